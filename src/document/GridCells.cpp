@@ -1,0 +1,91 @@
+#include "GridCells.h"
+
+#include <algorithm>
+
+GridCells::GridCells(int fixedCols, int fixedRows) : fixedCols_(fixedCols), fixedRows_(fixedRows) {}
+
+QString& GridCells::fixedText(int col, int row) {
+    if (row < fixedRows_) return top_[std::size_t(row) * std::size_t(cols_) + std::size_t(col)];
+    return left_[std::size_t(row - fixedRows_) * std::size_t(fixedCols_) + std::size_t(col)];
+}
+
+const QString& GridCells::fixedText(int col, int row) const {
+    return const_cast<GridCells*>(this)->fixedText(col, row);
+}
+
+QString GridCells::text(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
+    if (isFixed(col, row)) return fixedText(col, row);
+    return valueText(col - fixedCols_, row - fixedRows_);
+}
+
+void GridCells::setText(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    setTextQuietly(col, row, text);
+    if (isFixed(col, row))
+        notifyFixedChanged();
+    else if (observer_)
+        observer_->valueChanged(col - fixedCols_, row - fixedRows_);
+}
+
+void GridCells::setTextQuietly(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    if (isFixed(col, row))
+        fixedText(col, row) = text;
+    else
+        setValueText(col - fixedCols_, row - fixedRows_, text);
+}
+
+void GridCells::resize(int cols, int rows) {
+    resizeValues(std::max(cols - fixedCols_, 0), std::max(rows - fixedRows_, 0));
+    resizeFixed(cols, rows);
+    notifyResized();
+}
+
+void GridCells::resizeFixed(int cols, int rows) {
+    cols = std::max(cols, fixedCols_);
+    rows = std::max(rows, fixedRows_);
+    std::vector<QString> top(std::size_t(fixedRows_) * std::size_t(cols));
+    std::vector<QString> left(std::size_t(rows - fixedRows_) * std::size_t(fixedCols_));
+    for (int r = 0; r < fixedRows_; ++r)
+        for (int c = 0; c < std::min(cols, cols_); ++c)
+            top[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = std::move(fixedText(c, r));
+    for (int r = fixedRows_; r < std::min(rows, rows_); ++r)
+        for (int c = 0; c < fixedCols_; ++c)
+            left[std::size_t(r - fixedRows_) * std::size_t(fixedCols_) + std::size_t(c)] =
+                std::move(fixedText(c, r));
+    top_ = std::move(top);
+    left_ = std::move(left);
+    cols_ = cols;
+    rows_ = rows;
+}
+
+void GridCells::notifyResized() {
+    if (observer_) observer_->cellsResized();
+}
+
+void GridCells::notifyFixedChanged() {
+    if (observer_) observer_->fixedChanged();
+}
+
+void GridCells::notifyValuesChanged() {
+    if (observer_) observer_->valuesChanged();
+}
+
+QString TextCells::valueText(int valueCol, int valueRow) const {
+    return values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)];
+}
+
+void TextCells::setValueText(int valueCol, int valueRow, const QString& text) {
+    values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)] = text;
+}
+
+void TextCells::resizeValues(int valueCols, int valueRows) {
+    // Cells keep their address, as the fixed texts do.
+    std::vector<QString> values(std::size_t(valueCols) * std::size_t(valueRows));
+    for (int r = 0; r < std::min(valueRows, this->valueRows()); ++r)
+        for (int c = 0; c < std::min(valueCols, this->valueCols()); ++c)
+            values[std::size_t(r) * std::size_t(valueCols) + std::size_t(c)] =
+                std::move(values_[std::size_t(r) * std::size_t(this->valueCols()) + std::size_t(c)]);
+    values_ = std::move(values);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// Told by GridCells when its texts change, so a view can repaint. Bulk work sends
+// one notice for the whole grid, never one per cell.
+class GridCellsObserver {
+public:
+    virtual ~GridCellsObserver() = default;
+    virtual void cellsResized() = 0;
+    virtual void valuesChanged() = 0;
+    virtual void valueChanged(int col, int row) = 0;
+    virtual void fixedChanged() = 0;
+};
+
+// The texts of a string grid, addressed as (column, row) from 0. The first
+// fixedCols columns and fixedRows rows are the fixed header cells; the rest are
+// value cells, whose storage a subclass chooses.
+class GridCells {
+public:
+    GridCells(int fixedCols, int fixedRows);
+    virtual ~GridCells() = default;
+    GridCells(const GridCells&) = delete;
+    GridCells& operator=(const GridCells&) = delete;
+
+    int colCount() const { return cols_; }
+    int rowCount() const { return rows_; }
+    int fixedCols() const { return fixedCols_; }
+    int fixedRows() const { return fixedRows_; }
+    int valueCols() const { return cols_ - fixedCols_; }
+    int valueRows() const { return rows_ - fixedRows_; }
+    bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString& text);
+
+    // Fixed texts keep their address; value cells are up to the subclass.
+    void resize(int cols, int rows);
+
+    void setObserver(GridCellsObserver* observer) { observer_ = observer; }
+
+    // For writing many cells: no notice; call notifyFixedChanged() or
+    // notifyValuesChanged() once afterwards.
+    void setTextQuietly(int col, int row, const QString& text);
+    void notifyFixedChanged();
+    void notifyValuesChanged();
+
+protected:
+    virtual QString valueText(int valueCol, int valueRow) const = 0;
+    virtual void setValueText(int valueCol, int valueRow, const QString& text) = 0;
+    virtual void resizeValues(int valueCols, int valueRows) = 0;
+
+    void resizeFixed(int cols, int rows);
+    void notifyResized();
+
+private:
+    QString& fixedText(int col, int row);
+    const QString& fixedText(int col, int row) const;
+
+    int fixedCols_;
+    int fixedRows_;
+    int cols_ = 0;
+    int rows_ = 0;
+    // top_: the fixed rows across all columns, row after row. left_: the fixed
+    // columns of the rows below them, row after row.
+    std::vector<QString> top_;
+    std::vector<QString> left_;
+    GridCellsObserver* observer_ = nullptr;
+};
+
+// Value cells that hold free text, one string each (the names list).
+class TextCells : public GridCells {
+public:
+    using GridCells::GridCells;
+
+protected:
+    QString valueText(int valueCol, int valueRow) const override;
+    void setValueText(int valueCol, int valueRow, const QString& text) override;
+    void resizeValues(int valueCols, int valueRows) override;
+
+private:
+    std::vector<QString> values_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "GridCells.h"
+#include "ZeroedBuffer.h"
+
+// Value cells of the matrix grid. A cell's text is nearly always the plain decimal
+// of a 32-bit value, so the values are stored densely (row after row, like
+// WeightMatrix) and only the texts that differ from the plain decimal (" 12",
+// "007", "$1F", "abc") are kept aside. Such a text stays exactly as typed.
+class IntegerCells : public GridCells {
+public:
+    IntegerCells(int fixedCols, int fixedRows) : GridCells(fixedCols, fixedRows) {}
+
+    // Storage for a value area of that size; throws EOutOfMemory.
+    static ZeroedBuffer allocate(int valueCols, int valueRows);
+    bool fits(int valueCols, int valueRows) const {
+        return valueCols == this->valueCols() && valueRows == this->valueRows();
+    }
+    // Resizes to cols x rows with the given value storage (from allocate()), or, when
+    // values is empty, keeps the present storage, which must fit.
+    void resizeWith(int cols, int rows, ZeroedBuffer values);
+
+    // Raw access for the procedures between document and grid. After writing the
+    // values, call clearOddTexts() if needed and notifyValuesChanged().
+    int32_t* values() { return values_.data(); }
+    const int32_t* values() const { return values_.data(); }
+    std::size_t valueCount() const { return values_.size(); }
+    void clearOddTexts() { odd_.clear(); }
+    std::size_t oddTextCount() const { return odd_.size(); }
+
+    struct InvalidCell {
+        int valueCol;
+        int valueRow;
+        QString text;
+    };
+    // The first cell, columns outer and rows inner, whose text is not integer text.
+    std::optional<InvalidCell> firstInvalidColumnMajor() const;
+    // Writes "0" into every cell whose text is not integer text; returns how many.
+    int repairInvalid();
+
+protected:
+    QString valueText(int valueCol, int valueRow) const override;
+    void setValueText(int valueCol, int valueRow, const QString& text) override;
+    void resizeValues(int valueCols, int valueRows) override;
+
+private:
+    std::size_t indexOf(int valueCol, int valueRow) const {
+        return std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol);
+    }
+
+    struct OddText {
+        QString text;
+        bool valid;  // integer text; its value is in values_
+    };
+    ZeroedBuffer values_;
+    std::unordered_map<std::size_t, OddText> odd_;
+};

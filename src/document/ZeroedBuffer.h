@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+// A block of 32-bit cells that starts out zero. It comes from calloc, so a large
+// block is zero pages from the system and costs nothing until it is written.
+class ZeroedBuffer {
+public:
+    ZeroedBuffer() = default;
+
+    // Returns an empty buffer when the memory cannot be had.
+    static ZeroedBuffer tryAllocate(std::size_t count) {
+        ZeroedBuffer buffer;
+        if (count == 0) return buffer;
+        buffer.cells_.reset(static_cast<int32_t*>(std::calloc(count, sizeof(int32_t))));
+        if (buffer.cells_) buffer.count_ = count;
+        return buffer;
+    }
+
+    ZeroedBuffer(ZeroedBuffer&& other) noexcept
+        : cells_(std::move(other.cells_)), count_(std::exchange(other.count_, 0)) {}
+    ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
+        cells_ = std::move(other.cells_);
+        count_ = std::exchange(other.count_, 0);
+        return *this;
+    }
+
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    int32_t* data() { return cells_.get(); }
+    const int32_t* data() const { return cells_.get(); }
+
+private:
+    struct Free {
+        void operator()(int32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<int32_t[], Free> cells_;
+    std::size_t count_ = 0;
+};

@@ -1,0 +1,250 @@
+#include <QTest>
+
+#include "CodePage1252.h"
+#include "Errors.h"
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "MatrixProcedures.h"
+
+// The document and the procedures between it and the grids, on grid stores
+// without any window.
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void resetToOneNode();
+    void defaultNamesFollowTheCodeTable_data();
+    void defaultNamesFollowTheCodeTable();
+    void resetToSameSizeClearsEverything();
+    void gridAfterStart();
+    void cellsKeepTheirTextAsTyped_data();
+    void cellsKeepTheirTextAsTyped();
+    void uebernehmenConvertsEveryCell();
+    void uebernehmenStopsAtFirstBadCellColumnsFirst();
+    void repairTurnsOnlyBadCellsIntoZero();
+    void shrinkAndGrowShowsZerosAndDefaultNames();
+    void anzeigenShowsTheDocument();
+    void namenAnzeigenLeavesNumbersAlone();
+    void namesListRoundTrip();
+    void codePageRoundTripsEveryByte();
+    void codePageReplacesWhatItCannotHold();
+    void editorNamesHaveNoCR();
+    void installDocument();
+
+private:
+    IntegerCells matrixCells{2, 2};
+    TextCells namesCells{1, 1};
+};
+
+void TestDocument::init() {
+    BindGrids(&matrixCells, &namesCells);
+    MatrixInitialisieren(5);
+    MatrixNullen();
+}
+
+void TestDocument::cleanup() { BindGrids(nullptr, nullptr); }
+
+void TestDocument::resetToOneNode() {
+    MatrixInitialisieren(1);
+    QCOMPARE(Matrix.size(), 1);
+    QCOMPARE(Matrix[0][0], 0);
+    QCOMPARE(Knotennamen, std::vector<std::string>{"A"});
+}
+
+void TestDocument::defaultNamesFollowTheCodeTable_data() {
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("code");
+    QTest::newRow("1 is A") << 1 << int('A');
+    QTest::newRow("26 is Z") << 26 << int('Z');
+    QTest::newRow("27 follows Z") << 27 << int('[');
+    QTest::newRow("30") << 30 << int('^');
+    QTest::newRow("33 is a") << 33 << int('a');
+    QTest::newRow("191 is 255") << 191 << 255;
+    QTest::newRow("192 is NUL") << 192 << 0;
+    QTest::newRow("257 repeats A") << 257 << int('A');
+    QTest::newRow("9999") << 9999 << (9999 + 64) % 256;
+}
+
+void TestDocument::defaultNamesFollowTheCodeTable() {
+    QFETCH(int, node);
+    QFETCH(int, code);
+    QCOMPARE(DefaultName(node), std::string(1, char(code)));
+}
+
+void TestDocument::resetToSameSizeClearsEverything() {
+    Matrix[1][2] = 9;
+    Knotennamen[0] = "Start";
+    matrixCells.setText(3, 4, QStringLiteral("abc"));
+    MatrixInitialisieren(5);
+    MatrixNullen();
+    QCOMPARE(Matrix[1][2], 0);
+    QCOMPARE(Knotennamen, DefaultNames(5));
+    QCOMPARE(matrixCells.text(3, 4), QStringLiteral("0"));
+    QCOMPARE(matrixCells.text(0, 2), QStringLiteral("A"));
+}
+
+void TestDocument::gridAfterStart() {
+    QCOMPARE(matrixCells.colCount(), 7);
+    QCOMPARE(matrixCells.rowCount(), 7);
+    const QStringList names{"A", "B", "C", "D", "E"};
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(matrixCells.text(k + 1, 0), names[k - 1]);
+        QCOMPARE(matrixCells.text(0, k + 1), names[k - 1]);
+        QCOMPARE(matrixCells.text(k + 1, 1), QString::number(k));
+        QCOMPARE(matrixCells.text(1, k + 1), QString::number(k));
+    }
+    for (int c = 2; c < 7; ++c)
+        for (int r = 2; r < 7; ++r) QCOMPARE(matrixCells.text(c, r), QStringLiteral("0"));
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r) QVERIFY(matrixCells.text(c, r).isEmpty());
+    QCOMPARE(namesCells.colCount(), 2);
+    QCOMPARE(namesCells.rowCount(), 6);
+    QCOMPARE(namesCells.text(0, 0), QStringLiteral("Knoten-Index"));
+    QCOMPARE(namesCells.text(1, 0), QStringLiteral("Knoten-Name"));
+    QCOMPARE(namesCells.text(0, 3), QStringLiteral("3"));
+    QCOMPARE(namesCells.text(1, 3), QStringLiteral("C"));
+}
+
+void TestDocument::cellsKeepTheirTextAsTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank first") << " 12";
+    QTest::newRow("leading zeros") << "007";
+    QTest::newRow("hex") << "$1F";
+    QTest::newRow("not a number") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("plain") << "-5";
+}
+
+void TestDocument::cellsKeepTheirTextAsTyped() {
+    QFETCH(QString, text);
+    matrixCells.setText(4, 3, text);
+    QCOMPARE(matrixCells.text(4, 3), text);
+    QCOMPARE(matrixCells.text(3, 4), QStringLiteral("0"));
+}
+
+void TestDocument::uebernehmenConvertsEveryCell() {
+    matrixCells.setText(2, 2, QStringLiteral("-5"));
+    matrixCells.setText(3, 2, QStringLiteral(" 12"));
+    matrixCells.setText(2, 6, QStringLiteral("$1F"));
+    matrixCells.setText(6, 6, QStringLiteral("007"));
+    MatrixUebernehmen();
+    QCOMPARE(Matrix[0][0], -5);
+    QCOMPARE(Matrix[1][0], 12);
+    QCOMPARE(Matrix[0][4], 31);
+    QCOMPARE(Matrix[4][4], 7);
+    QCOMPARE(Matrix[4][0], 0);
+}
+
+void TestDocument::uebernehmenStopsAtFirstBadCellColumnsFirst() {
+    // Column 1 row 3 is bad; column 3 row 0 is bad too but comes later.
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) matrixCells.setText(c + 2, r + 2, QString::number(10 * c + r + 1));
+    matrixCells.setText(3, 5, QStringLiteral("x y"));
+    matrixCells.setText(5, 2, QStringLiteral("zz"));
+    try {
+        MatrixUebernehmen();
+        QFAIL("no error");
+    } catch (const EConvertError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'x y' ist kein gültiger Integerwert"));
+    }
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) {
+            const bool converted = c < 1 || (c == 1 && r < 3);
+            QCOMPARE(Matrix[c][r], converted ? 10 * c + r + 1 : 0);
+        }
+}
+
+void TestDocument::repairTurnsOnlyBadCellsIntoZero() {
+    matrixCells.setText(2, 2, QStringLiteral("abc"));
+    matrixCells.setText(3, 3, QStringLiteral(""));
+    matrixCells.setText(4, 4, QStringLiteral("1 2"));
+    matrixCells.setText(5, 5, QStringLiteral(" 12"));
+    QVERIFY(MatrixZellenReparieren());
+    QCOMPARE(matrixCells.text(2, 2), QStringLiteral("0"));
+    QCOMPARE(matrixCells.text(3, 3), QStringLiteral("0"));
+    QCOMPARE(matrixCells.text(4, 4), QStringLiteral("0"));
+    QCOMPARE(matrixCells.text(5, 5), QStringLiteral(" 12"));
+    QVERIFY(!MatrixZellenReparieren());
+    // The check leaves the document alone.
+    QCOMPARE(Matrix[3][3], 0);
+}
+
+void TestDocument::shrinkAndGrowShowsZerosAndDefaultNames() {
+    matrixCells.setText(6, 6, QStringLiteral("9"));
+    Knotennamen[4] = "Ende";
+    NamenAnzeigen();
+    MatrixInitialisieren(3);
+    MatrixNullen();
+    MatrixInitialisieren(5);
+    MatrixNullen();
+    QCOMPARE(matrixCells.colCount(), 7);
+    for (int c = 2; c < 7; ++c)
+        for (int r = 2; r < 7; ++r) QCOMPARE(matrixCells.text(c, r), QStringLiteral("0"));
+    QCOMPARE(matrixCells.text(6, 0), QStringLiteral("E"));
+    QCOMPARE(matrixCells.text(0, 6), QStringLiteral("E"));
+    QCOMPARE(namesCells.text(1, 5), QStringLiteral("E"));
+}
+
+void TestDocument::anzeigenShowsTheDocument() {
+    matrixCells.setText(2, 2, QStringLiteral("007"));
+    Matrix[2][1] = -3;
+    Matrix[0][0] = 4;
+    MatrixAnzeigen();
+    QCOMPARE(matrixCells.text(4, 3), QStringLiteral("-3"));
+    QCOMPARE(matrixCells.text(2, 2), QStringLiteral("4"));
+}
+
+void TestDocument::namenAnzeigenLeavesNumbersAlone() {
+    Knotennamen[1] = "";
+    Knotennamen[2] = "K\xF6ln";
+    NamenAnzeigen();
+    QCOMPARE(matrixCells.text(3, 0), QString());
+    QCOMPARE(matrixCells.text(0, 3), QString());
+    QCOMPARE(matrixCells.text(4, 0), QStringLiteral("Köln"));
+    QCOMPARE(matrixCells.text(3, 1), QStringLiteral("2"));
+    QCOMPARE(matrixCells.text(1, 3), QStringLiteral("2"));
+}
+
+void TestDocument::namesListRoundTrip() {
+    namesCells.setText(1, 2, QStringLiteral("Straße €"));
+    NamenListeUebernehmen();
+    QCOMPARE(Knotennamen[1], std::string("Stra\xDF" "e \x80"));
+    namesCells.setText(1, 2, QStringLiteral("lost"));
+    NamenListeFuellen();
+    QCOMPARE(namesCells.text(1, 2), QStringLiteral("Straße €"));
+}
+
+void TestDocument::codePageRoundTripsEveryByte() {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(char(b));
+    QCOMPARE(ToCodePage(FromCodePage(all)), all);
+    QCOMPARE(FromCodePage("\x80\x9F\xE4"), QStringLiteral("€Ÿä"));
+}
+
+void TestDocument::codePageReplacesWhatItCannotHold() {
+    QCOMPARE(ToCodePage(u"a\u4E2Db"), std::string("a?b"));
+    QCOMPARE(ToCodePage(QString::fromUtf8("x\xF0\x9F\x98\x80y")), std::string("x?y"));
+}
+
+void TestDocument::editorNamesHaveNoCR() {
+    QCOMPARE(NameFromEditor(u"a\rb\nc"), std::string("ab\nc"));
+}
+
+void TestDocument::installDocument() {
+    WeightMatrix weights = WeightMatrix::zeroed(3);
+    weights[2][0] = 7;
+    DokumentEinsetzen(std::move(weights), {"X", "", "Z"});
+    QCOMPARE(Matrix.size(), 3);
+    QCOMPARE(matrixCells.colCount(), 5);
+    QCOMPARE(matrixCells.text(4, 2), QStringLiteral("7"));
+    QCOMPARE(matrixCells.text(2, 0), QStringLiteral("X"));
+    QCOMPARE(matrixCells.text(0, 3), QString());
+    QCOMPARE(matrixCells.text(1, 4), QStringLiteral("3"));
+    QCOMPARE(namesCells.rowCount(), 4);
+    QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
+}
+
+QTEST_APPLESS_MAIN(TestDocument)
+#include "tst_document.moc"

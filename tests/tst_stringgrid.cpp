@@ -1,0 +1,138 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "MatrixProcedures.h"
+#include "StringGrid.h"
+
+// Types text as the keyboard does: every key goes to whatever has the focus, so
+// the first one opens the cell editor and the rest go into it.
+static void typeKeys(const QString& text) {
+    for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+}
+
+// The string grid widget: its look at the given sizes, in-place editing through the
+// keyboard, and the notice when focus leaves it.
+class TestStringGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sizesAreExact();
+    void typingEditsACellAsTyped();
+    void tabLeavesTheGrid();
+    void focusInsideDoesNotCountAsLeaving();
+    void bigGridScrollsToTheLastCell();
+
+private:
+    QWidget* window = nullptr;
+    StringGrid* grid = nullptr;
+    QPushButton* button = nullptr;
+    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+};
+
+void TestStringGrid::init() {
+    window = new QWidget;
+    grid = new StringGrid(std::make_unique<IntegerCells>(2, 2), window);
+    grid->setDefaultColWidth(32);
+    grid->setDefaultRowHeight(16);
+    grid->setGeometry(8, 8, 585, 585);
+    button = new QPushButton("other", window);
+    button->setGeometry(600, 8, 80, 25);
+    window->resize(700, 600);
+    BindGrids(&cells(), nullptr);
+    MatrixInitialisieren(5);
+    MatrixNullen();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TestStringGrid::cleanup() {
+    BindGrids(nullptr, nullptr);
+    delete window;
+}
+
+void TestStringGrid::sizesAreExact() {
+    QCOMPARE(grid->columnWidth(0), 32);
+    QCOMPARE(grid->rowHeight(0), 16);
+    QCOMPARE(grid->horizontalHeader()->height(), 32);
+    QCOMPARE(grid->verticalHeader()->width(), 64);
+    QCOMPARE(grid->model()->columnCount(), 5);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->cell(2, 0), QStringLiteral("A"));
+    QCOMPARE(grid->cell(2, 2), QStringLiteral("0"));
+}
+
+void TestStringGrid::typingEditsACellAsTyped() {
+    grid->setFocus();
+    grid->setCurrentCell(3, 2);
+    typeKeys(" 12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Return commits once the event loop runs.
+    QTRY_COMPARE(grid->cell(3, 2), QStringLiteral(" 12"));
+    grid->setCurrentCell(4, 2);
+    typeKeys("abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(grid->cell(4, 2), QStringLiteral("abc"));
+    QCOMPARE(cells().values()[1], 12);
+}
+
+void TestStringGrid::tabLeavesTheGrid() {
+    QSignalSpy exited(grid, &StringGrid::exited);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    // Tab from the grid itself...
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    QCOMPARE(exited.count(), 1);
+    // ...and from an open cell editor, whose text is kept before the notice.
+    grid->setFocus();
+    grid->setCurrentCell(2, 3);
+    typeKeys("7x");
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    connect(grid, &StringGrid::exited, this, [&] { QCOMPARE(grid->cell(2, 3), QStringLiteral("7x")); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    QCOMPARE(exited.count(), 2);
+    QCOMPARE(grid->cell(2, 3), QStringLiteral("7x"));
+}
+
+void TestStringGrid::focusInsideDoesNotCountAsLeaving() {
+    QSignalSpy exited(grid, &StringGrid::exited);
+    grid->setFocus();
+    grid->setCurrentCell(2, 2);
+    QTest::keyClick(grid, Qt::Key_F2);  // opens the cell editor inside the grid
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentCell(), QPoint(2, 3));
+    QCOMPARE(exited.count(), 0);
+}
+
+void TestStringGrid::bigGridScrollsToTheLastCell() {
+    MatrixInitialisieren(9999);
+    MatrixNullen();
+    Matrix[9998][9998] = 42;
+    MatrixAnzeigen();
+    QCOMPARE(grid->model()->rowCount(), 9999);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QModelIndex last = grid->model()->index(9998, 9998);
+    const QRect rect = grid->visualRect(last);
+    QVERIFY(grid->viewport()->rect().contains(rect));
+    QCOMPARE(grid->cell(10000, 10000), QStringLiteral("42"));
+    QCOMPARE(grid->cell(10000, 0), QString::fromLatin1(DefaultName(9999).c_str(), 1));
+    QCOMPARE(grid->cell(1, 10000), QStringLiteral("9999"));
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"
