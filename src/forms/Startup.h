@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+class TKantrel;
+class TSchutzForm;
+
+// The program's windows as start-up creates them: the main window, then the hidden
+// activation dialog of the protection mode.
+struct KantrelWindows {
+    std::unique_ptr<TKantrel> main;
+    TSchutzForm* schutzForm;  // owned by main
+};
+
+// Sets the application title and style, then creates the windows.
+KantrelWindows CreateKantrelWindows();

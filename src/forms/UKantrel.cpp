@@ -1,0 +1,184 @@
+#include "UKantrel.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "Command.h"
+#include "Controls.h"
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "KeyPress.h"
+#include "MatrixProcedures.h"
+#include "MessageBox.h"
+#include "SpinField.h"
+#include "StringGrid.h"
+#include "UNamenFrame.h"
+#include "UPWFrame.h"
+#include "USchutzForm.h"
+
+TKantrel::TKantrel()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Kantrel"));
+    setWindowTitle(QStringLiteral("Kantrel"));
+    setFixedSize(800, 600);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    createControls();
+    connectHandlers();
+    setTabOrder();
+    RunCommand([this] { FormCreate(); });
+}
+
+TKantrel::~TKantrel() { BindGrids(nullptr, nullptr); }
+
+void TKantrel::createControls() {
+    // Creation order is stacking order: later controls lie above earlier ones.
+    SGMatrix = Place(new StringGrid(std::make_unique<IntegerCells>(2, 2), this), "SGMatrix",
+                     {8, 8, 585, 585});
+    SGMatrix->setDefaultColWidth(32);
+    SGMatrix->setDefaultRowHeight(16);
+    Label1 = MakeLabel(this, "Label1", {632, 8, 133, 24}, QStringLiteral("Adjazenzmatrix:"), 21);
+    Label2 = MakeLabel(this, "Label2", {600, 112, 135, 20}, QStringLiteral("Anzahl der Knoten:"), 16);
+    SEKnoten = Place(new SpinField(kMinNodes, kMaxNodes, 4, this), "SEKnoten", {736, 112, 57, 22});
+    SEKnoten->setValue(5);
+    BAkzeptieren = MakeButton(this, "BAkzeptieren", {600, 136, 193, 25}, QStringLiteral("Akzeptieren"));
+    GBDateiModus = Place(new QGroupBox(QStringLiteral("Datei-Modus:"), this), "GBDateiModus",
+                         {600, 40, 193, 57});
+    RBEx = Place(new QRadioButton(QStringLiteral("Exportieren"), GBDateiModus), "RBEx",
+                 {56, 16, 73, 17});
+    RBEx->setChecked(true);
+    RBIm = Place(new QRadioButton(QStringLiteral("Importieren"), GBDateiModus), "RBIm",
+                 {56, 32, 73, 17});
+    EDatei = MakeEdit(this, "EDatei", {600, 224, 193, 21});
+    Label3 = MakeLabel(this, "Label3", {600, 208, 54, 13}, QStringLiteral("Dateiname:"), 11);
+    Bevel1 = MakeBevel(this, "Bevel1", {600, 197, 193, 3});
+    BExMatrix = MakeButton(this, "BExMatrix", {600, 248, 97, 25}, QStringLiteral("Export als Matrix"));
+    BExList = MakeButton(this, "BExList", {696, 248, 97, 25}, QStringLiteral("Export als Liste"));
+    BImport = MakeButton(this, "BImport", {600, 248, 193, 25},
+                         QStringLiteral("Import von Matrix/Liste"));
+    BImport->hide();
+    BeEnde = MakeButton(this, "BeEnde", {600, 568, 201, 25}, QStringLiteral("Schließen"));
+    BInfo = MakeButton(this, "BInfo", {776, 12, 17, 17}, QStringLiteral("(c)"));
+    PWFrame1 = Place(new TPWFrame(this), "PWFrame1", {0, 0, 801, 601});
+    PWFrame1->Label2->setGeometry(68, 72, 665, 120);
+    PWFrame1->Label2->setText(QStringLiteral("-Schutz-Modus-"));
+    PWFrame1->hide();
+    BSchutz = MakeButton(this, "BSchutz", {600, 12, 17, 17}, QStringLiteral("#"));
+    BKnotenUmbenennen = MakeButton(this, "BKnotenUmbenennen", {600, 168, 193, 17},
+                                   QStringLiteral("Knoten umbenennen (+/-)"));
+    NamenFrame1 = Place(new TNamenFrame(this), "NamenFrame1", {600, 304, 193, 249});
+    NamenFrame1->hide();
+    Bevel2 = MakeBevel(this, "Bevel2", {599, 285, 193, 3});
+    BGetName = MakeButton(this, "BGetName", {664, 208, 129, 17}, QStringLiteral("Durchsuchen..."));
+
+    // Labels and bevels are drawn on the window's background, below every control;
+    // the lock panel lies above everything.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label3, Bevel1, Bevel2})
+        w->lower();
+    PWFrame1->raise();
+
+    BindGrids(&matrixCells(), &NamenFrame1->namesCells());
+}
+
+void TKantrel::connectHandlers() {
+    connect(SGMatrix, &StringGrid::exited, this, Command(this, &TKantrel::SGMatrixExit));
+    connect(BAkzeptieren, &QPushButton::clicked, this, Command(this, &TKantrel::BAkzeptierenClick));
+    connect(RBEx, &QRadioButton::clicked, this, Command(this, &TKantrel::RBExClick));
+    connect(RBIm, &QRadioButton::clicked, this, Command(this, &TKantrel::RBImClick));
+    connect(BExMatrix, &QPushButton::clicked, this, Command(this, &TKantrel::BExMatrixClick));
+    connect(BExList, &QPushButton::clicked, this, Command(this, &TKantrel::BExListClick));
+    connect(BImport, &QPushButton::clicked, this, Command(this, &TKantrel::BImportClick));
+    connect(BeEnde, &QPushButton::clicked, this, Command(this, &TKantrel::BeEndeClick));
+    connect(BInfo, &QPushButton::clicked, this, Command(this, &TKantrel::BInfoClick));
+    connect(BSchutz, &QPushButton::clicked, this, Command(this, &TKantrel::BSchutzClick));
+    connect(BKnotenUmbenennen, &QPushButton::clicked, this,
+            Command(this, &TKantrel::BKnotenUmbenennenClick));
+    connect(NamenFrame1->BNamenOK, &QPushButton::clicked, this,
+            Command(this, &TKantrel::NamenFrame1BNamenOKClick));
+    connect(BGetName, &QPushButton::clicked, this, Command(this, &TKantrel::BGetNameClick));
+    OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
+}
+
+void TKantrel::setTabOrder() {
+    const QList<QWidget*> order{SGMatrix, SEKnoten,  BAkzeptieren, RBEx,    RBIm,
+                                EDatei,   BExMatrix, BExList,      BImport, BeEnde,
+                                BInfo,    PWFrame1->PW, BSchutz,   BKnotenUmbenennen,
+                                NamenFrame1->SGNamen, NamenFrame1->BNamenOK, BGetName};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+IntegerCells& TKantrel::matrixCells() { return static_cast<IntegerCells&>(SGMatrix->cells()); }
+
+void TKantrel::FormCreate() {
+    MatrixInitialisieren(5);
+    MatrixNullen();
+}
+
+void TKantrel::SGMatrixExit() {
+    if (MatrixZellenReparieren())
+        ShowMessage(QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
+}
+
+void TKantrel::BAkzeptierenClick() {
+    MatrixInitialisieren(SEKnoten->value());
+    MatrixNullen();
+}
+
+void TKantrel::RBExClick() {
+    SEKnoten->setEnabled(true);
+    BAkzeptieren->setEnabled(true);
+    BKnotenUmbenennen->setEnabled(true);
+    BExMatrix->show();
+    BExList->show();
+    BImport->hide();
+}
+
+void TKantrel::RBImClick() {
+    SEKnoten->setEnabled(false);
+    BAkzeptieren->setEnabled(false);
+    BKnotenUmbenennen->setEnabled(false);
+    BExMatrix->hide();
+    BExList->hide();
+    BImport->show();
+    NamenFrame1->hide();
+}
+
+void TKantrel::BExMatrixClick() {}
+
+void TKantrel::BExListClick() {}
+
+void TKantrel::BImportClick() {}
+
+void TKantrel::BeEndeClick() { close(); }
+
+void TKantrel::BInfoClick() {
+    ShowMessage(QStringLiteral("Kantrel: Editor für die gewichtete Adjazenzmatrix eines Graphen"));
+}
+
+bool TKantrel::PWFrame1PWKeyPress(QChar) { return false; }
+
+void TKantrel::BSchutzClick() {}
+
+void TKantrel::setLocked(bool) {}
+
+void TKantrel::BKnotenUmbenennenClick() {
+    NamenFrame1->setVisible(!NamenFrame1->isVisible());
+    // Edits that were not applied are discarded.
+    NamenListeFuellen();
+}
+
+void TKantrel::NamenFrame1BNamenOKClick() {
+    NamenListeUebernehmen();
+    NamenAnzeigen();
+    NamenFrame1->hide();
+}
+
+void TKantrel::BGetNameClick() { ShowMessage(QStringLiteral("Funktion noch nicht verfügbar!")); }

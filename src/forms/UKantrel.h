@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SpinField;
+class StringGrid;
+class TNamenFrame;
+class TPWFrame;
+class TSchutzForm;
+class IntegerCells;
+
+// The main window: the matrix grid, the node count, the file mode with import and
+// export, the names panel and the protection mode's lock panel.
+class TKantrel : public QWidget {
+    Q_OBJECT
+public:
+    TKantrel();
+    ~TKantrel() override;
+
+    // The protection mode's activation dialog, created after the window.
+    void setSchutzForm(TSchutzForm* dialog) { schutzForm_ = dialog; }
+
+    // Locks the window behind the lock panel, or unlocks it; only the controls the
+    // protection mode hides or disables change.
+    void setLocked(bool locked);
+
+    StringGrid* SGMatrix;
+    QLabel* Label1;
+    QLabel* Label2;
+    SpinField* SEKnoten;
+    QPushButton* BAkzeptieren;
+    QGroupBox* GBDateiModus;
+    QRadioButton* RBEx;
+    QRadioButton* RBIm;
+    QLineEdit* EDatei;
+    QLabel* Label3;
+    QFrame* Bevel1;
+    QPushButton* BExMatrix;
+    QPushButton* BExList;
+    QPushButton* BImport;
+    QPushButton* BeEnde;
+    QPushButton* BInfo;
+    TPWFrame* PWFrame1;
+    QPushButton* BSchutz;
+    QPushButton* BKnotenUmbenennen;
+    TNamenFrame* NamenFrame1;
+    QFrame* Bevel2;
+    QPushButton* BGetName;
+
+private:
+    void FormCreate();
+    void SGMatrixExit();
+    void BAkzeptierenClick();
+    void RBExClick();
+    void RBImClick();
+    void BExMatrixClick();
+    void BExListClick();
+    void BImportClick();
+    void BeEndeClick();
+    void BInfoClick();
+    bool PWFrame1PWKeyPress(QChar key);
+    void BSchutzClick();
+    void BKnotenUmbenennenClick();
+    void NamenFrame1BNamenOKClick();
+    void BGetNameClick();
+
+    void createControls();
+    void connectHandlers();
+    void setTabOrder();
+    IntegerCells& matrixCells();
+
+    TSchutzForm* schutzForm_ = nullptr;
+};

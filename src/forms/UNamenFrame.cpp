@@ -1,0 +1,20 @@
+#include "UNamenFrame.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "Controls.h"
+#include "StringGrid.h"
+
+TNamenFrame::TNamenFrame(QWidget* parent) : QFrame(parent) {
+    resize(191, 238);
+    Label1 = MakeLabel(this, "Label1", {42, 0, 99, 13}, QStringLiteral("Knoten-Namen-Liste:"));
+    SGNamen = Place(new StringGrid(std::make_unique<TextCells>(1, 1), this), "SGNamen",
+                    {8, 16, 177, 193});
+    SGNamen->setDefaultColWidth(77);
+    SGNamen->setDefaultRowHeight(20);
+    SGNamen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BNamenOK = MakeButton(this, "BNamenOK", {8, 216, 177, 17}, QStringLiteral("Namen übernehmen"));
+}
+
+TextCells& TNamenFrame::namesCells() { return static_cast<TextCells&>(SGNamen->cells()); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+
+// The lock panel of the protection mode: it covers the whole window and asks for
+// the password. Its edit's key handler belongs to the window that places it.
+class TPWFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPWFrame(QWidget* parent = nullptr);
+
+    QLineEdit* PW;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+};

@@ -1,0 +1,45 @@
+#include "Controls.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <algorithm>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& caption,
+                  int fontPixelHeight) {
+    auto* label = Place(new QLabel(caption, parent), name, rect);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = label->font();
+    if (fontPixelHeight > 0) font.setPixelSize(fontPixelHeight);
+    // The places were laid out for a narrower face than ours: where the caption
+    // would be cut off, the letters are narrowed just enough to fit.
+    const int advance = QFontMetrics(font).horizontalAdvance(caption);
+    if (advance > rect.width()) font.setStretch(std::max(50, 100 * rect.width() / advance));
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QString& caption) {
+    auto* button = Place(new QPushButton(caption, parent), name, rect);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, bool password) {
+    auto* edit = Place(new QLineEdit(parent), name, rect);
+    if (password) {
+        edit->setEchoMode(QLineEdit::Password);
+        // Each typed character shows as "*".
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    }
+    return edit;
+}
+
+QFrame* MakeBevel(QWidget* parent, const char* name, QRect rect) {
+    auto* bevel = Place(new QFrame(parent), name, rect);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Raised);
+    return bevel;
+}
