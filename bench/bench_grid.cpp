@@ -1,0 +1,397 @@
+// How the matrix grid copes with the largest document, 9999 nodes: the procedures
+// between document and grid against plain memory baselines, the check on leaving,
+// painting one viewport, and the memory the whole takes.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "MatrixProcedures.h"
+#include "StringGrid.h"
+
+namespace {
+
+constexpr int kN = kMaxNodes;
+constexpr std::size_t kCells = std::size_t(kN) * std::size_t(kN);
+
+// Setup that must hold for a figure to mean anything; a broken one stops the run.
+#define BENCH_REQUIRE(condition)                                                   \
+    do {                                                                           \
+        if (!(condition)) {                                                        \
+            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, \
+                         #condition);                                              \
+            std::abort();                                                          \
+        }                                                                          \
+    } while (0)
+
+// Counts paint events of a widget, to know that a change has reached the screen.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The matrix grid as the main window has it: 585 x 585, cells 32 x 16, two fixed
+// rows and columns.
+struct GridWindow {
+    QWidget window;
+    StringGrid* grid;
+    PaintCounter viewportPaints;
+
+    GridWindow() {
+        grid = new StringGrid(std::make_unique<IntegerCells>(2, 2), &window);
+        grid->setDefaultColWidth(32);
+        grid->setDefaultRowHeight(16);
+        grid->setGeometry(8, 8, 585, 585);
+        window.resize(700, 600);
+        grid->viewport()->installEventFilter(&viewportPaints);
+        BindGrids(&cells(), nullptr);
+        MatrixInitialisieren(5);
+        MatrixNullen();
+    }
+    ~GridWindow() { BindGrids(nullptr, nullptr); }
+
+    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+
+    void show() {
+        if (window.isVisible()) return;
+        window.show();
+        // Painting starts once the window system has the window mapped.
+        for (int i = 0; i < 1000 && !window.testAttribute(Qt::WA_Mapped); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        BENCH_REQUIRE(window.testAttribute(Qt::WA_Mapped));
+        QApplication::processEvents();
+    }
+    void hide() {
+        window.hide();
+        QApplication::processEvents();
+    }
+    // Runs the event loop until the viewport has been painted again.
+    void processUntilPainted() {
+        const int before = viewportPaints.paints;
+        for (int i = 0; i < 1000 && viewportPaints.paints == before; ++i)
+            QApplication::processEvents();
+        BENCH_REQUIRE(viewportPaints.paints > before);
+    }
+};
+
+GridWindow* gridWindow = nullptr;
+
+GridWindow& window() {
+    if (!gridWindow) gridWindow = new GridWindow;
+    return *gridWindow;
+}
+
+// A 9999-node document whose every weight is set, shown in the grid, no odd texts.
+void makeFullDocument() {
+    GridWindow& w = window();
+    if (NodeCount() == kN && w.cells().oddTextCount() == 0 && Matrix[kN - 1][kN - 1] != 0)
+        return;
+    MatrixInitialisieren(kN);
+    for (int r = 0; r < kN; ++r) {
+        int32_t* row = Matrix.row(r);
+        for (int c = 0; c < kN; ++c) row[c] = (r * 7 + c) % 100 + 1;
+    }
+    MatrixAnzeigen();
+}
+
+std::map<std::string, long> procStatus() {
+    std::map<std::string, long> kb;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value;
+    while (status >> key) {
+        if (key == "VmRSS:" || key == "VmHWM:") {
+            status >> value;
+            kb[key] = value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return kb;
+}
+
+// Writing 5 to clear_refs starts the peak (VmHWM) afresh at the present RSS.
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// --- Memory --------------------------------------------------------------------
+
+// Runs first, so that no earlier benchmark's buffers are part of the figures.
+void BM_ResidentMemory(benchmark::State& state) {
+    GridWindow& w = window();
+    w.hide();
+    MatrixInitialisieren(5);
+    MatrixNullen();
+    const long before = procStatus()["VmRSS:"];
+    resetPeakRss();
+    for (auto _ : state) {
+        MatrixInitialisieren(kN);
+        MatrixNullen();
+        MatrixAnzeigen();
+    }
+    const auto after = procStatus();
+    state.counters["RSS_before_MB"] = double(before) / 1024;
+    state.counters["VmRSS_MB"] = double(after.at("VmRSS:")) / 1024;
+    state.counters["VmHWM_MB"] = double(after.at("VmHWM:")) / 1024;
+    BENCH_REQUIRE(w.grid->model()->rowCount() == kN);
+}
+BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- MatrixInitialisieren + MatrixNullen -----------------------------------------
+
+void BM_BaselineZeroedVector(benchmark::State& state) {
+    std::optional<std::vector<int32_t>> cells;
+    for (auto _ : state) {
+        cells.emplace(kCells);
+        benchmark::DoNotOptimize(cells->data());
+        benchmark::ClobberMemory();
+        // Giving the pages back is not part of the figure, as it is not below.
+        state.PauseTiming();
+        cells.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCells * sizeof(int32_t)));
+}
+BENCHMARK(BM_BaselineZeroedVector)->Unit(benchmark::kMillisecond);
+
+void BM_InitialisierenNullen(benchmark::State& state) {
+    window().hide();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MatrixInitialisieren(5);
+        MatrixNullen();
+        state.ResumeTiming();
+        MatrixInitialisieren(kN);
+        MatrixNullen();
+    }
+    BENCH_REQUIRE(NodeCount() == kN && window().cells().valueCount() == kCells);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCells * sizeof(int32_t)));
+}
+BENCHMARK(BM_InitialisierenNullen)->Unit(benchmark::kMillisecond);
+
+// --- MatrixAnzeigen, MatrixUebernehmen -----------------------------------------------
+
+void BM_BaselineMemcpy(benchmark::State& state) {
+    std::vector<int32_t> from(kCells, 1);
+    std::vector<int32_t> to(kCells, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kCells * sizeof(int32_t));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCells * sizeof(int32_t)));
+}
+BENCHMARK(BM_BaselineMemcpy)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixAnzeigen(benchmark::State& state) {
+    window().hide();
+    makeFullDocument();
+    for (auto _ : state) {
+        MatrixAnzeigen();
+        benchmark::ClobberMemory();
+    }
+    BENCH_REQUIRE(window().grid->cell(kN + 1, kN + 1) == QString::number(Matrix[kN - 1][kN - 1]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCells * sizeof(int32_t)));
+}
+BENCHMARK(BM_MatrixAnzeigen)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixUebernehmen(benchmark::State& state) {
+    window().hide();
+    makeFullDocument();
+    for (auto _ : state) {
+        MatrixUebernehmen();
+        benchmark::ClobberMemory();
+    }
+    BENCH_REQUIRE(window().cells().oddTextCount() == 0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCells * sizeof(int32_t)));
+}
+BENCHMARK(BM_MatrixUebernehmen)->Unit(benchmark::kMillisecond);
+
+// --- MatrixZellenReparieren ----------------------------------------------------------
+
+// Arg: how many cells, spread over the whole grid, hold text that is not integer
+// text before the check.
+void BM_MatrixZellenReparieren(benchmark::State& state) {
+    window().hide();
+    makeFullDocument();
+    GridWindow& w = window();
+    const int odd = int(state.range(0));
+    const std::size_t step = odd > 0 ? kCells / std::size_t(odd) : 0;
+    for (auto _ : state) {
+        for (int i = 0; i < odd; ++i) {
+            const std::size_t index = std::size_t(i) * step;
+            w.cells().setTextQuietly(int(index % kN) + 2, int(index / kN) + 2, QStringLiteral("x"));
+        }
+        BENCH_REQUIRE(w.cells().oddTextCount() == std::size_t(odd));
+        const auto start = std::chrono::steady_clock::now();
+        const bool repaired = MatrixZellenReparieren();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        BENCH_REQUIRE(repaired == (odd > 0));
+    }
+    BENCH_REQUIRE(w.cells().oddTextCount() == 0);
+    // The repaired cells are 0 now; the next benchmark wants the full document back.
+    MatrixAnzeigen();
+}
+BENCHMARK(BM_MatrixZellenReparieren)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// --- Painting ------------------------------------------------------------------------
+
+enum Place { TopLeft, Middle, BottomRight };
+
+void scrollTo(Place place) {
+    StringGrid& grid = *window().grid;
+    for (QScrollBar* bar : {grid.horizontalScrollBar(), grid.verticalScrollBar()}) {
+        BENCH_REQUIRE(bar->maximum() > 0);
+        bar->setValue(place == TopLeft ? 0 : place == Middle ? bar->maximum() / 2 : bar->maximum());
+    }
+    QApplication::processEvents();
+    if (place != BottomRight) return;
+    // At the end of the scroll range the last column and row are wholly in view, in
+    // the cells and in the headers.
+    const QRect viewport = grid.viewport()->rect();
+    const QModelIndex last = grid.model()->index(kN - 1, kN - 1);
+    BENCH_REQUIRE(viewport.contains(grid.visualRect(last)));
+    const QHeaderView* top = grid.horizontalHeader();
+    const QHeaderView* left = grid.verticalHeader();
+    BENCH_REQUIRE(top->sectionViewportPosition(kN - 1) >= 0);
+    BENCH_REQUIRE(top->sectionViewportPosition(kN - 1) + top->sectionSize(kN - 1) <=
+                  top->viewport()->width());
+    BENCH_REQUIRE(left->sectionViewportPosition(kN - 1) >= 0);
+    BENCH_REQUIRE(left->sectionViewportPosition(kN - 1) + left->sectionSize(kN - 1) <=
+                  left->viewport()->height());
+    BENCH_REQUIRE(top->visualIndexAt(top->viewport()->width() - 1) == kN - 1);
+    BENCH_REQUIRE(left->visualIndexAt(left->viewport()->height() - 1) == kN - 1);
+}
+
+// The whole grid widget through its paint events: cells, both headers, the corner
+// and the scroll bars, into an image.
+void BM_PaintRender(benchmark::State& state) {
+    GridWindow& w = window();
+    makeFullDocument();
+    w.show();
+    scrollTo(Place(state.range(0)));
+    QImage image(w.grid->size(), QImage::Format_ARGB32_Premultiplied);
+    const int before = w.viewportPaints.paints;
+    for (auto _ : state) {
+        w.grid->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    BENCH_REQUIRE(w.viewportPaints.paints - before >= state.iterations());
+}
+BENCHMARK(BM_PaintRender)
+    ->ArgName("place")
+    ->Arg(TopLeft)
+    ->Arg(Middle)
+    ->Arg(BottomRight)
+    ->Unit(benchmark::kMillisecond);
+
+// As the event loop does it after a scroll: the grid and every widget in it (cells,
+// headers, corner, scroll bars) marked for repainting, then painted into the backing
+// store and flushed to the (offscreen) screen. A repaint() of the grid alone would
+// leave out its children.
+void BM_PaintUpdate(benchmark::State& state) {
+    GridWindow& w = window();
+    makeFullDocument();
+    w.show();
+    scrollTo(Place(state.range(0)));
+    StringGrid& grid = *w.grid;
+    const int before = w.viewportPaints.paints;
+    for (auto _ : state) {
+        grid.update();
+        for (QWidget* child : grid.findChildren<QWidget*>()) child->update();
+        w.processUntilPainted();
+    }
+    BENCH_REQUIRE(w.viewportPaints.paints - before >= state.iterations());
+}
+BENCHMARK(BM_PaintUpdate)
+    ->ArgName("place")
+    ->Arg(TopLeft)
+    ->Arg(Middle)
+    ->Arg(BottomRight)
+    ->Unit(benchmark::kMillisecond);
+
+// --- MatrixInitialisieren + MatrixNullen while the grid is shown -----------------------
+
+void BM_InitialisierenNullenShown(benchmark::State& state) {
+    GridWindow& w = window();
+    w.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MatrixInitialisieren(5);
+        MatrixNullen();
+        w.processUntilPainted();
+        state.ResumeTiming();
+        MatrixInitialisieren(kN);
+        MatrixNullen();
+        w.processUntilPainted();
+    }
+    BENCH_REQUIRE(w.grid->model()->rowCount() == kN);
+}
+BENCHMARK(BM_InitialisierenNullenShown)->Unit(benchmark::kMillisecond);
+
+// The console table, then each benchmark against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-44s %12s %12s %8s\n", "benchmark", "ms", "baseline ms", "ratio");
+        ratio("BM_InitialisierenNullen", "BM_BaselineZeroedVector");
+        ratio("BM_MatrixAnzeigen", "BM_BaselineMemcpy");
+        ratio("BM_MatrixUebernehmen", "BM_BaselineMemcpy");
+        ratio("BM_InitialisierenNullenShown", "BM_BaselineZeroedVector");
+    }
+
+private:
+    void ratio(const std::string& name, const std::string& baseline) {
+        const auto a = seconds_.find(name);
+        const auto b = seconds_.find(baseline);
+        if (a == seconds_.end() || b == seconds_.end()) return;
+        std::printf("%-44s %12.2f %12.2f %8.2f\n", name.c_str(), a->second * 1e3, b->second * 1e3,
+                    a->second / b->second);
+    }
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    delete gridWindow;
+    return 0;
+}
