@@ -1,0 +1,75 @@
+#include "ExchangeCommands.h"
+
+#include <QFile>
+
+#include "GraphDocument.h"
+#include "LineReader.h"
+#include "LineWriter.h"
+#include "ListBody.h"
+#include "MatrixBody.h"
+#include "NodeNames.h"
+
+namespace {
+
+std::string fileSystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+QString ExchangePath(const QString& fieldText) {
+    return QStringLiteral("Data/") + fieldText + QStringLiteral(".txt");
+}
+
+void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& weights,
+                    const std::vector<std::string>& names) {
+    LineWriter file(fileSystemPath(path));
+    KopfSchreiben(file, format, weights.size());
+    if (format == BodyFormat::Matrix)
+        MatrixSchreiben(file, weights);
+    else
+        ListeSchreiben(file, weights);
+    NamenSchreiben(file, names);
+    file.commit();
+}
+
+void DateiSchreiben(const QString& path, BodyFormat format) {
+    DateiSchreiben(path, format, Matrix, Knotennamen);
+}
+
+QString ExportMeldung(const QString& fieldText, BodyFormat format) {
+    return QStringLiteral("Die Matrix wurde in die Datei ") + fieldText +
+           (format == BodyFormat::Matrix ? QStringLiteral(".txt als Matrix geschrieben!")
+                                         : QStringLiteral(".txt als Liste geschrieben!"));
+}
+
+ImportErgebnis DateiLesen(const QString& path) {
+    LineReader file(fileSystemPath(path));
+    ImportErgebnis result;
+    result.format = IstMatrixDatei(file) ? BodyFormat::Matrix : BodyFormat::List;
+    result.n = LaengeLesen(file);
+    if (result.n < kMinNodes || result.n > kMaxNodes) {
+        result.laengeKompatibel = false;
+        return result;
+    }
+    result.weights = WeightMatrix::zeroed(result.n);
+    if (result.format == BodyFormat::Matrix)
+        MatrixLesen(file, result.weights);
+    else
+        ListeLesen(file, result.weights);
+    result.names = DefaultNames(result.n);
+    NamenLesen(file, result.names);
+    return result;
+}
+
+QString ImportMeldung(BodyFormat format, int n) {
+    return (format == BodyFormat::Matrix ? QStringLiteral("Eine Matrix der Größe ")
+                                         : QStringLiteral("Eine Liste der Größe ")) +
+           QString::number(n) + QStringLiteral(" wurde als Matrix importiert!");
+}
+
+QString LaengeInkompatibelMeldung() {
+    return QStringLiteral(
+        "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm "
+        "kompatibel!");
+}

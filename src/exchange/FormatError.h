@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Errors.h"
+
+// An exchange file whose body does not fit the node count of its header: a matrix
+// line with more values than nodes, or a list entry naming a node that is not there.
+class EFormatError : public KantrelError {
+public:
+    using KantrelError::KantrelError;
+};

@@ -1,0 +1,80 @@
+#include "ListBody.h"
+
+#include <QString>
+
+#include "FormatError.h"
+#include "IntegerText.h"
+#include "LineReader.h"
+#include "LineWriter.h"
+#include "WeightMatrix.h"
+
+namespace {
+
+bool isSeparator(char ch) {
+    return ch == '#' || ch == ';' || ch == '>';
+}
+bool isSplit(char ch) {
+    return ch == '~' || ch == '/';
+}
+
+void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
+    std::string_view index = field;
+    std::string_view weight = "1";
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (isSplit(field[i])) {
+            index = field.substr(0, i);
+            weight = field.substr(i + 1);
+            break;
+        }
+    }
+    if (index.empty() || weight.empty()) return;
+    const int32_t c = StrToInt(index);
+    if (c < 0 || c >= n)
+        throw EFormatError(QStringLiteral("Knotenindex %1 in Zeile %2 liegt außerhalb von 0 bis %3")
+                               .arg(c)
+                               .arg(lineNumber)
+                               .arg(n - 1)
+                               .toStdString());
+    row[c] = StrToInt(weight);
+}
+
+}  // namespace
+
+void ListeSchreiben(LineWriter& file, const WeightMatrix& weights) {
+    const int n = weights.size();
+    // "#", per entry up to eleven characters each for column and weight, "~" and
+    // ";", then CR LF.
+    const std::size_t lineRoom = 1 + std::size_t(n) * 24 + 2;
+    for (int r = 0; r < n; ++r) {
+        const int32_t* row = weights.row(r);
+        char* out = file.reserve(lineRoom);
+        *out++ = '#';
+        for (int c = 0; c < n; ++c) {
+            if (row[c] == 0) continue;
+            out = IntToChars(c, out);
+            *out++ = '~';
+            out = IntToChars(row[c], out);
+            *out++ = ';';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        file.advance(out);
+    }
+}
+
+void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
+    std::size_t fieldStart = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!isSeparator(line[i])) continue;
+        if (i > fieldStart) storeField(line.substr(fieldStart, i - fieldStart), lineNumber, row, n);
+        fieldStart = i + 1;
+    }
+}
+
+void ListeLesen(LineReader& file, WeightMatrix& weights) {
+    const int n = weights.size();
+    for (int r = 0; r < n; ++r) {
+        const std::string_view line = file.readLine();
+        ReadListLine(line, file.lineNumber(), weights.row(r), n);
+    }
+}

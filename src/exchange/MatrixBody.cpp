@@ -1,0 +1,80 @@
+#include "MatrixBody.h"
+
+#include <QString>
+#include <cstring>
+
+#include "FormatError.h"
+#include "IntegerText.h"
+#include "LineReader.h"
+#include "LineWriter.h"
+#include "WeightMatrix.h"
+
+namespace {
+
+[[noreturn]] void throwTooManyValues(int lineNumber, int n) {
+    throw EFormatError(
+        QStringLiteral("Zeile %1 enthält mehr als %2 Werte").arg(lineNumber).arg(n).toStdString());
+}
+
+}  // namespace
+
+void MatrixSchreiben(LineWriter& file, const WeightMatrix& weights) {
+    const int n = weights.size();
+    // Eleven characters and ";" per value at most, then CR LF.
+    const std::size_t lineRoom = std::size_t(n) * 12 + 2;
+    for (int r = 0; r < n; ++r) {
+        const int32_t* row = weights.row(r);
+        char* out = file.reserve(lineRoom);
+        for (int c = 0; c < n; ++c) {
+            if (row[c] == 0)
+                *out++ = '0';
+            else
+                out = IntToChars(row[c], out);
+            *out++ = ';';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        file.advance(out);
+    }
+}
+
+void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    int c = 0;
+    while (p != end) {
+        // Nearly every field is a plain decimal of up to nine digits; the rest take
+        // the full integer text rules.
+        const char* s = p;
+        const bool negative = *s == '-';
+        s += negative;
+        const char* const digits = s;
+        uint32_t magnitude = 0;
+        while (s != end && unsigned(*s - '0') < 10u) {
+            magnitude = magnitude * 10 + unsigned(*s - '0');
+            ++s;
+        }
+        if (s != end && *s == ';' && s != digits && s - digits <= 9) {
+            if (c == n) throwTooManyValues(lineNumber, n);
+            const auto value = static_cast<int32_t>(magnitude);
+            if (value != 0) row[c] = negative ? -value : value;
+        } else {
+            s = static_cast<const char*>(std::memchr(p, ';', std::size_t(end - p)));
+            if (!s) return;  // text after the last ";" is no value
+            if (c == n) throwTooManyValues(lineNumber, n);
+            // The cells start at zero, so only other values need storing.
+            if (const int32_t value = StrToInt(std::string_view(p, std::size_t(s - p))); value != 0)
+                row[c] = value;
+        }
+        ++c;
+        p = s + 1;
+    }
+}
+
+void MatrixLesen(LineReader& file, WeightMatrix& weights) {
+    const int n = weights.size();
+    for (int r = 0; r < n; ++r) {
+        const std::string_view line = file.readLine();
+        ReadMatrixLine(line, file.lineNumber(), weights.row(r), n);
+    }
+}

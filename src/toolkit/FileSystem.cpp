@@ -1,0 +1,49 @@
+#include "FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+FileSystem realFileSystem;
+FileSystem* active = &realFileSystem;
+
+}  // namespace
+
+int FileSystem::open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+ssize_t FileSystem::read(int fd, void* buffer, std::size_t count) {
+    return ::read(fd, buffer, count);
+}
+
+ssize_t FileSystem::write(int fd, const void* buffer, std::size_t count) {
+    return ::write(fd, buffer, count);
+}
+
+int FileSystem::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileSystem::close(int fd) {
+    return ::close(fd);
+}
+
+int FileSystem::rename(const char* from, const char* to) {
+    return std::rename(from, to);
+}
+
+int FileSystem::unlink(const char* path) {
+    return ::unlink(path);
+}
+
+FileSystem& ActiveFileSystem() {
+    return *active;
+}
+
+void SetFileSystem(FileSystem* fileSystem) {
+    active = fileSystem ? fileSystem : &realFileSystem;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// The few system calls the text files make, behind one object so that tests can
+// put a file system in place that fails at a chosen point. Every call behaves as
+// its POSIX namesake: -1 and errno on failure.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t read(int fd, void* buffer, std::size_t count);
+    virtual ssize_t write(int fd, const void* buffer, std::size_t count);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+};
+
+// The file system the text files use: the real one unless a test has put another
+// in place. Passing nullptr puts the real one back.
+FileSystem& ActiveFileSystem();
+void SetFileSystem(FileSystem* fileSystem);
