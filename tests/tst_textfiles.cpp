@@ -1,0 +1,222 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+#include "LineReader.h"
+#include "LineWriter.h"
+
+// The line rules of the exchange files, byte for byte, and the writer that
+// replaces a file only once the new content is complete.
+class TestTextFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void readsLines_data();
+    void readsLines();
+    void readingPastTheEndGivesEmptyLines();
+    void linesLongerThanABlock();
+    void manyLinesAcrossBlocks();
+
+    void writesCrLfAfterEveryLine();
+    void reservedRoomAcrossFlushes();
+    void targetKeepsOldContentUntilCommit();
+    void withoutCommitNothingChanges();
+    void replacedFileKeepsItsPermissions();
+
+private:
+    QTemporaryDir dir;
+};
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+QList<QByteArray> readAllLines(const QString& path, std::size_t blockSize) {
+    LineReader reader(QFile::encodeName(path).toStdString(), blockSize);
+    QList<QByteArray> lines;
+    while (!reader.atEnd()) {
+        const std::string_view line = reader.readLine();
+        lines << QByteArray(line.data(), qsizetype(line.size()));
+    }
+    return lines;
+}
+
+QStringList folderEntries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+std::string randomLine(std::mt19937& random, std::size_t length) {
+    std::string line(length, ' ');
+    for (char& ch : line) {
+        do ch = char(random() % 256);
+        while (ch == '\r' || ch == 26);
+    }
+    return line;
+}
+
+}  // namespace
+
+void TestTextFiles::init() {
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void TestTextFiles::readsLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<QList<QByteArray>>("lines");
+
+    using Lines = QList<QByteArray>;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Lines lines;
+    } cases[] = {
+        {"CR LF", "a\r\nbc\r\n", {"a", "bc"}},
+        {"CR alone", "a\rbc\r", {"a", "bc"}},
+        {"LF alone is an ordinary character", "a\nbc\n", {"a\nbc\n"}},
+        {"LF before CR belongs to the line", "a\n\r\nb", {"a\n", "b"}},
+        {"CR CR LF gives an empty line", "a\r\r\nb\r\n", {"a", "", "b"}},
+        {"only one LF after CR is eaten", "a\r\n\nb\r\n", {"a", "\nb"}},
+        {"last line without line end", "a\r\nbc", {"a", "bc"}},
+        {"Ctrl-Z ends the data", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+        {"Ctrl-Z first",
+         "\x1a"
+         "abc\r\n",
+         {}},
+        {"Ctrl-Z between CR and LF", "a\r\x1a\n", {"a"}},
+        {"empty file", "", {}},
+        {"lone CR", "\r", {""}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"NUL and 8-bit bytes", QByteArray("\0\xff\x80 x\r\n", 7), {QByteArray("\0\xff\x80 x", 5)}},
+    };
+    for (const auto& c : cases)
+        for (const int blockSize : {1, 2, 3, int(LineReader::kBlockSize)})
+            QTest::addRow("%s, blocks of %d", c.name, blockSize) << c.bytes << blockSize << c.lines;
+}
+
+void TestTextFiles::readsLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, blockSize);
+    QFETCH(QList<QByteArray>, lines);
+    writeBytes("f.txt", bytes);
+    QCOMPARE(readAllLines("f.txt", std::size_t(blockSize)), lines);
+}
+
+void TestTextFiles::readingPastTheEndGivesEmptyLines() {
+    writeBytes("f.txt", "x\r\n");
+    LineReader reader("f.txt");
+    QCOMPARE(reader.readLine(), "x");
+    QVERIFY(reader.atEnd());
+    QCOMPARE(reader.readLine(), "");
+    QCOMPARE(reader.readLine(), "");
+    QVERIFY(reader.atEnd());
+    QCOMPARE(reader.lineNumber(), 3);
+}
+
+void TestTextFiles::linesLongerThanABlock() {
+    std::mt19937 random(7);
+    const std::string longLine = randomLine(random, 3 * LineReader::kBlockSize + 17);
+    writeBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n"));
+    const QList<QByteArray> lines = readAllLines("f.txt", LineReader::kBlockSize);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0] == QByteArray::fromStdString(longLine));
+    QCOMPARE(lines[1], "end");
+}
+
+void TestTextFiles::manyLinesAcrossBlocks() {
+    std::mt19937 random(11);
+    QList<QByteArray> expected;
+    QByteArray bytes;
+    for (int i = 0; i < 4000; ++i) {
+        std::string line = randomLine(random, random() % 2000);
+        // After a lone CR, a leading LF would be taken as part of the line end.
+        if (i % 2 == 0 && !line.empty() && line[0] == '\n') line[0] = 'x';
+        expected << QByteArray::fromStdString(line);
+        bytes += expected.back() + (i % 2 ? "\r" : "\r\n");
+    }
+    writeBytes("f.txt", bytes);
+    QVERIFY(readAllLines("f.txt", 4096) == expected);
+    QVERIFY(readAllLines("f.txt", LineReader::kBlockSize) == expected);
+}
+
+void TestTextFiles::writesCrLfAfterEveryLine() {
+    {
+        LineWriter writer("f.txt");
+        writer.writeLine("ID:MATX;");
+        writer.write("a");
+        writer.write("\xe4");
+        writer.endLine();
+        writer.writeLine("");
+        writer.commit();
+    }
+    QCOMPARE(readBytes("f.txt"), "ID:MATX;\r\na\xe4\r\n\r\n");
+}
+
+void TestTextFiles::reservedRoomAcrossFlushes() {
+    QByteArray expected;
+    {
+        LineWriter writer("f.txt", 16);
+        for (int i = 0; i < 50; ++i) {
+            const std::string line(std::size_t(i), char('a' + i % 26));
+            char* out = writer.reserve(line.size() + 2);
+            out = std::copy(line.begin(), line.end(), out);
+            *out++ = '\r';
+            *out++ = '\n';
+            writer.advance(out);
+            writer.writeLine("-");
+            expected += QByteArray::fromStdString(line) + "\r\n-\r\n";
+        }
+        writer.commit();
+    }
+    QCOMPARE(readBytes("f.txt"), expected);
+}
+
+void TestTextFiles::targetKeepsOldContentUntilCommit() {
+    writeBytes("f.txt", "old\r\n");
+    LineWriter writer("f.txt", 16);
+    for (int i = 0; i < 100; ++i) writer.writeLine("new content");
+    QCOMPARE(readBytes("f.txt"), "old\r\n");
+    writer.commit();
+    QCOMPARE(readBytes("f.txt"), QByteArray("new content\r\n").repeated(100));
+    QCOMPARE(folderEntries("."), QStringList{"f.txt"});
+}
+
+void TestTextFiles::withoutCommitNothingChanges() {
+    writeBytes("f.txt", "old\r\n");
+    {
+        LineWriter writer("f.txt", 16);
+        for (int i = 0; i < 100; ++i) writer.writeLine("new content");
+    }
+    QCOMPARE(readBytes("f.txt"), "old\r\n");
+    QCOMPARE(folderEntries("."), QStringList{"f.txt"});
+}
+
+void TestTextFiles::replacedFileKeepsItsPermissions() {
+    writeBytes("f.txt", "old\r\n");
+    QCOMPARE(::chmod("f.txt", 0640), 0);
+    LineWriter writer("f.txt");
+    writer.writeLine("new");
+    writer.commit();
+    struct stat info;
+    QCOMPARE(::stat("f.txt", &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"
