@@ -29,13 +29,12 @@ constexpr int kN = kMaxNodes;
 constexpr std::size_t kCells = std::size_t(kN) * std::size_t(kN);
 
 // Setup that must hold for a figure to mean anything; a broken one stops the run.
-#define BENCH_REQUIRE(condition)                                                   \
-    do {                                                                           \
-        if (!(condition)) {                                                        \
-            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, \
-                         #condition);                                              \
-            std::abort();                                                          \
-        }                                                                          \
+#define BENCH_REQUIRE(condition)                                                               \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 // Counts paint events of a widget, to know that a change has reached the screen.
@@ -101,15 +100,24 @@ GridWindow& window() {
     return *gridWindow;
 }
 
+// Weights of one or two digits, or of ten digits and a sign, too wide for a cell.
+int32_t weight(int col, int row, bool wide) {
+    return wide ? INT32_MIN + 1 + row + col : (row * 7 + col) % 100 + 1;
+}
+
 // A 9999-node document whose every weight is set, shown in the grid, no odd texts.
-void makeFullDocument() {
+void makeFullDocument(bool wide = false) {
     GridWindow& w = window();
-    if (NodeCount() == kN && w.cells().oddTextCount() == 0 && Matrix[kN - 1][kN - 1] != 0)
+    const auto shown = [&](int c, int r) {
+        return Matrix[c][r] == weight(c, r, wide) &&
+               w.cells().values()[std::size_t(r) * kN + std::size_t(c)] == weight(c, r, wide);
+    };
+    if (NodeCount() == kN && w.cells().oddTextCount() == 0 && shown(0, 0) && shown(kN - 1, kN - 1))
         return;
     MatrixInitialisieren(kN);
     for (int r = 0; r < kN; ++r) {
         int32_t* row = Matrix.row(r);
-        for (int c = 0; c < kN; ++c) row[c] = (r * 7 + c) % 100 + 1;
+        for (int c = 0; c < kN; ++c) row[c] = weight(c, r, wide);
     }
     MatrixAnzeigen();
 }
@@ -130,7 +138,9 @@ std::map<std::string, long> procStatus() {
 }
 
 // Writing 5 to clear_refs starts the peak (VmHWM) afresh at the present RSS.
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // --- Memory --------------------------------------------------------------------
 
@@ -291,7 +301,7 @@ void scrollTo(Place place) {
 // and the scroll bars, into an image.
 void BM_PaintRender(benchmark::State& state) {
     GridWindow& w = window();
-    makeFullDocument();
+    makeFullDocument(state.range(1) != 0);
     w.show();
     scrollTo(Place(state.range(0)));
     QImage image(w.grid->size(), QImage::Format_ARGB32_Premultiplied);
@@ -303,10 +313,8 @@ void BM_PaintRender(benchmark::State& state) {
     BENCH_REQUIRE(w.viewportPaints.paints - before >= state.iterations());
 }
 BENCHMARK(BM_PaintRender)
-    ->ArgName("place")
-    ->Arg(TopLeft)
-    ->Arg(Middle)
-    ->Arg(BottomRight)
+    ->ArgNames({"place", "wide"})
+    ->ArgsProduct({{TopLeft, Middle, BottomRight}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // As the event loop does it after a scroll: the grid and every widget in it (cells,
@@ -315,7 +323,7 @@ BENCHMARK(BM_PaintRender)
 // leave out its children.
 void BM_PaintUpdate(benchmark::State& state) {
     GridWindow& w = window();
-    makeFullDocument();
+    makeFullDocument(state.range(1) != 0);
     w.show();
     scrollTo(Place(state.range(0)));
     StringGrid& grid = *w.grid;
@@ -328,10 +336,8 @@ void BM_PaintUpdate(benchmark::State& state) {
     BENCH_REQUIRE(w.viewportPaints.paints - before >= state.iterations());
 }
 BENCHMARK(BM_PaintUpdate)
-    ->ArgName("place")
-    ->Arg(TopLeft)
-    ->Arg(Middle)
-    ->Arg(BottomRight)
+    ->ArgNames({"place", "wide"})
+    ->ArgsProduct({{TopLeft, Middle, BottomRight}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // --- MatrixInitialisieren + MatrixNullen while the grid is shown -----------------------
