@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "Command.h"
 #include "Controls.h"
@@ -13,6 +14,7 @@
 #include "KeyPress.h"
 #include "MatrixProcedures.h"
 #include "MessageBox.h"
+#include "PasswordDigest.h"
 #include "SpinField.h"
 #include "StringGrid.h"
 #include "UNamenFrame.h"
@@ -163,11 +165,42 @@ void TKantrel::BInfoClick() {
     ShowMessage(QStringLiteral("Kantrel: Editor für die gewichtete Adjazenzmatrix eines Graphen"));
 }
 
-bool TKantrel::PWFrame1PWKeyPress(QChar) { return false; }
+bool TKantrel::PWFrame1PWKeyPress(QChar key) {
+    if (key != kEnterKey) return false;
+    QString typed = PWFrame1->PW->text();
+    if (SchutzPasswort.matches(typed)) {
+        PWFrame1->PW->setText(QString());
+        WipeText(typed);
+        setControlsLocked(false);
+        ShowMessage(QStringLiteral("Richtiges Passwort!"));
+        PWFrame1->hide();
+    } else {
+        // The typed text stays in the field for another try.
+        ShowMessage(QStringLiteral("Falsches Passwort!"));
+    }
+    return true;
+}
 
-void TKantrel::BSchutzClick() {}
+void TKantrel::BSchutzClick() {
+    PWFrame1->PW->setText(QString());
+    schutzForm_->SPW->setText(QString());
+    schutzForm_->move(screen()->availableGeometry().center() - schutzForm_->rect().center());
+    schutzForm_->show();
+    schutzForm_->raise();
+    schutzForm_->activateWindow();
+    schutzForm_->SPW->setFocus();
+}
 
-void TKantrel::setLocked(bool) {}
+void TKantrel::setControlsLocked(bool locked) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei, BeEnde, BSchutz,
+             BKnotenUmbenennen, BGetName})
+        control->setVisible(!locked);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
+        control->setEnabled(!locked);
+    if (locked) PWFrame1->PW->setFocus();
+}
 
 void TKantrel::BKnotenUmbenennenClick() {
     NamenFrame1->setVisible(!NamenFrame1->isVisible());

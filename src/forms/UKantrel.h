@@ -26,9 +26,10 @@ public:
     // The protection mode's activation dialog, created after the window.
     void setSchutzForm(TSchutzForm* dialog) { schutzForm_ = dialog; }
 
-    // Locks the window behind the lock panel, or unlocks it; only the controls the
-    // protection mode hides or disables change.
-    void setLocked(bool locked);
+    // The controls the protection mode hides or disables while the window is
+    // locked; nothing else changes. The lock panel itself is shown and hidden by
+    // the handlers.
+    void setControlsLocked(bool locked);
 
     StringGrid* SGMatrix;
     QLabel* Label1;

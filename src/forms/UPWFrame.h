@@ -16,4 +16,9 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
+
+protected:
+    // While the panel is up, Tab stays on its password field: nothing under the
+    // panel can be reached.
+    bool focusNextPrevChild(bool) override { return true; }
 };

@@ -4,10 +4,17 @@
 #include <QLineEdit>
 
 #include "Controls.h"
+#include "KeyPress.h"
+#include "MessageBox.h"
+#include "UKantrel.h"
+#include "UPWFrame.h"
 
-TSchutzForm::TSchutzForm(QWidget* mainWindow)
+PasswordDigest SchutzPasswort;
+
+TSchutzForm::TSchutzForm(TKantrel* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("SchutzForm"));
     setWindowTitle(QStringLiteral("Schutz-Modus-Aktivierung"));
     setFixedSize(286, 39);
@@ -15,4 +22,20 @@ TSchutzForm::TSchutzForm(QWidget* mainWindow)
     Label1 = MakeLabel(this, "Label1", {8, 0, 269, 13},
                        QStringLiteral("Bitte Ihr gewünschtes Schutz-Modus-Passwort eingeben:"));
     SPW = MakeEdit(this, "SPW", {2, 16, 281, 21}, true);
+    OnKeyPress(SPW, [this](QChar key) { return SPWKeyPress(key); });
+}
+
+bool TSchutzForm::SPWKeyPress(QChar key) {
+    if (key == kEscapeKey) {
+        close();
+        return true;
+    }
+    if (key != kEnterKey) return false;
+    QString password = TakeText(SPW);
+    SchutzPasswort.set(password);
+    mainWindow_->PWFrame1->show();
+    mainWindow_->setControlsLocked(true);
+    ShowMessage(QStringLiteral("Schutz-Modus: Aktiviert!"));
+    close();
+    return true;
 }

@@ -1,0 +1,235 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "BoxRecorder.h"
+#include "GuiHelpers.h"
+#include "PasswordDigest.h"
+#include "SpinField.h"
+#include "Startup.h"
+#include "StringGrid.h"
+#include "UKantrel.h"
+#include "UNamenFrame.h"
+#include "UPWFrame.h"
+#include "USchutzForm.h"
+
+// The protection mode through the real keys: activation dialog, lock panel,
+// unlocking, and what the lock leaves alone.
+class TestProtection : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void lockAndUnlock();
+    void refusedPasswords_data();
+    void refusedPasswords();
+    void emptyPassword();
+    void escapeKeepsTheOldPassword();
+    void secondActivationReplacesTheFirst();
+    void lockInImportMode();
+    void lockWithNamesPanelOpen();
+    void nothingUnderThePanelCanBeReached();
+    void digestIsSaltedAndWipesTheText();
+
+private:
+    KantrelWindows windows;
+    TKantrel* w = nullptr;
+    BoxRecorder* boxes = nullptr;
+
+    void activate(const QString& password);
+    void typeIntoLock(const QString& password);
+    void verifyLocked(bool locked);
+};
+
+void TestProtection::init() {
+    boxes = new BoxRecorder;
+    windows = CreateKantrelWindows();
+    w = windows.main.get();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TestProtection::cleanup() {
+    windows.main.reset();
+    delete boxes;
+}
+
+void TestProtection::activate(const QString& password) {
+    Click(w->BSchutz);
+    QVERIFY(windows.schutzForm->isVisible());
+    QCOMPARE(windows.schutzForm->windowTitle(), QStringLiteral("Schutz-Modus-Aktivierung"));
+    QTRY_VERIFY(windows.schutzForm->SPW->hasFocus());
+    TypeKeys(password);
+    boxes->clear();
+    PressKey(Qt::Key_Return);
+    QCOMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
+    QVERIFY(!windows.schutzForm->isVisible());
+    QVERIFY(windows.schutzForm->SPW->text().isEmpty());
+    boxes->clear();
+}
+
+void TestProtection::typeIntoLock(const QString& password) {
+    w->activateWindow();
+    QTRY_VERIFY(w->PWFrame1->PW->hasFocus());
+    TypeKeys(password);
+    PressKey(Qt::Key_Return);
+}
+
+void TestProtection::verifyLocked(bool locked) {
+    QCOMPARE(w->PWFrame1->isVisible(), locked);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             w->SGMatrix, w->SEKnoten, w->BAkzeptieren, w->RBEx, w->RBIm, w->EDatei, w->BeEnde,
+             w->BSchutz, w->BKnotenUmbenennen, w->BGetName})
+        QVERIFY2(hidden->isVisible() != locked, qPrintable(hidden->objectName()));
+    for (QWidget* disabled :
+         std::initializer_list<QWidget*>{w->BExMatrix, w->BExList, w->BImport, w->NamenFrame1})
+        QVERIFY2(disabled->isEnabled() != locked, qPrintable(disabled->objectName()));
+}
+
+void TestProtection::lockAndUnlock() {
+    w->SGMatrix->setCell(3, 3, QStringLiteral("42"));
+    activate("Geheim");
+    verifyLocked(true);
+    QVERIFY(w->RBEx->isChecked());
+    QCOMPARE(w->PWFrame1->Label2->text(), QStringLiteral("-Schutz-Modus-"));
+    QCOMPARE(w->PWFrame1->Label2->geometry(), QRect(68, 72, 665, 120));
+
+    typeIntoLock("Geheim");
+    QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
+    verifyLocked(false);
+    QVERIFY(w->PWFrame1->PW->text().isEmpty());
+    // The lock changed nothing of the document or the grid.
+    QCOMPARE(w->SGMatrix->cell(3, 3), QStringLiteral("42"));
+    QVERIFY(w->BExMatrix->isVisible());
+    QVERIFY(!w->BImport->isVisible());
+}
+
+void TestProtection::refusedPasswords_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("other text") << "falsch";
+    QTest::newRow("differs in case") << "geheim";
+    QTest::newRow("empty") << "";
+    QTest::newRow("with a blank after") << "Geheim ";
+}
+
+void TestProtection::refusedPasswords() {
+    QFETCH(QString, typed);
+    activate("Geheim");
+    typeIntoLock(typed);
+    QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
+    verifyLocked(true);
+    QCOMPARE(w->PWFrame1->PW->text(), typed);
+    // No limit on tries: the right one still unlocks.
+    boxes->clear();
+    w->PWFrame1->PW->setText(QString());
+    typeIntoLock("Geheim");
+    QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
+    verifyLocked(false);
+}
+
+void TestProtection::emptyPassword() {
+    activate("");
+    verifyLocked(true);
+    typeIntoLock("");
+    QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
+    verifyLocked(false);
+}
+
+void TestProtection::escapeKeepsTheOldPassword() {
+    activate("alt");
+    typeIntoLock("alt");
+    Click(w->BSchutz);
+    QTRY_VERIFY(windows.schutzForm->SPW->hasFocus());
+    TypeKeys("neu");
+    boxes->clear();
+    PressKey(Qt::Key_Escape);
+    QVERIFY(!windows.schutzForm->isVisible());
+    QVERIFY(boxes->boxes.empty());
+    verifyLocked(false);
+    QVERIFY(SchutzPasswort.matches("alt"));
+    QVERIFY(!SchutzPasswort.matches("neu"));
+}
+
+void TestProtection::secondActivationReplacesTheFirst() {
+    activate("eins");
+    typeIntoLock("eins");
+    activate("zwei");
+    boxes->clear();
+    typeIntoLock("eins");
+    QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
+    w->PWFrame1->PW->setText(QString());
+    typeIntoLock("zwei");
+    verifyLocked(false);
+}
+
+void TestProtection::lockInImportMode() {
+    Click(w->RBIm);
+    activate("x");
+    verifyLocked(true);
+    QVERIFY(w->BImport->isVisible());
+    QVERIFY(!w->BExMatrix->isVisible());
+    typeIntoLock("x");
+    verifyLocked(false);
+    QVERIFY(w->RBIm->isChecked());
+    QVERIFY(w->BImport->isVisible() && w->BImport->isEnabled());
+    QVERIFY(!w->BExMatrix->isVisible());
+    QVERIFY(!w->BExList->isVisible());
+    QVERIFY(w->SEKnoten->isVisible());
+    QVERIFY(!w->SEKnoten->isEnabled());
+    QVERIFY(!w->BAkzeptieren->isEnabled());
+    QVERIFY(!w->BKnotenUmbenennen->isEnabled());
+}
+
+void TestProtection::lockWithNamesPanelOpen() {
+    Click(w->BKnotenUmbenennen);
+    activate("x");
+    QVERIFY(w->NamenFrame1->isVisible());
+    QVERIFY(!w->NamenFrame1->isEnabled());
+    typeIntoLock("x");
+    QVERIFY(w->NamenFrame1->isVisible());
+    QVERIFY(w->NamenFrame1->isEnabled());
+}
+
+void TestProtection::nothingUnderThePanelCanBeReached() {
+    Click(w->BKnotenUmbenennen);
+    activate("x");
+    w->activateWindow();
+    QTRY_VERIFY(w->PWFrame1->PW->hasFocus());
+    for (int i = 0; i < 20; ++i) {
+        PressKey(i % 2 ? Qt::Key_Tab : Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
+    }
+    // The panel is opaque and covers the whole window; a click anywhere lands on it.
+    QVERIFY(w->PWFrame1->autoFillBackground());
+    QVERIFY(w->PWFrame1->geometry().contains(w->rect()));
+    QCOMPARE(w->childAt(w->NamenFrame1->geometry().center())->window(), w);
+    QVERIFY(w->PWFrame1->isAncestorOf(w->childAt(w->NamenFrame1->geometry().center())) ||
+            w->childAt(w->NamenFrame1->geometry().center()) == w->PWFrame1);
+    QVERIFY(!w->NamenFrame1->SGNamen->isEnabled());
+}
+
+void TestProtection::digestIsSaltedAndWipesTheText() {
+    PasswordDigest first, second;
+    QString a = QStringLiteral("Geheim");
+    QString b = QStringLiteral("Geheim");
+    first.set(a);
+    second.set(b);
+    QVERIFY(a.isEmpty());
+    QVERIFY(b.isEmpty());
+    QVERIFY(first.matches("Geheim"));
+    QVERIFY(second.matches("Geheim"));
+    QVERIFY(!first.matches("geheim"));
+    // Characters a lossy 8-bit conversion would merge still differ.
+    QString c = QStringLiteral("\u4E2D");
+    first.set(c);
+    QVERIFY(first.matches(QStringLiteral("\u4E2D")));
+    QVERIFY(!first.matches(QStringLiteral("?")));
+    QVERIFY(!first.matches(QStringLiteral("\u4E2E")));
+}
+
+QTEST_MAIN(TestProtection)
+#include "tst_protection.moc"
