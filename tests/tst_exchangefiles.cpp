@@ -1,0 +1,493 @@
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "Errors.h"
+#include "ExchangeCommands.h"
+#include "FaultyFileSystem.h"
+#include "FormatError.h"
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "MatrixProcedures.h"
+
+Q_DECLARE_METATYPE(FaultyFileSystem::Call)
+
+// The import and export of whole exchange files below Data in the working
+// directory: paths, messages, fixture files, what every failure leaves behind.
+class TestExchangeFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pathIsTheFieldTextAsTyped();
+    void messages();
+    void unicodeFileName();
+    void exportOfTheStartDocument();
+
+    void importsFixtures_data();
+    void importsFixtures();
+    void incompatibleLength_data();
+    void incompatibleLength();
+    void importIsAllOrNothing();
+    void roundTrip_data();
+    void roundTrip();
+
+    void missingFolder_data();
+    void missingFolder();
+    void missingFile();
+    void directoryInTheWay();
+    void readOnlyFileIsRefused();
+    void tooManyOpenFiles();
+    void failingExportKeepsTheOldFile_data();
+    void failingExportKeepsTheOldFile();
+    void failingRead();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    IntegerCells matrixCells{2, 2};
+    TextCells namesCells{1, 1};
+};
+
+namespace {
+
+using Names = QList<QByteArray>;
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+void copyFixture(const QString& name) {
+    QFile::remove("Data/" + name);
+    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + name, "Data/" + name));
+}
+
+QStringList dataEntries() {
+    return QDir("Data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The text of the KantrelError that action throws; empty when it throws none.
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const KantrelError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+Names namesOf(const std::vector<std::string>& names) {
+    Names list;
+    for (const auto& name : names) list << QByteArray::fromStdString(name);
+    return list;
+}
+
+WeightMatrix copyOf(const WeightMatrix& weights) {
+    WeightMatrix copy = WeightMatrix::zeroed(weights.size());
+    std::copy(weights.data(), weights.data() + weights.cellCount(), copy.data());
+    return copy;
+}
+
+QList<int> cellsOf(const WeightMatrix& weights) {
+    return QList<int>(weights.data(), weights.data() + weights.cellCount());
+}
+
+// Lowers the limit of open files so that no descriptor is free, for one scope.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        getrlimit(RLIMIT_NOFILE, &old_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        rlimit lowered = old_;
+        lowered.rlim_cur = rlim_t(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoFreeDescriptor() { setrlimit(RLIMIT_NOFILE, &old_); }
+
+private:
+    rlimit old_;
+};
+
+WeightMatrix randomMatrix(std::mt19937& random, int n) {
+    WeightMatrix weights = WeightMatrix::zeroed(n);
+    for (std::size_t i = 0; i < weights.cellCount(); ++i) {
+        switch (random() % 6) {
+            case 0:
+                weights.data()[i] = INT_MIN;
+                break;
+            case 1:
+                weights.data()[i] = INT_MAX;
+                break;
+            case 2:
+                weights.data()[i] = -int32_t(random() % 1000);
+                break;
+            case 3:
+                weights.data()[i] = int32_t(random());
+                break;
+            default:
+                break;  // most entries stay 0
+        }
+    }
+    return weights;
+}
+
+// Any byte but CR, which ends a line, and Ctrl-Z, which ends the file.
+std::vector<std::string> randomNames(std::mt19937& random, int n) {
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k) {
+        std::string name(random() % 6, ' ');
+        for (char& ch : name) {
+            do ch = char(random() % 256);
+            while (ch == '\r' || ch == 26);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+void TestExchangeFiles::init() {
+    // A fresh working directory for every test.
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir::setCurrent(dir->path()));
+    QVERIFY(QDir(".").mkdir("Data"));
+    BindGrids(&matrixCells, &namesCells);
+    MatrixInitialisieren(5);
+    MatrixNullen();
+}
+
+void TestExchangeFiles::cleanup() {
+    SetFileSystem(nullptr);
+    BindGrids(nullptr, nullptr);
+}
+
+void TestExchangeFiles::pathIsTheFieldTextAsTyped() {
+    QCOMPARE(ExchangePath("g1"), "Data/g1.txt");
+    QCOMPARE(ExchangePath(" a b "), "Data/ a b .txt");
+    QCOMPARE(ExchangePath("x.txt"), "Data/x.txt.txt");
+    QCOMPARE(ExchangePath(""), "Data/.txt");
+}
+
+void TestExchangeFiles::messages() {
+    QCOMPARE(ExportMeldung("g1", BodyFormat::Matrix),
+             "Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!");
+    QCOMPARE(ExportMeldung("g1", BodyFormat::List),
+             "Die Matrix wurde in die Datei g1.txt als Liste geschrieben!");
+    QCOMPARE(ImportMeldung(BodyFormat::Matrix, 12),
+             "Eine Matrix der Größe 12 wurde als Matrix importiert!");
+    QCOMPARE(ImportMeldung(BodyFormat::List, 3),
+             "Eine Liste der Größe 3 wurde als Matrix importiert!");
+    QCOMPARE(LaengeInkompatibelMeldung(),
+             "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!");
+}
+
+void TestExchangeFiles::unicodeFileName() {
+    DateiSchreiben(ExchangePath("Größe"), BodyFormat::Matrix);
+    QCOMPARE(dataEntries(), QStringList{"Größe.txt"});
+    QCOMPARE(DateiLesen(ExchangePath("Größe")).n, 5);
+}
+
+void TestExchangeFiles::exportOfTheStartDocument() {
+    DateiSchreiben(ExchangePath("g1"), BodyFormat::Matrix);
+    QCOMPARE(readBytes("Data/g1.txt"), "ID:MATX;\r\nLEN:5;\r\n" +
+                                           QByteArray("0;0;0;0;0;\r\n").repeated(5) +
+                                           "A\r\nB\r\nC\r\nD\r\nE\r\n");
+    DateiSchreiben(ExchangePath("g1"), BodyFormat::List);
+    QCOMPARE(readBytes("Data/g1.txt"), "ID:LIST;\r\nLEN:5;\r\n" + QByteArray("#\r\n").repeated(5) +
+                                           "A\r\nB\r\nC\r\nD\r\nE\r\n");
+    QCOMPARE(dataEntries(), QStringList{"g1.txt"});
+}
+
+void TestExchangeFiles::importsFixtures_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<BodyFormat>("format");
+    QTest::addColumn<QList<int>>("weights");
+    QTest::addColumn<Names>("names");
+    QTest::addColumn<QString>("error");
+    const auto M = BodyFormat::Matrix;
+    const auto L = BodyFormat::List;
+    QTest::newRow("CR only") << "cr_only.txt" << M << QList<int>{0, 5, -7, 0}
+                             << Names{"Anna", "Bert"} << QString();
+    QTest::newRow("Ctrl-Z ends the names")
+        << "ctrl_z.txt" << M << QList<int>{0, 5, -7, 0} << Names{"Anna", "Be"} << QString();
+    QTest::newRow("missing names are default names")
+        << "missing_names.txt" << L << QList<int>{0, 5, 0, 0, 0, 2, 7, 0, 0} << Names{"A", "B", "C"}
+        << QString();
+    QTest::newRow("extra names are not read")
+        << "extra_names.txt" << M << QList<int>{0, 1, 2, 0} << Names{"X", "Y"} << QString();
+    QList<int> twelve;
+    for (int i = 0; i < 144; ++i) twelve << i % 12;
+    Names defaults = namesOf(DefaultNames(12));
+    QTest::newRow("LEN:1;2; is 12") << "len_1_2.txt" << M << twelve << defaults << QString();
+    QTest::newRow("matrix example")
+        << "example_matrix.txt" << M << QList<int>{0, 5, 0, 0, 0, 2, 7, 0, 0}
+        << Names{"A", "B", "C"} << QString();
+    QTest::newRow("list example") << "example_list.txt" << L
+                                  << QList<int>{0, 5, 0, 0, 0, 2, 7, 0, 0} << Names{"A", "B", "C"}
+                                  << QString();
+    QTest::newRow("tolerant list, blanks and 8-bit names")
+        << "tolerant_list.txt" << L << QList<int>{4, 9, 0, 1}
+        << Names{"Nord Ost", "\xe4\xf6\xfc\xdf\x80"} << QString();
+    QTest::newRow("LF only is one line") << "lf_only.txt" << M << QList<int>{} << Names{}
+                                         << QStringLiteral("'' ist kein gültiger Integerwert");
+    QTest::newRow("bad last body line") << "bad_last_line.txt" << M << QList<int>{} << Names{}
+                                        << QStringLiteral("'x' ist kein gültiger Integerwert");
+    QTest::newRow("more values than nodes") << "too_many_values.txt" << M << QList<int>{} << Names{}
+                                            << QStringLiteral("Zeile 4 enthält mehr als 2 Werte");
+    QTest::newRow("column outside the nodes")
+        << "index_outside.txt" << L << QList<int>{} << Names{}
+        << QStringLiteral("Knotenindex 3 in Zeile 5 liegt außerhalb von 0 bis 2");
+}
+
+void TestExchangeFiles::importsFixtures() {
+    QFETCH(QString, fixture);
+    QFETCH(BodyFormat, format);
+    QFETCH(QList<int>, weights);
+    QFETCH(Names, names);
+    QFETCH(QString, error);
+    copyFixture(fixture);
+    ImportErgebnis result;
+    QCOMPARE(errorOf([&] { result = DateiLesen("Data/" + fixture); }), error);
+    if (!error.isEmpty()) return;
+    QVERIFY(result.laengeKompatibel);
+    QCOMPARE(result.format, format);
+    QCOMPARE(result.n, int(names.size()));
+    QCOMPARE(result.weights.size(), result.n);
+    QCOMPARE(cellsOf(result.weights), weights);
+    QCOMPARE(namesOf(result.names), names);
+}
+
+void TestExchangeFiles::incompatibleLength_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("n");
+    QTest::newRow("LEN:0;") << "len_0.txt" << 0;
+    QTest::newRow("LEN:10000;") << "len_10000.txt" << 10000;
+}
+
+void TestExchangeFiles::incompatibleLength() {
+    QFETCH(QString, fixture);
+    QFETCH(int, n);
+    copyFixture(fixture);
+    const ImportErgebnis result = DateiLesen("Data/" + fixture);
+    QVERIFY(!result.laengeKompatibel);
+    QCOMPARE(result.n, n);
+    QVERIFY(result.weights.empty());
+}
+
+void TestExchangeFiles::importIsAllOrNothing() {
+    MatrixInitialisieren(4);
+    MatrixNullen();
+    Matrix[1][2] = 42;
+    Knotennamen[3] = "Vier";
+    NamenAnzeigen();
+    NamenListeFuellen();
+    MatrixAnzeigen();
+    matrixCells.setText(4, 5, QStringLiteral(" 17"));
+    const WeightMatrix weightsBefore = copyOf(Matrix);
+    const std::vector<std::string> namesBefore = Knotennamen;
+    QStringList cellsBefore;
+    for (int c = 0; c < matrixCells.colCount(); ++c)
+        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsBefore << matrixCells.text(c, r);
+    QStringList namesListBefore;
+    for (int r = 0; r < namesCells.rowCount(); ++r) namesListBefore << namesCells.text(1, r);
+
+    copyFixture("bad_last_line.txt");
+    QCOMPARE(errorOf([] { DateiLesen("Data/bad_last_line.txt"); }),
+             "'x' ist kein gültiger Integerwert");
+
+    QVERIFY(Matrix == weightsBefore);
+    QCOMPARE(Knotennamen, namesBefore);
+    QCOMPARE(matrixCells.colCount(), 6);
+    QStringList cellsAfter;
+    for (int c = 0; c < matrixCells.colCount(); ++c)
+        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsAfter << matrixCells.text(c, r);
+    QCOMPARE(cellsAfter, cellsBefore);
+    QStringList namesListAfter;
+    for (int r = 0; r < namesCells.rowCount(); ++r) namesListAfter << namesCells.text(1, r);
+    QCOMPARE(namesListAfter, namesListBefore);
+
+    // A good file then takes effect as a whole.
+    copyFixture("example_list.txt");
+    ImportErgebnis result = DateiLesen("Data/example_list.txt");
+    DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+    QCOMPARE(Matrix[1][0], 5);
+    QCOMPARE(matrixCells.text(3, 2), "5");
+    QCOMPARE(matrixCells.text(2, 4), "7");
+    QCOMPARE(matrixCells.text(0, 4), "C");
+    QCOMPARE(namesCells.text(1, 3), "C");
+}
+
+void TestExchangeFiles::roundTrip_data() {
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::Matrix;
+    QTest::newRow("list") << BodyFormat::List;
+}
+
+void TestExchangeFiles::roundTrip() {
+    QFETCH(BodyFormat, format);
+    std::mt19937 random(format == BodyFormat::Matrix ? 3 : 4);
+    for (int round = 0; round < 40; ++round) {
+        const int n = round == 0 ? 300 : 1 + int(random() % 30);
+        const WeightMatrix weights = randomMatrix(random, n);
+        const std::vector<std::string> names = randomNames(random, n);
+        DateiSchreiben(ExchangePath("r"), format, weights, names);
+        const ImportErgebnis result = DateiLesen(ExchangePath("r"));
+        QVERIFY(result.laengeKompatibel);
+        QCOMPARE(result.format, format);
+        QCOMPARE(result.n, n);
+        QVERIFY(result.weights == weights);
+        QCOMPARE(namesOf(result.names), namesOf(names));
+    }
+}
+
+void TestExchangeFiles::missingFolder_data() {
+    QTest::addColumn<bool>("plainFileInstead");
+    QTest::newRow("no Data folder") << false;
+    QTest::newRow("Data is a plain file") << true;
+}
+
+void TestExchangeFiles::missingFolder() {
+    QFETCH(bool, plainFileInstead);
+    QVERIFY(QDir(".").rmdir("Data"));
+    if (plainFileInstead) QVERIFY(QFile("Data").open(QIODevice::WriteOnly));
+    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("g1")); }), "Ungültiger Dateiname");
+    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("g1"), BodyFormat::Matrix); }),
+             "Ungültiger Dateiname");
+    QCOMPARE(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             plainFileInstead ? QStringList{"Data"} : QStringList{});
+}
+
+void TestExchangeFiles::missingFile() {
+    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("nope")); }), "Datei nicht gefunden");
+    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("")); }), "Datei nicht gefunden");
+    try {
+        DateiLesen(ExchangePath("nope"));
+    } catch (const EInOutError& e) {
+        QCOMPARE(e.errorCode(), ENOENT);
+    }
+}
+
+void TestExchangeFiles::directoryInTheWay() {
+    QVERIFY(QDir("Data").mkdir("d.txt"));
+    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("d")); }), "Dateizugriff verweigert");
+    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("d"), BodyFormat::List); }),
+             "Dateizugriff verweigert");
+    QVERIFY(QFileInfo("Data/d.txt").isDir());
+    QCOMPARE(dataEntries(), QStringList{"d.txt"});
+}
+
+void TestExchangeFiles::readOnlyFileIsRefused() {
+    QFile old("Data/ro.txt");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
+
+    // Permission bits do not stop root; check them as an ordinary user instead,
+    // which needs the folders open to that user.
+    const bool root = geteuid() == 0;
+    if (root) {
+        QCOMPARE(::chmod(".", 0755), 0);
+        QCOMPARE(::chmod("Data", 0777), 0);
+        setfsuid(65534);
+        if (setfsuid(uid_t(-1)) != 65534) QSKIP("cannot take an ordinary user's file access");
+    }
+    const QString error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
+    if (root) setfsuid(0);
+
+    QCOMPARE(error, "Dateizugriff verweigert");
+    QCOMPARE(readBytes("Data/ro.txt"), "old\r\n");
+    QCOMPARE(dataEntries(), QStringList{"ro.txt"});
+}
+
+void TestExchangeFiles::tooManyOpenFiles() {
+    copyFixture("example_matrix.txt");
+    QString readError, writeNewError, writeOldError;
+    {
+        NoFreeDescriptor limit;
+        readError = errorOf([] { DateiLesen("Data/example_matrix.txt"); });
+        writeNewError = errorOf([] { DateiSchreiben(ExchangePath("new"), BodyFormat::Matrix); });
+        writeOldError =
+            errorOf([] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+    }
+    QCOMPARE(readError, "Zu viele geöffnete Dateien");
+    QCOMPARE(writeNewError, "Zu viele geöffnete Dateien");
+    QCOMPARE(writeOldError, "Zu viele geöffnete Dateien");
+    QCOMPARE(dataEntries(), QStringList{"example_matrix.txt"});
+    QCOMPARE(readBytes("Data/example_matrix.txt"),
+             readBytes(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt")));
+}
+
+void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
+    using Call = FaultyFileSystem::Call;
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("disk full at once") << Call::Write << ENOSPC << 0 << "Zu wenig Speicherplatz";
+    QTest::newRow("disk full after 3 MB")
+        << Call::Write << ENOSPC << 3'000'000 << "Zu wenig Speicherplatz";
+    QTest::newRow("quota") << Call::Write << EDQUOT << 100 << "Zu wenig Speicherplatz";
+    QTest::newRow("write error") << Call::Write << EIO << 5000 << "E/A-Fehler 5";
+    QTest::newRow("flush to disk") << Call::Fsync << EIO << 0 << "E/A-Fehler 5";
+    QTest::newRow("flush, disk full") << Call::Fsync << ENOSPC << 0 << "Zu wenig Speicherplatz";
+    QTest::newRow("close") << Call::Close << EIO << 0 << "E/A-Fehler 5";
+    QTest::newRow("put in place") << Call::Rename << EXDEV << 0 << "E/A-Fehler 18";
+    QTest::newRow("open") << Call::Open << EACCES << 0 << "Dateizugriff verweigert";
+}
+
+void TestExchangeFiles::failingExportKeepsTheOldFile() {
+    QFETCH(FaultyFileSystem::Call, call);
+    QFETCH(int, errorCode);
+    QFETCH(int, bytesBeforeFailure);
+    QFETCH(QString, error);
+    copyFixture("example_matrix.txt");
+    const QByteArray old = readBytes("Data/example_matrix.txt");
+    // Some 4 MB of matrix body, more than one write.
+    std::mt19937 random(5);
+    MatrixInitialisieren(700);
+    for (std::size_t i = 0; i < Matrix.cellCount(); ++i) Matrix.data()[i] = int32_t(random());
+
+    FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
+    QString shown;
+    int code = 0;
+    {
+        FileSystemInPlace inPlace(faulty);
+        try {
+            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        } catch (const EInOutError& e) {
+            shown = QString::fromStdString(e.what());
+            code = e.errorCode();
+        }
+    }
+    QCOMPARE(shown, error);
+    QCOMPARE(code, errorCode);
+    QVERIFY(readBytes("Data/example_matrix.txt") == old);
+    QCOMPARE(dataEntries(), QStringList{"example_matrix.txt"});
+}
+
+void TestExchangeFiles::failingRead() {
+    copyFixture("example_matrix.txt");
+    FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO);
+    FileSystemInPlace inPlace(faulty);
+    QCOMPARE(errorOf([] { DateiLesen("Data/example_matrix.txt"); }), "E/A-Fehler 5");
+}
+
+QTEST_GUILESS_MAIN(TestExchangeFiles)
+#include "tst_exchangefiles.moc"
