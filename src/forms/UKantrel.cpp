@@ -9,6 +9,7 @@
 
 #include "Command.h"
 #include "Controls.h"
+#include "ExchangeCommands.h"
 #include "GraphDocument.h"
 #include "IntegerCells.h"
 #include "KeyPress.h"
@@ -153,11 +154,32 @@ void TKantrel::RBImClick() {
     NamenFrame1->hide();
 }
 
-void TKantrel::BExMatrixClick() {}
+void TKantrel::BExMatrixClick() { exportieren(BodyFormat::Matrix); }
 
-void TKantrel::BExListClick() {}
+void TKantrel::BExListClick() { exportieren(BodyFormat::List); }
 
-void TKantrel::BImportClick() {}
+void TKantrel::exportieren(BodyFormat format) {
+    MatrixUebernehmen();
+    if (EDatei->text().isEmpty()) {
+        ShowMessage(QStringLiteral("Bitte Dateinamen eintragen!"));
+        return;
+    }
+    DateiSchreiben(ExchangePath(EDatei->text()), format);
+    ShowMessage(ExportMeldung(EDatei->text(), format));
+}
+
+void TKantrel::BImportClick() {
+    // The whole file is read first; only then does the window change, so a bad
+    // file leaves everything as it was.
+    ImportErgebnis file = DateiLesen(ExchangePath(EDatei->text()));
+    if (!file.laengeKompatibel) {
+        ShowMessage(LaengeInkompatibelMeldung());
+        return;
+    }
+    DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+    SEKnoten->setValue(file.n);
+    ShowMessage(ImportMeldung(file.format, file.n));
+}
 
 void TKantrel::BeEndeClick() { close(); }
 

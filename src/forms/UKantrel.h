@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ExchangeHeader.h"
+
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -70,6 +72,8 @@ private:
     void BKnotenUmbenennenClick();
     void NamenFrame1BNamenOKClick();
     void BGetNameClick();
+
+    void exportieren(BodyFormat format);
 
     void createControls();
     void connectHandlers();

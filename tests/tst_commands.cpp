@@ -1,0 +1,266 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "BoxRecorder.h"
+#include "GraphDocument.h"
+#include "GuiHelpers.h"
+#include "SpinField.h"
+#include "Startup.h"
+#include "StringGrid.h"
+#include "UKantrel.h"
+#include "UNamenFrame.h"
+
+// Import and export through the window's buttons and the file name field, in a
+// working directory of their own.
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void exportNeedsAFileName();
+    void exportAsMatrix();
+    void exportAsList();
+    void exportStopsAtACellThatIsNoNumber();
+    void importList();
+    void importWithoutNamesKeepsDefaultNames();
+    void importOfAnIncompatibleLengthChangesNothing();
+    void failedImportChangesNothing_data();
+    void failedImportChangesNothing();
+    void roundTripThroughTheWindow_data();
+    void roundTripThroughTheWindow();
+
+private:
+    QTemporaryDir* dir = nullptr;
+    QString previousDir;
+    KantrelWindows windows;
+    TKantrel* w = nullptr;
+    BoxRecorder* boxes = nullptr;
+
+    void setFileName(const QString& name);
+    void copyFixture(const QString& fixture, const QString& name);
+    QByteArray fileBytes(const QString& name) const;
+    // Everything a failed import must leave as it was.
+    QStringList windowState() const;
+};
+
+void TestCommands::init() {
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(dir->path());
+    QVERIFY(QDir().mkdir("Data"));
+    boxes = new BoxRecorder;
+    windows = CreateKantrelWindows();
+    w = windows.main.get();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TestCommands::cleanup() {
+    windows.main.reset();
+    delete boxes;
+    QDir::setCurrent(previousDir);
+    delete dir;
+}
+
+void TestCommands::setFileName(const QString& name) {
+    w->EDatei->setFocus();
+    w->EDatei->clear();
+    TypeKeys(name);
+}
+
+void TestCommands::copyFixture(const QString& fixture, const QString& name) {
+    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + fixture, "Data/" + name + ".txt"));
+}
+
+QByteArray TestCommands::fileBytes(const QString& name) const {
+    QFile file("Data/" + name + ".txt");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList TestCommands::windowState() const {
+    QStringList state;
+    const GridCells& cells = w->SGMatrix->cells();
+    for (int r = 0; r < cells.rowCount(); ++r)
+        for (int c = 0; c < cells.colCount(); ++c) state << cells.text(c, r);
+    const GridCells& names = w->NamenFrame1->SGNamen->cells();
+    for (int r = 0; r < names.rowCount(); ++r) state << names.text(0, r) << names.text(1, r);
+    for (const std::string& name : Knotennamen) state << QString::fromLatin1(name.c_str());
+    for (int c = 0; c < Matrix.size(); ++c)
+        for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);
+    state << w->SEKnoten->text() << QString::number(w->NamenFrame1->isVisible());
+    return state;
+}
+
+void TestCommands::exportNeedsAFileName() {
+    Click(w->BExMatrix);
+    Click(w->BExList);
+    QCOMPARE(boxes->texts(), (QStringList{"Bitte Dateinamen eintragen!", "Bitte Dateinamen eintragen!"}));
+    QVERIFY(QDir("Data").isEmpty());
+}
+
+void TestCommands::exportAsMatrix() {
+    setFileName("g1");
+    Click(w->BExMatrix);
+    QCOMPARE(boxes->texts(), QStringList{"Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!"});
+    QCOMPARE(fileBytes("g1"), QByteArray("ID:MATX;\r\nLEN:5;\r\n"
+                                         "0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n"
+                                         "A\r\nB\r\nC\r\nD\r\nE\r\n"));
+    QCOMPARE(QDir("Data").entryList(QDir::Files), QStringList{"g1.txt"});
+}
+
+void TestCommands::exportAsList() {
+    // A weight typed as "-5" is exported as -5, one typed as " $1F" as 31.
+    w->SGMatrix->setFocus();
+    w->SGMatrix->setCurrentCell(2, 2);
+    TypeKeys("-5");
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("-5"));
+    w->SGMatrix->setCurrentCell(4, 6);
+    TypeKeys(" $1F");
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(w->SGMatrix->cell(4, 6), QStringLiteral(" $1F"));
+    setFileName("liste");
+    Click(w->BExList);
+    QCOMPARE(boxes->texts(), QStringList{"Die Matrix wurde in die Datei liste.txt als Liste geschrieben!"});
+    QCOMPARE(fileBytes("liste"), QByteArray("ID:LIST;\r\nLEN:5;\r\n#0~-5;\r\n#\r\n#\r\n#\r\n#2~31;\r\n"
+                                            "A\r\nB\r\nC\r\nD\r\nE\r\n"));
+}
+
+void TestCommands::exportStopsAtACellThatIsNoNumber() {
+    setFileName("nie");
+    // Text that never went through the grid's check on leaving.
+    w->SGMatrix->setCell(3, 4, QStringLiteral("abc"));
+    Click(w->BExMatrix);
+    QCOMPARE(boxes->boxes.size(), std::size_t(1));
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Error);
+    QCOMPARE(boxes->boxes[0].text, QStringLiteral("'abc' ist kein gültiger Integerwert."));
+    QVERIFY(QDir("Data").isEmpty());
+}
+
+void TestCommands::importList() {
+    copyFixture("example_list.txt", "drei");
+    Click(w->BKnotenUmbenennen);
+    Click(w->RBIm);
+    setFileName("drei");
+    Click(w->BImport);
+    QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
+    QCOMPARE(w->SEKnoten->text(), QStringLiteral("3"));
+    QCOMPARE(w->SGMatrix->cells().colCount(), 5);
+    QCOMPARE(w->SGMatrix->cell(3, 2), QStringLiteral("5"));
+    QCOMPARE(w->SGMatrix->cell(4, 3), QStringLiteral("2"));
+    QCOMPARE(w->SGMatrix->cell(2, 4), QStringLiteral("7"));
+    QCOMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("0"));
+    QCOMPARE(w->SGMatrix->cell(4, 0), QStringLiteral("C"));
+    QCOMPARE(w->NamenFrame1->SGNamen->cell(1, 3), QStringLiteral("C"));
+    QCOMPARE(Matrix[1][0], 5);
+}
+
+void TestCommands::importWithoutNamesKeepsDefaultNames() {
+    copyFixture("missing_names.txt", "ohne");
+    Click(w->RBIm);
+    setFileName("ohne");
+    Click(w->BImport);
+    QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
+    for (int k = 1; k <= 3; ++k) {
+        const QString name(QChar(u'A' + k - 1));
+        QCOMPARE(w->SGMatrix->cell(k + 1, 0), name);
+        QCOMPARE(w->SGMatrix->cell(0, k + 1), name);
+        QCOMPARE(w->NamenFrame1->SGNamen->cell(1, k), name);
+    }
+}
+
+void TestCommands::importOfAnIncompatibleLengthChangesNothing() {
+    copyFixture("len_0.txt", "null");
+    w->SGMatrix->setCell(2, 2, QStringLiteral("007"));
+    const QStringList before = windowState();
+    Click(w->RBIm);
+    setFileName("null");
+    Click(w->BImport);
+    QCOMPARE(boxes->texts(),
+             QStringList{"Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!"});
+    QCOMPARE(windowState(), before);
+}
+
+void TestCommands::failedImportChangesNothing_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("bad last body line") << "bad_last_line.txt" << "f" << "'x' ist kein gültiger Integerwert.";
+    QTest::newRow("missing file") << "" << "fehlt" << "Datei nicht gefunden.";
+    QTest::newRow("empty name field") << "" << "" << "Datei nicht gefunden.";
+    QTest::newRow("no Data folder") << "-" << "f" << "Ungültiger Dateiname.";
+}
+
+void TestCommands::failedImportChangesNothing() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(QString, error);
+    if (fixture == "-")
+        QVERIFY(QDir("Data").removeRecursively());
+    else if (!fixture.isEmpty())
+        copyFixture(fixture, fileName);
+    // A document that differs from anything the file holds, with an open panel.
+    w->SEKnoten->setValue(4);
+    Click(w->BAkzeptieren);
+    w->SGMatrix->setCell(3, 3, QStringLiteral(" 12"));
+    Click(w->BKnotenUmbenennen);
+    w->NamenFrame1->SGNamen->setCell(1, 2, QStringLiteral("Bonn"));
+    Click(w->NamenFrame1->BNamenOK);
+    Click(w->RBIm);
+    setFileName(fileName);
+    const QStringList before = windowState();
+
+    boxes->clear();
+    Click(w->BImport);
+    QCOMPARE(boxes->texts(), QStringList{error});
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Error);
+    QCOMPARE(windowState(), before);
+}
+
+void TestCommands::roundTripThroughTheWindow_data() {
+    QTest::addColumn<bool>("asList");
+    QTest::newRow("matrix") << false;
+    QTest::newRow("list") << true;
+}
+
+void TestCommands::roundTripThroughTheWindow() {
+    QFETCH(bool, asList);
+    w->SGMatrix->setCell(2, 3, QStringLiteral("-2147483648"));
+    w->SGMatrix->setCell(6, 2, QStringLiteral("$7FFFFFFF"));
+    w->SGMatrix->setCell(4, 4, QStringLiteral("-1"));
+    Click(w->BKnotenUmbenennen);
+    w->NamenFrame1->SGNamen->setCell(1, 1, QStringLiteral("Köln €"));
+    w->NamenFrame1->SGNamen->setCell(1, 5, QString());
+    Click(w->NamenFrame1->BNamenOK);
+    setFileName("rund");
+    Click(asList ? w->BExList : w->BExMatrix);
+    const WeightMatrix weights = [] {
+        WeightMatrix copy = WeightMatrix::zeroed(Matrix.size());
+        std::copy(Matrix.data(), Matrix.data() + Matrix.cellCount(), copy.data());
+        return copy;
+    }();
+    const std::vector<std::string> names = Knotennamen;
+
+    w->SEKnoten->setValue(2);
+    Click(w->BAkzeptieren);
+    Click(w->RBIm);
+    Click(w->BImport);
+    QCOMPARE(boxes->texts().last(), asList ? QStringLiteral("Eine Liste der Größe 5 wurde als Matrix importiert!")
+                                           : QStringLiteral("Eine Matrix der Größe 5 wurde als Matrix importiert!"));
+    QVERIFY(Matrix == weights);
+    QCOMPARE(Knotennamen, names);
+    QCOMPARE(w->SGMatrix->cell(6, 2), QStringLiteral("2147483647"));
+    QCOMPARE(w->SGMatrix->cell(2, 0), QStringLiteral("Köln €"));
+    QCOMPARE(w->SEKnoten->text(), QStringLiteral("5"));
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
