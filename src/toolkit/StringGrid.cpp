@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 // The value cells as a Qt model; the fixed cells are drawn by the headers and the
 // corner, straight from the store.
@@ -106,6 +107,42 @@ private:
     const StringGrid& grid_;
 };
 
+// Paints a plain value cell as the style does, but with one text measurement instead
+// of the style's several layouts, which made a viewport of long values too slow to
+// paint. Selected, focused and edited cells are left to the style.
+class ValueCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (option.state &
+            (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetrics& metrics = option.fontMetrics;
+        const QString shown =
+            metrics.horizontalAdvance(text) <= textRect.width()
+                ? text
+                : metrics.elidedText(text, option.textElideMode, textRect.width());
+        QPalette::ColorGroup group = QPalette::Normal;
+        if (!(option.state & QStyle::State_Enabled))
+            group = QPalette::Disabled;
+        else if (!(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        const Qt::Alignment align = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
+        painter->drawText(textRect, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    }
+};
+
 // The cells where fixed rows and fixed columns meet.
 class FixedCorner : public QWidget {
 public:
@@ -134,6 +171,7 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
     setModel(model_);
+    setItemDelegate(new ValueCellDelegate(this));
     model_->onFixedChanged = [this] {
         horizontalHeader()->viewport()->update();
         verticalHeader()->viewport()->update();
