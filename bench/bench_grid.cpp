@@ -356,6 +356,8 @@ void BM_InitialisierenNullenShown(benchmark::State& state) {
         w.processUntilPainted();
     }
     BENCH_REQUIRE(w.grid->model()->rowCount() == kN);
+    // The document and the grid as the user sees them, painted.
+    state.counters["VmRSS_MB"] = double(procStatus().at("VmRSS:")) / 1024;
 }
 BENCHMARK(BM_InitialisierenNullenShown)->Unit(benchmark::kMillisecond);
 
