@@ -1,0 +1,392 @@
+// Import and export of exchange files at the largest document, 9999 nodes, against
+// bare baselines in the same run: a reader that takes the whole file with one
+// read() and parses it with std::from_chars into a fresh vector, and a writer that
+// formats with std::to_chars into a large buffer and flushes to disk.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ExchangeCommands.h"
+#include "GraphDocument.h"
+#include "IntegerCells.h"
+#include "MatrixProcedures.h"
+#include "StringGrid.h"
+
+namespace {
+
+constexpr int kN = kMaxNodes;
+
+#define BENCH_REQUIRE(condition)                                                               \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+// 1 % of the weights non-zero, from 1 to 999, at random places. Drawn afresh
+// when needed, so that no copy of 400 MB distorts the memory figures.
+void fillSparse(int32_t* cells) {
+    std::mt19937 random(99);
+    const std::size_t count = std::size_t(kN) * std::size_t(kN);
+    for (std::size_t i = 0; i < count; ++i)
+        cells[i] = random() % 100 == 0 ? int32_t(1 + random() % 999) : 0;
+}
+
+bool isSparse(const WeightMatrix& weights) {
+    if (weights.size() != kN) return false;
+    std::mt19937 random(99);
+    for (std::size_t i = 0; i < weights.cellCount(); ++i)
+        if (weights.data()[i] != (random() % 100 == 0 ? int32_t(1 + random() % 999) : 0))
+            return false;
+    return true;
+}
+
+// The program with a 9999-node document shown in the matrix grid and the names
+// list, as after an earlier import; and the exchange files the benchmarks read.
+struct Program {
+    QTemporaryDir dir;
+    StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
+    TextCells names{1, 1};
+    QString matrixZero, matrixSparse, listSparse;
+
+    Program() {
+        BENCH_REQUIRE(dir.isValid());
+        matrixZero = dir.filePath("zero_matrix.txt");
+        matrixSparse = dir.filePath("sparse_matrix.txt");
+        listSparse = dir.filePath("sparse_list.txt");
+        DateiSchreiben(matrixZero, BodyFormat::Matrix, WeightMatrix::zeroed(kN), DefaultNames(kN));
+        {
+            WeightMatrix sparse = WeightMatrix::zeroed(kN);
+            fillSparse(sparse.data());
+            DateiSchreiben(matrixSparse, BodyFormat::Matrix, sparse, DefaultNames(kN));
+            DateiSchreiben(listSparse, BodyFormat::List, sparse, DefaultNames(kN));
+        }
+        BindGrids(&static_cast<IntegerCells&>(grid.cells()), &names);
+        holdSparseDocument();
+    }
+    ~Program() { BindGrids(nullptr, nullptr); }
+
+    // Every page of document and grid resident.
+    void holdSparseDocument() {
+        MatrixInitialisieren(kN);
+        fillSparse(Matrix.data());
+        MatrixAnzeigen();
+    }
+};
+
+Program* program = nullptr;
+
+Program& theProgram() {
+    if (!program) program = new Program;
+    return *program;
+}
+
+std::string fsPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// --- bare baselines --------------------------------------------------------------
+
+struct BareDocument {
+    std::vector<int32_t> weights;
+    std::vector<std::string> names;
+};
+
+BareDocument bareRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    BENCH_REQUIRE(fd >= 0);
+    struct stat info;
+    BENCH_REQUIRE(::fstat(fd, &info) == 0);
+    const auto size = std::size_t(info.st_size);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    BENCH_REQUIRE(::read(fd, bytes.get(), size) == ssize_t(size));
+    ::close(fd);
+
+    const char* p = bytes.get();
+    const char* const end = p + size;
+    p = static_cast<const char*>(std::memchr(p, '\n', size)) + 1;
+    int n = 0;
+    std::from_chars(p + 4, end, n);
+    p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))) + 1;
+
+    BareDocument document;
+    document.weights.reserve(std::size_t(n) * std::size_t(n));
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            int32_t value;
+            p = std::from_chars(p, end, value).ptr + 1;
+            document.weights.push_back(value);
+        }
+        p += 2;
+    }
+    for (int k = 0; k < n; ++k) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+        document.names.emplace_back(p, cr);
+        p = cr + 2;
+    }
+    return document;
+}
+
+class BareWriter {
+public:
+    explicit BareWriter(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)),
+          buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {
+        BENCH_REQUIRE(fd_ >= 0);
+    }
+    char* room(std::size_t count) {
+        if (kSize - used_ < count) flush();
+        return buffer_.get() + used_;
+    }
+    void done(char* end) { used_ = std::size_t(end - buffer_.get()); }
+    void line(std::string_view text) {
+        char* out = room(text.size() + 2);
+        out = std::copy(text.begin(), text.end(), out);
+        *out++ = '\r';
+        *out++ = '\n';
+        done(out);
+    }
+    void close() {
+        flush();
+        BENCH_REQUIRE(::fsync(fd_) == 0);
+        BENCH_REQUIRE(::close(fd_) == 0);
+    }
+
+private:
+    static constexpr std::size_t kSize = std::size_t(1) << 20;
+    void flush() {
+        BENCH_REQUIRE(::write(fd_, buffer_.get(), used_) == ssize_t(used_));
+        used_ = 0;
+    }
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+void bareWrite(const std::string& path, BodyFormat format, const WeightMatrix& weights,
+               const std::vector<std::string>& names) {
+    const int n = weights.size();
+    BareWriter file(path);
+    file.line(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");
+    file.line("LEN:" + std::to_string(n) + ";");
+    for (int r = 0; r < n; ++r) {
+        const int32_t* row = weights.row(r);
+        char* out = file.room(std::size_t(n) * 24 + 3);
+        char* const limit = out + std::size_t(n) * 24 + 3;
+        if (format == BodyFormat::Matrix) {
+            for (int c = 0; c < n; ++c) {
+                out = std::to_chars(out, limit, row[c]).ptr;
+                *out++ = ';';
+            }
+        } else {
+            *out++ = '#';
+            for (int c = 0; c < n; ++c) {
+                if (row[c] == 0) continue;
+                out = std::to_chars(out, limit, c).ptr;
+                *out++ = '~';
+                out = std::to_chars(out, limit, row[c]).ptr;
+                *out++ = ';';
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        file.done(out);
+    }
+    for (const std::string& name : names) file.line(name);
+    file.close();
+}
+
+long fileSize(const QString& path) {
+    return long(QFileInfo(path).size());
+}
+
+// --- memory ------------------------------------------------------------------------
+
+std::map<std::string, long> procStatus() {
+    std::map<std::string, long> kb;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value;
+    while (status >> key) {
+        if (key == "VmRSS:" || key == "VmHWM:") {
+            status >> value;
+            kb[key] = value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return kb;
+}
+
+// Writing 5 to clear_refs starts the peak (VmHWM) afresh at the present RSS.
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The whole import of the sparse matrix file into a program that shows 9999 nodes
+// with every page of document and grid resident.
+void BM_PeakMemoryOfImport(benchmark::State& state) {
+    Program& p = theProgram();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.holdSparseDocument();
+        const long before = procStatus()["VmRSS:"];
+        resetPeakRss();
+        state.ResumeTiming();
+        ImportErgebnis result = DateiLesen(p.matrixSparse);
+        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+        state.PauseTiming();
+        const auto after = procStatus();
+        state.counters["RSS_before_MB"] = double(before) / 1024;
+        state.counters["VmHWM_MB"] = double(after.at("VmHWM:")) / 1024;
+        state.ResumeTiming();
+    }
+    BENCH_REQUIRE(isSparse(Matrix));
+}
+BENCHMARK(BM_PeakMemoryOfImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- import ------------------------------------------------------------------------
+
+void importCommand(benchmark::State& state, const QString& path, bool sparse) {
+    theProgram();
+    for (auto _ : state) {
+        ImportErgebnis result = DateiLesen(path);
+        BENCH_REQUIRE(result.laengeKompatibel && result.n == kN);
+        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+    }
+    BENCH_REQUIRE(sparse ? isSparse(Matrix) : Matrix == WeightMatrix::zeroed(kN));
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void BM_ImportMatrixZero(benchmark::State& state) {
+    importCommand(state, theProgram().matrixZero, false);
+}
+void BM_ImportMatrixSparse(benchmark::State& state) {
+    importCommand(state, theProgram().matrixSparse, true);
+}
+void BM_ImportListSparse(benchmark::State& state) {
+    importCommand(state, theProgram().listSparse, true);
+}
+
+void bareReader(benchmark::State& state, const QString& path) {
+    for (auto _ : state) {
+        BareDocument document = bareRead(fsPath(path));
+        BENCH_REQUIRE(document.weights.size() == std::size_t(kN) * kN);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void BM_BareReadMatrixZero(benchmark::State& state) {
+    bareReader(state, theProgram().matrixZero);
+}
+void BM_BareReadMatrixSparse(benchmark::State& state) {
+    bareReader(state, theProgram().matrixSparse);
+}
+
+BENCHMARK(BM_BareReadMatrixZero)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportMatrixZero)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareReadMatrixSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportMatrixSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportListSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- export ------------------------------------------------------------------------
+
+void exportCommand(benchmark::State& state, BodyFormat format) {
+    Program& p = theProgram();
+    p.holdSparseDocument();
+    const QString path =
+        p.dir.filePath(format == BodyFormat::Matrix ? "out_matrix.txt" : "out_list.txt");
+    for (auto _ : state) DateiSchreiben(path, format);
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void bareWriter(benchmark::State& state, BodyFormat format) {
+    Program& p = theProgram();
+    p.holdSparseDocument();
+    const QString path = p.dir.filePath("bare_out.txt");
+    for (auto _ : state) bareWrite(fsPath(path), format, Matrix, Knotennamen);
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void BM_BareWriteMatrix(benchmark::State& state) {
+    bareWriter(state, BodyFormat::Matrix);
+}
+void BM_ExportMatrix(benchmark::State& state) {
+    exportCommand(state, BodyFormat::Matrix);
+}
+void BM_BareWriteList(benchmark::State& state) {
+    bareWriter(state, BodyFormat::List);
+}
+void BM_ExportList(benchmark::State& state) {
+    exportCommand(state, BodyFormat::List);
+}
+
+BENCHMARK(BM_BareWriteMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWriteList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints each command's time over its baseline's after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::pair<const char*, const char*> pairs[] = {
+            {"BM_ImportMatrixZero", "BM_BareReadMatrixZero"},
+            {"BM_ImportMatrixSparse", "BM_BareReadMatrixSparse"},
+            {"BM_ExportMatrix", "BM_BareWriteMatrix"},
+            {"BM_ExportList", "BM_BareWriteList"},
+        };
+        std::printf("\n%-28s %-28s %10s %10s %7s\n", "command", "baseline", "ms", "base ms",
+                    "ratio");
+        for (const auto& [command, baseline] : pairs) {
+            const auto a = find(command), b = find(baseline);
+            if (a < 0 || b < 0) continue;
+            std::printf("%-28s %-28s %10.1f %10.1f %7.2f\n", command, baseline, a * 1e3, b * 1e3,
+                        a / b);
+        }
+    }
+
+private:
+    double find(const std::string& prefix) const {
+        for (const auto& [name, seconds] : seconds_)
+            if (name.rfind(prefix + "/", 0) == 0 || name == prefix) return seconds;
+        return -1;
+    }
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    delete program;
+    return 0;
+}
