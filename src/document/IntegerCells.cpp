@@ -1,5 +1,7 @@
 #include "IntegerCells.h"
 
+#include <cstring>
+
 #include "Errors.h"
 #include "IntegerText.h"
 
@@ -13,7 +15,10 @@ ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
 }
 
 void IntegerCells::resizeWith(int cols, int rows, ZeroedBuffer values) {
-    if (!values.empty()) values_ = std::move(values);
+    if (!values.empty()) {
+        values_ = std::move(values);
+        knownZero_ = true;
+    }
     odd_.clear();
     resizeFixed(cols, rows);
     notifyResized();
@@ -21,7 +26,16 @@ void IntegerCells::resizeWith(int cols, int rows, ZeroedBuffer values) {
 
 void IntegerCells::resizeValues(int valueCols, int valueRows) {
     // New storage starts with all cells at 0; every caller fills it afterwards.
-    if (!fits(valueCols, valueRows)) values_ = allocate(valueCols, valueRows);
+    if (!fits(valueCols, valueRows)) {
+        values_ = allocate(valueCols, valueRows);
+        knownZero_ = true;
+    }
+    odd_.clear();
+}
+
+void IntegerCells::zeroValues() {
+    if (!knownZero_) std::memset(values_.data(), 0, values_.size() * sizeof(int32_t));
+    knownZero_ = true;
     odd_.clear();
 }
 
@@ -36,7 +50,7 @@ QString IntegerCells::valueText(int valueCol, int valueRow) const {
 void IntegerCells::setValueText(int valueCol, int valueRow, const QString& text) {
     const std::size_t index = indexOf(valueCol, valueRow);
     const std::optional<int32_t> value = TryStrToInt(QStringView(text));
-    values_.data()[index] = value.value_or(0);
+    values()[index] = value.value_or(0);
     if (value && IsCanonicalIntText(text, *value))
         odd_.erase(index);
     else

@@ -27,10 +27,16 @@ public:
 
     // Raw access for the procedures between document and grid. After writing the
     // values, call clearOddTexts() if needed and notifyValuesChanged().
-    int32_t* values() { return values_.data(); }
+    int32_t* values() {
+        knownZero_ = false;
+        return values_.data();
+    }
     const int32_t* values() const { return values_.data(); }
     std::size_t valueCount() const { return values_.size(); }
     void clearOddTexts() { odd_.clear(); }
+    // Every value to 0. Storage fresh from allocate() is zero already and is left
+    // untouched, so a new 9999-node grid costs no 400 MB of writes.
+    void zeroValues();
     std::size_t oddTextCount() const { return odd_.size(); }
 
     struct InvalidCell {
@@ -58,5 +64,6 @@ private:
         bool valid;  // integer text; its value is in values_
     };
     ZeroedBuffer values_;
+    bool knownZero_ = true;  // no value written since the storage came fresh
     std::unordered_map<std::size_t, OddText> odd_;
 };

@@ -72,8 +72,7 @@ void MatrixInitialisieren(int n) {
 
 void MatrixNullen() {
     IntegerCells& cells = grid();
-    std::memset(cells.values(), 0, cells.valueCount() * sizeof(int32_t));
-    cells.clearOddTexts();
+    cells.zeroValues();
     cells.notifyValuesChanged();
 }
 
