@@ -17,7 +17,9 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
-    : path_(path), capacity_(std::max<std::size_t>(blockSize, 1)) {
+    : path_(path),
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(blockSize, 1))),
+      capacity_(std::max<std::size_t>(blockSize, 1)) {
     FileSystem& fs = ActiveFileSystem();
     fd_ = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd_ < 0) ThrowFileError(errno, path_);
@@ -27,7 +29,6 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
         fd_ = -1;
         ThrowFileError(EISDIR, path_);
     }
-    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 LineReader::~LineReader() {

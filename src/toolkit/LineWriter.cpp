@@ -51,12 +51,13 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
         ThrowFileError(errno, target_);
     }
 
+    // Everything that can fail without a trace comes before the new file exists.
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temporary_ = temporaryName(path);
         fd_ = fs.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt == 100)) ThrowFileError(errno, target_);
     }
-    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 LineWriter::~LineWriter() {
