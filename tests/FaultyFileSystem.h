@@ -6,8 +6,8 @@
 
 #include "FileSystem.h"
 
-// A file system that fails one kind of call with a chosen error: writes once a
-// number of bytes has gone through, every other kind of call at once. A failing
+// A file system that fails one kind of call with a chosen error: reads and writes
+// once a number of bytes has gone through, every other kind of call at once. A failing
 // close still closes, so that nothing leaks.
 class FaultyFileSystem : public FileSystem {
 public:
@@ -21,8 +21,11 @@ public:
         return FileSystem::open(path, flags, mode);
     }
     ssize_t read(int fd, void* buffer, std::size_t count) override {
-        if (call_ == Call::Read) return fail();
-        return FileSystem::read(fd, buffer, count);
+        if (call_ != Call::Read) return FileSystem::read(fd, buffer, count);
+        if (budget_ == 0) return fail();
+        const ssize_t got = FileSystem::read(fd, buffer, std::min(count, budget_));
+        if (got > 0) budget_ -= std::size_t(got);
+        return got;
     }
     ssize_t write(int fd, const void* buffer, std::size_t count) override {
         if (call_ != Call::Write) return FileSystem::write(fd, buffer, count);

@@ -484,9 +484,11 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
 
 void TestExchangeFiles::failingRead() {
     copyFixture("example_matrix.txt");
-    FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO);
-    FileSystemInPlace inPlace(faulty);
-    QCOMPARE(errorOf([] { DateiLesen("Data/example_matrix.txt"); }), "E/A-Fehler 5");
+    for (const std::size_t bytesBeforeFailure : {0, 25}) {
+        FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO, bytesBeforeFailure);
+        FileSystemInPlace inPlace(faulty);
+        QCOMPARE(errorOf([] { DateiLesen("Data/example_matrix.txt"); }), "E/A-Fehler 5");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFiles)
