@@ -1,4 +1,7 @@
 #include <QTest>
+#include <sys/resource.h>
+
+#include <fstream>
 
 #include "CodePage1252.h"
 #include "Errors.h"
@@ -32,6 +35,8 @@ private slots:
     void codePageReplacesWhatItCannotHold();
     void editorNamesHaveNoCR();
     void installDocument();
+    void resetWithoutMemoryChangesNothing_data();
+    void resetWithoutMemoryChangesNothing();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -244,6 +249,66 @@ void TestDocument::installDocument() {
     QCOMPARE(matrixCells.text(1, 4), QStringLiteral("3"));
     QCOMPARE(namesCells.rowCount(), 4);
     QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
+// Address space the process has mapped, from /proc/self/status.
+static rlim_t mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            rlim_t kiB = 0;
+            status >> kiB;
+            return kiB * 1024;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+void TestDocument::resetWithoutMemoryChangesNothing_data() {
+    QTest::addColumn<int>("headroomMiB");
+    QTest::newRow("no room for the weights") << 200;
+    QTest::newRow("room for the weights, not for the grid") << 600;
+}
+
+void TestDocument::resetWithoutMemoryChangesNothing() {
+#ifdef UNDER_ADDRESS_SANITIZER
+    QSKIP("the sanitizer's allocator does not hand out null under an address space limit");
+#endif
+    QFETCH(int, headroomMiB);
+    Matrix[1][1] = 3;
+    matrixCells.setText(3, 3, QStringLiteral("3"));
+    Knotennamen[0] = "Start";
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = mappedBytes() + rlim_t(headroomMiB) * 1024 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    QString error;
+    try {
+        MatrixInitialisieren(9999);
+    } catch (const EOutOfMemory& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+
+    QVERIFY2(error.startsWith(QStringLiteral("Nicht genügend Arbeitsspeicher")), qPrintable(error));
+    QCOMPARE(Matrix.size(), 5);
+    QCOMPARE(Matrix[1][1], 3);
+    QCOMPARE(Knotennamen[0], std::string("Start"));
+    QCOMPARE(matrixCells.colCount(), 7);
+    QCOMPARE(matrixCells.text(3, 3), QStringLiteral("3"));
+    QCOMPARE(namesCells.rowCount(), 6);
 }
 
 QTEST_APPLESS_MAIN(TestDocument)
