@@ -357,6 +357,11 @@ void TestMainWindow::uncaughtErrorReachesTheErrorBox() {
         QCOMPARE(box.caption, QStringLiteral("Kantrel"));
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // While a command works, the pointer shows it is busy.
+    Qt::CursorShape during = Qt::ArrowCursor;
+    RunCommand([&] { during = QApplication::overrideCursor()->shape(); });
+    QCOMPARE(during, Qt::WaitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     // The window goes on working.
     boxes->clear();
     Click(w->BGetName);
