@@ -16,6 +16,10 @@ int FileSystem::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
 
+int FileSystem::fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+
 ssize_t FileSystem::read(int fd, void* buffer, std::size_t count) {
     return ::read(fd, buffer, count);
 }

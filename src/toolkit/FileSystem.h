@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual int open(const char* path, int flags, mode_t mode);
+    virtual int fstat(int fd, struct stat* info);
     virtual ssize_t read(int fd, void* buffer, std::size_t count);
     virtual ssize_t write(int fd, const void* buffer, std::size_t count);
     virtual int fsync(int fd);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "FileErrors.h"
 #include "FileSystem.h"
@@ -14,22 +16,40 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
+char* allocateBlock(std::size_t size) {
+    if (char* block = static_cast<char*>(std::malloc(size))) return block;
+    throw std::bad_alloc();
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : path_(path),
-      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(blockSize, 1))),
+      buffer_(allocateBlock(std::max<std::size_t>(blockSize, 1))),
       capacity_(std::max<std::size_t>(blockSize, 1)) {
     FileSystem& fs = ActiveFileSystem();
-    fd_ = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads of a
+    // regular file are not affected by it.
+    fd_ = fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd_ < 0) ThrowFileError(errno, path_);
+    // Only regular files are read: a FIFO, socket or device may never end or never
+    // deliver, a folder holds no lines.
     struct stat info;
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    int refusal = 0;
+    if (fs.fstat(fd_, &info) != 0)
+        refusal = errno;
+    else if (S_ISDIR(info.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        refusal = EPERM;
+    if (refusal != 0) {
         fs.close(fd_);
         fd_ = -1;
-        ThrowFileError(EISDIR, path_);
+        ThrowFileError(refusal, path_);
     }
 }
+
+void LineReader::FreeBlock::operator()(char* block) const { std::free(block); }
 
 LineReader::~LineReader() {
     if (fd_ >= 0) ActiveFileSystem().close(fd_);
@@ -42,10 +62,12 @@ void LineReader::readBlock() {
         if (begin_ > 0) {
             std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         } else {
-            // One line fills the whole buffer.
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
-            std::memcpy(larger.get(), buffer_.get(), end_);
-            buffer_ = std::move(larger);
+            // One line fills the whole buffer. A large block grows in place or is
+            // remapped, so the line is not held twice while it grows.
+            char* larger = static_cast<char*>(std::realloc(buffer_.get(), capacity_ * 2));
+            if (!larger) throw std::bad_alloc();
+            (void)buffer_.release();
+            buffer_.reset(larger);
             capacity_ *= 2;
         }
         end_ -= begin_;

@@ -37,7 +37,11 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::unique_ptr<char[]> buffer_;
+    struct FreeBlock {
+        void operator()(char* block) const;
+    };
+    // From malloc, so that a line longer than the buffer can grow it with realloc.
+    std::unique_ptr<char[], FreeBlock> buffer_;
     std::size_t capacity_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;

@@ -38,10 +38,12 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
     FileSystem& fs = ActiveFileSystem();
 
     // The new file would replace a target the user may not write; test the target
-    // itself, without emptying it. O_NONBLOCK keeps a FIFO from blocking here.
+    // itself, without emptying it. Only a regular file is replaced: a folder, FIFO
+    // or device in its place stays.
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR, target_);
+        if (!S_ISREG(info.st_mode)) ThrowFileError(EPERM, target_);
         const int probe = fs.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
         if (probe < 0) ThrowFileError(errno, target_);
         fs.close(probe);
