@@ -125,6 +125,12 @@ void TestExchangeFormat::laengeLesen_data() {
     QTest::newRow("only semicolons") << QByteArray("LEN:;;") << 0 << convertError("");
     QTest::newRow("trailing blank") << QByteArray("LEN:5 ;") << 0 << convertError("5 ");
     QTest::newRow("8-bit text") << QByteArray("LEN:\xe4\x80;") << 0 << convertError("ä€");
+    // Blanks and semicolons in any number before the digits.
+    QTest::newRow("many leading blanks")
+        << "LEN:" + QByteArray(" ;").repeated(5000) + "42;" << 42 << QString();
+    QTest::newRow("many leading blanks, then no number")
+        << "LEN:" + QByteArray(" ").repeated(5000) + "4x;" << 0
+        << QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u' '));
 }
 
 void TestExchangeFormat::laengeLesen() {

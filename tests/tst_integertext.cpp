@@ -91,6 +91,24 @@ void TestIntegerText::errorNamesTheText() {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'ä€' ist kein gültiger Integerwert"));
     }
+    // A text of megabytes, as a file may hold, is cut short for the box.
+    const std::string longText = std::string(64, '9') + std::string(1 << 20, 'x');
+    for (const QString& shown : {QString(), QString::fromLatin1(longText)}) {
+        try {
+            shown.isNull() ? StrToInt(std::string_view(longText)) : StrToInt(shown);
+            QFAIL("no error");
+        } catch (const EConvertError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u'9')));
+        }
+    }
+    try {
+        StrToInt(std::string_view(std::string(64, '9') + "x"));
+        QFAIL("no error");
+    } catch (const EConvertError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u'9')));
+    }
 }
 
 void TestIntegerText::intToStr_data() {

@@ -77,10 +77,16 @@ std::optional<int32_t> TryStrToInt(QStringView text) {
 }
 
 void ThrowConvertError(const QString& text) {
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString());
+    // A box shows the offending text; a file's line of many megabytes is cut short.
+    const auto length = qsizetype(kShownTextLength);
+    const QString shown =
+        text.size() <= length ? text : text.first(length) + QStringLiteral("…");
+    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(shown).toStdString());
 }
 
-void ThrowConvertError(std::string_view text) { ThrowConvertError(FromCodePage(text)); }
+void ThrowConvertError(std::string_view text) {
+    ThrowConvertError(FromCodePage(text.substr(0, kShownTextLength + 1)));
+}
 
 int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) return *value;

@@ -24,7 +24,9 @@ std::optional<int32_t> TryStrToInt(std::string_view text);
 std::optional<int32_t> TryStrToInt(QStringView text);
 
 // Throw EConvertError "'<text>' ist kein gültiger Integerwert". The byte form reads
-// the text as 8-bit code page text for the message.
+// the text as 8-bit code page text for the message. A text of more than
+// kShownTextLength characters is shown as its first ones and "…".
+constexpr std::size_t kShownTextLength = 64;
 int32_t StrToInt(std::string_view text);
 int32_t StrToInt(const QString& text);
 

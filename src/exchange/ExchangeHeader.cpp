@@ -18,9 +18,16 @@ bool IstMatrixDatei(LineReader& file) {
 
 int32_t LaengeLesen(LineReader& file) {
     const std::string_view line = file.readLine();
+    // Leading blanks matter only to the message, which shows few characters; a
+    // line of megabytes of them is not copied.
     std::string count;
+    bool leading = true;
     if (line.size() > 4)
-        for (const char ch : line.substr(4))
-            if (ch != ';') count.push_back(ch);
+        for (const char ch : line.substr(4)) {
+            if (ch == ';') continue;
+            leading = leading && ch == ' ';
+            if (leading && count.size() > kShownTextLength) continue;
+            count.push_back(ch);
+        }
     return StrToInt(count);
 }
