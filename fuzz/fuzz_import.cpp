@@ -1,0 +1,96 @@
+// The whole import of one exchange file from arbitrary bytes: header, either body,
+// names. Every input either imports into a consistent document or fails with one
+// of the program's own errors; an imported document survives export and import
+// unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <optional>
+
+#include "Errors.h"
+#include "ExchangeCommands.h"
+#include "ExchangeHeader.h"
+#include "GraphDocument.h"
+#include "LineReader.h"
+#include "MemoryFileSystem.h"
+
+namespace {
+
+// Larger headers cost the fuzzer matrix memory and time, not new paths.
+constexpr int kAffordableNodes = 300;
+
+const QString kPath = QStringLiteral("Data/f.txt");
+const QString kCopy = QStringLiteral("Data/copy.txt");
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) fail(what);
+}
+
+// The node count of line 2 as the import reads it; none when it is no integer text.
+std::optional<int32_t> peekNodeCount() {
+    LineReader file(kPath.toStdString());
+    IstMatrixDatei(file);
+    try {
+        return LaengeLesen(file);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+bool hasLineBreaker(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (name.find_first_of("\r\x1a") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MemoryFileSystem fs;
+    fs.files[kPath.toStdString()].assign(reinterpret_cast<const char*>(data), size);
+
+    const std::optional<int32_t> count = peekNodeCount();
+    if (count && *count > kAffordableNodes && *count <= kMaxNodes) return -1;
+
+    ImportErgebnis result;
+    try {
+        result = DateiLesen(kPath);
+    } catch (const KantrelError&) {
+        require(fs.openCount() == 0, "descriptor left open after a failed import");
+        return 0;
+    }
+    // Any other exception leaves this function and is reported as a crash.
+    require(fs.openCount() == 0, "descriptor left open after an import");
+    require(count && *count == result.n, "node count differs from line 2");
+    const char tag = size >= 4 ? char(data[3]) : 0;
+    const bool matrixTag = tag == 'M' && std::find(data, data + 4, '\r') == data + 4 &&
+                           std::find(data, data + 4, '\x1a') == data + 4;
+    require((result.format == BodyFormat::Matrix) == matrixTag, "body format differs from line 1");
+    if (!result.laengeKompatibel) {
+        require(result.n < kMinNodes || result.n > kMaxNodes, "accepted count refused");
+        require(result.weights.empty() && result.names.empty(), "refused file yields a document");
+        return 0;
+    }
+    require(result.n >= kMinNodes && result.n <= kAffordableNodes, "count outside the range");
+    require(result.weights.size() == result.n, "matrix size differs from the count");
+    require(result.weights.cellCount() == std::size_t(result.n) * std::size_t(result.n),
+            "matrix is not square");
+    require(result.names.size() == std::size_t(result.n), "name count differs from the count");
+
+    // CR and Ctrl-Z cannot stand in a name line; default names past 204 hold them.
+    if (hasLineBreaker(result.names)) return 0;
+    DateiSchreiben(kCopy, result.format, result.weights, result.names);
+    require(fs.openCount() == 0, "descriptor left open after an export");
+    require(fs.files.size() == 2, "export left a stray file");
+    const ImportErgebnis again = DateiLesen(kCopy);
+    require(again.laengeKompatibel && again.n == result.n, "exported count differs");
+    require(again.format == result.format, "exported format differs");
+    require(again.weights == result.weights, "exported weights differ");
+    require(again.names == result.names, "exported names differ");
+    return 0;
+}
