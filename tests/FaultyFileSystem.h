@@ -11,7 +11,7 @@
 // close still closes, so that nothing leaks.
 class FaultyFileSystem : public FileSystem {
 public:
-    enum class Call { Open, Read, Write, Fsync, Close, Rename };
+    enum class Call { Open, Fstat, Read, Write, Fsync, Close, Rename };
 
     FaultyFileSystem(Call call, int errorCode, std::size_t bytesBeforeFailure = 0)
         : call_(call), errorCode_(errorCode), budget_(bytesBeforeFailure) {}
@@ -19,6 +19,10 @@ public:
     int open(const char* path, int flags, mode_t mode) override {
         if (call_ == Call::Open) return fail();
         return FileSystem::open(path, flags, mode);
+    }
+    int fstat(int fd, struct stat* info) override {
+        if (call_ == Call::Fstat) return fail();
+        return FileSystem::fstat(fd, info);
     }
     ssize_t read(int fd, void* buffer, std::size_t count) override {
         if (call_ != Call::Read) return FileSystem::read(fd, buffer, count);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "BoxRecorder.h"
+#include "FaultyFileSystem.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "SpinField.h"
@@ -17,6 +19,8 @@
 
 // Import and export through the window's buttons and the file name field, in a
 // working directory of their own.
+Q_DECLARE_METATYPE(FaultyFileSystem::Call)
+
 class TestCommands : public QObject {
     Q_OBJECT
 private slots:
@@ -32,6 +36,10 @@ private slots:
     void importOfAnIncompatibleLengthChangesNothing();
     void failedImportChangesNothing_data();
     void failedImportChangesNothing();
+    void failingFileChangesNothing_data();
+    void failingFileChangesNothing();
+    void failingExportKeepsTheFile_data();
+    void failingExportKeepsTheFile();
     void roundTripThroughTheWindow_data();
     void roundTripThroughTheWindow();
 
@@ -47,6 +55,8 @@ private:
     QByteArray fileBytes(const QString& name) const;
     // Everything a failed import must leave as it was.
     QStringList windowState() const;
+    // A document that differs from anything the file holds, with an open panel.
+    void changeTheDocument();
 };
 
 void TestCommands::init() {
@@ -97,6 +107,15 @@ QStringList TestCommands::windowState() const {
         for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);
     state << w->SEKnoten->text() << QString::number(w->NamenFrame1->isVisible());
     return state;
+}
+
+void TestCommands::changeTheDocument() {
+    w->SEKnoten->setValue(4);
+    Click(w->BAkzeptieren);
+    w->SGMatrix->setCell(3, 3, QStringLiteral(" 12"));
+    Click(w->BKnotenUmbenennen);
+    w->NamenFrame1->SGNamen->setCell(1, 2, QStringLiteral("Bonn"));
+    Click(w->NamenFrame1->BNamenOK);
 }
 
 void TestCommands::exportNeedsAFileName() {
@@ -207,13 +226,7 @@ void TestCommands::failedImportChangesNothing() {
         QVERIFY(QDir("Data").removeRecursively());
     else if (!fixture.isEmpty())
         copyFixture(fixture, fileName);
-    // A document that differs from anything the file holds, with an open panel.
-    w->SEKnoten->setValue(4);
-    Click(w->BAkzeptieren);
-    w->SGMatrix->setCell(3, 3, QStringLiteral(" 12"));
-    Click(w->BKnotenUmbenennen);
-    w->NamenFrame1->SGNamen->setCell(1, 2, QStringLiteral("Bonn"));
-    Click(w->NamenFrame1->BNamenOK);
+    changeTheDocument();
     Click(w->RBIm);
     setFileName(fileName);
     const QStringList before = windowState();
@@ -223,6 +236,100 @@ void TestCommands::failedImportChangesNothing() {
     QCOMPARE(boxes->texts(), QStringList{error});
     QCOMPARE(boxes->boxes[0].kind, BoxKind::Error);
     QCOMPARE(windowState(), before);
+}
+
+void TestCommands::failingFileChangesNothing_data() {
+    using Call = FaultyFileSystem::Call;
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<QString>("error");
+    // A read that fails at any byte of a matrix file: in the header, the body, the
+    // names. The LF after the last name is never needed: a failure there comes too
+    // late to matter, and the file is imported.
+    const QString matrix = "example_matrix.txt";
+    const auto fixtureBytes = [](const QString& fixture) {
+        QFile file(QStringLiteral(KANTREL_TEST_DATA "/") + fixture);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray matrixBytes = fixtureBytes(matrix);
+    const auto matrixNeeds = int(matrixBytes.lastIndexOf('\r')) + 1;
+    for (int k = 0; k <= matrixBytes.size(); ++k)
+        QTest::addRow("matrix file, read fails after %d bytes", k)
+            << matrix << Call::Read << EIO << k
+            << (k < matrixNeeds ? QStringLiteral("E/A-Fehler 5.")
+                                : QStringLiteral("Eine Matrix der Größe 3 wurde als Matrix importiert!"));
+    for (const int k : {0, 9, 18, 30, 40, 46})
+        QTest::addRow("list file, read fails after %d bytes", k)
+            << "example_list.txt" << Call::Read << EIO << k << "E/A-Fehler 5.";
+    QTest::newRow("open, input/output error") << matrix << Call::Open << EIO << 0 << "E/A-Fehler 5.";
+    QTest::newRow("open, too many files")
+        << matrix << Call::Open << EMFILE << 0 << "Zu viele geöffnete Dateien.";
+    QTest::newRow("open, access denied")
+        << matrix << Call::Open << EACCES << 0 << "Dateizugriff verweigert.";
+    QTest::newRow("file type unknown") << matrix << Call::Fstat << EIO << 0 << "E/A-Fehler 5.";
+}
+
+void TestCommands::failingFileChangesNothing() {
+    QFETCH(QString, fixture);
+    QFETCH(FaultyFileSystem::Call, call);
+    QFETCH(int, errorCode);
+    QFETCH(int, bytesBeforeFailure);
+    QFETCH(QString, error);
+    copyFixture(fixture, "f");
+    changeTheDocument();
+    Click(w->RBIm);
+    setFileName("f");
+    const QStringList before = windowState();
+
+    boxes->clear();
+    FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
+    {
+        FileSystemInPlace inPlace(faulty);
+        Click(w->BImport);
+    }
+    QCOMPARE(boxes->texts(), QStringList{error});
+    if (error.endsWith("importiert!")) {
+        QCOMPARE(w->SGMatrix->cell(3, 2), QStringLiteral("5"));
+        QCOMPARE(w->SEKnoten->text(), QStringLiteral("3"));
+        return;
+    }
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Error);
+    QCOMPARE(windowState(), before);
+}
+
+void TestCommands::failingExportKeepsTheFile_data() {
+    using Call = FaultyFileSystem::Call;
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("disk full") << Call::Write << ENOSPC << 20 << "Zu wenig Speicherplatz.";
+    QTest::newRow("write error") << Call::Write << EIO << 0 << "E/A-Fehler 5.";
+    QTest::newRow("flush to disk") << Call::Fsync << EIO << 0 << "E/A-Fehler 5.";
+    QTest::newRow("close") << Call::Close << ENOSPC << 0 << "Zu wenig Speicherplatz.";
+    QTest::newRow("put in place") << Call::Rename << EIO << 0 << "E/A-Fehler 5.";
+}
+
+void TestCommands::failingExportKeepsTheFile() {
+    QFETCH(FaultyFileSystem::Call, call);
+    QFETCH(int, errorCode);
+    QFETCH(int, bytesBeforeFailure);
+    QFETCH(QString, error);
+    copyFixture("example_list.txt", "alt");
+    const QByteArray old = fileBytes("alt");
+    setFileName("alt");
+    FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
+    {
+        FileSystemInPlace inPlace(faulty);
+        Click(w->BExMatrix);
+    }
+    QCOMPARE(boxes->texts(), QStringList{error});
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Error);
+    QCOMPARE(fileBytes("alt"), old);
+    QCOMPARE(QDir("Data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"alt.txt"});
 }
 
 void TestCommands::roundTripThroughTheWindow_data() {

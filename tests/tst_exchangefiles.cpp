@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -439,25 +440,43 @@ void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
     QTest::addColumn<Call>("call");
     QTest::addColumn<int>("errorCode");
     QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<bool>("targetExists");
     QTest::addColumn<QString>("error");
-    QTest::newRow("disk full at once") << Call::Write << ENOSPC << 0 << "Zu wenig Speicherplatz";
-    QTest::newRow("disk full after 3 MB")
-        << Call::Write << ENOSPC << 3'000'000 << "Zu wenig Speicherplatz";
-    QTest::newRow("quota") << Call::Write << EDQUOT << 100 << "Zu wenig Speicherplatz";
-    QTest::newRow("write error") << Call::Write << EIO << 5000 << "E/A-Fehler 5";
-    QTest::newRow("flush to disk") << Call::Fsync << EIO << 0 << "E/A-Fehler 5";
-    QTest::newRow("flush, disk full") << Call::Fsync << ENOSPC << 0 << "Zu wenig Speicherplatz";
-    QTest::newRow("close") << Call::Close << EIO << 0 << "E/A-Fehler 5";
-    QTest::newRow("put in place") << Call::Rename << EXDEV << 0 << "E/A-Fehler 18";
-    QTest::newRow("open") << Call::Open << EACCES << 0 << "Dateizugriff verweigert";
+    // Writes fail at the first byte, inside and at the edges of the 1 MB buffer,
+    // and at the file's last byte (the file has 5 385 575 bytes).
+    const QList<int> writeOffsets{0, 1, 4095, 1 << 20, (1 << 20) + 1, 3'000'000, 5'385'574};
+    const struct {
+        const char* name;
+        Call call;
+    } calls[] = {{"open", Call::Open},   {"write", Call::Write},  {"flush to disk", Call::Fsync},
+                 {"close", Call::Close}, {"put in place", Call::Rename}};
+    const struct {
+        int code;
+        const char* text;
+    } errors[] = {{ENOSPC, "Zu wenig Speicherplatz"},
+                  {EIO, "E/A-Fehler 5"},
+                  {EDQUOT, "Zu wenig Speicherplatz"},
+                  {EXDEV, "E/A-Fehler 18"}};
+    for (const auto& c : calls)
+        for (const auto& e : errors)
+            for (const int bytes : c.call == Call::Write ? writeOffsets : QList<int>{0})
+                for (const bool exists : {true, false})
+                    QTest::addRow("%s, %s after %d bytes, %s", c.name, strerror(e.code), bytes,
+                                  exists ? "existing file" : "new file")
+                        << c.call << e.code << bytes << exists << e.text;
+    QTest::newRow("open, access denied")
+        << Call::Open << EACCES << 0 << true << "Dateizugriff verweigert";
+    QTest::newRow("open, too many files")
+        << Call::Open << EMFILE << 0 << false << "Zu viele geöffnete Dateien";
 }
 
 void TestExchangeFiles::failingExportKeepsTheOldFile() {
     QFETCH(FaultyFileSystem::Call, call);
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
+    QFETCH(bool, targetExists);
     QFETCH(QString, error);
-    copyFixture("example_matrix.txt");
+    if (targetExists) copyFixture("example_matrix.txt");
     const QByteArray old = readBytes("Data/example_matrix.txt");
     // Some 4 MB of matrix body, more than one write.
     std::mt19937 random(5);
@@ -479,7 +498,13 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     QCOMPARE(shown, error);
     QCOMPARE(code, errorCode);
     QVERIFY(readBytes("Data/example_matrix.txt") == old);
-    QCOMPARE(dataEntries(), QStringList{"example_matrix.txt"});
+    QCOMPARE(dataEntries(), targetExists ? QStringList{"example_matrix.txt"} : QStringList{});
+
+    // Without the fault the file has one byte more than the last offset.
+    if (bytesBeforeFailure == 5'385'574) {
+        DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        QCOMPARE(QFileInfo("Data/example_matrix.txt").size(), 5'385'575);
+    }
 }
 
 void TestExchangeFiles::failingRead() {
