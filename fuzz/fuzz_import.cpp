@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "Errors.h"
@@ -60,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImportErgebnis result;
     try {
         result = DateiLesen(kPath);
-    } catch (const KantrelError&) {
+    } catch (const KantrelError& e) {
         require(fs.openCount() == 0, "descriptor left open after a failed import");
+        // The text goes into a box a person reads, whatever the file holds.
+        require(std::strlen(e.what()) < 400, "error text too long for a box");
         return 0;
     }
     // Any other exception leaves this function and is reported as a crash.

@@ -251,6 +251,12 @@ void TestExchangeFiles::importsFixtures_data() {
                                         << QStringLiteral("'x' ist kein gültiger Integerwert");
     QTest::newRow("more values than nodes") << "too_many_values.txt" << M << QList<int>{} << Names{}
                                             << QStringLiteral("Zeile 4 enthält mehr als 2 Werte");
+    // Found by the import fuzzer: a node count line of ÿ bytes, whose whole text
+    // made an error box of hundreds of characters.
+    QTest::newRow("long node count line")
+        << "long_count_line.txt" << L << QList<int>{} << Names{}
+        << QStringLiteral("'%1…' ist kein gültiger Integerwert")
+               .arg(QString(57, u'ÿ') + u'8' + QString(6, u'ÿ'));
     QTest::newRow("column outside the nodes")
         << "index_outside.txt" << L << QList<int>{} << Names{}
         << QStringLiteral("Knotenindex 3 in Zeile 5 liegt außerhalb von 0 bis 2");
