@@ -50,7 +50,8 @@ public:
         const auto o = open_.find(fd);
         if (o == open_.end()) return fail(EBADF);
         const std::string& bytes = files[o->second.path];
-        const std::size_t got = std::min(count, bytes.size() - std::min(bytes.size(), o->second.offset));
+        const std::size_t got =
+            std::min(count, bytes.size() - std::min(bytes.size(), o->second.offset));
         std::memcpy(buffer, bytes.data() + o->second.offset, got);
         o->second.offset += got;
         return ssize_t(got);

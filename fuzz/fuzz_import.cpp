@@ -3,8 +3,8 @@
 // of the program's own errors; an imported document survives export and import
 // unchanged.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 

@@ -50,7 +50,8 @@ std::optional<int32_t> plainReading(std::string_view text) {
         if (ch < '0' || ch > '9') return std::nullopt;
     const std::string decimal = (negative ? "-" : "") + std::string(text);
     int32_t value = 0;
-    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+    const auto [end, error] =
+        std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
     if (error != std::errc() || end != decimal.data() + decimal.size()) return std::nullopt;
     return value;
 }
@@ -84,8 +85,9 @@ void checkUtf16(QStringView text) {
         require(!value, "UTF-16 parser accepts a character outside ASCII");
     } else {
         const QByteArray bytes = text.toLatin1();
-        require(value == TryStrToInt(std::string_view(bytes.constData(), std::size_t(bytes.size()))),
-                "UTF-16 parser differs from the byte parser");
+        require(
+            value == TryStrToInt(std::string_view(bytes.constData(), std::size_t(bytes.size()))),
+            "UTF-16 parser differs from the byte parser");
     }
     try {
         const int32_t thrown = StrToInt(text.toString());

@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(typedName.find('\r') == std::string::npos, "CR in a typed name");
     require(typedName == expectedBytes(typed, true), "typed name differs");
     require(ToCodePage(typed) == expectedBytes(typed, false), "typed text differs");
-    require(FromCodePage(typedName).size() == qsizetype(typedName.size()), "one character per byte");
+    require(FromCodePage(typedName).size() == qsizetype(typedName.size()),
+            "one character per byte");
     return 0;
 }

@@ -15,9 +15,12 @@ struct MemoryUse {
         std::string key;
         long long kilobytes = 0;
         while (status >> key) {
-            if (key == "VmRSS:" && status >> kilobytes) use.resident = kilobytes * 1024;
-            else if (key == "VmHWM:" && status >> kilobytes) use.peak = kilobytes * 1024;
-            else status.ignore(1 << 12, '\n');
+            if (key == "VmRSS:" && status >> kilobytes)
+                use.resident = kilobytes * 1024;
+            else if (key == "VmHWM:" && status >> kilobytes)
+                use.peak = kilobytes * 1024;
+            else
+                status.ignore(1 << 12, '\n');
         }
         return use;
     }

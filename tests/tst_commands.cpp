@@ -258,12 +258,14 @@ void TestCommands::failingFileChangesNothing_data() {
     for (int k = 0; k <= matrixBytes.size(); ++k)
         QTest::addRow("matrix file, read fails after %d bytes", k)
             << matrix << Call::Read << EIO << k
-            << (k < matrixNeeds ? QStringLiteral("E/A-Fehler 5.")
-                                : QStringLiteral("Eine Matrix der Größe 3 wurde als Matrix importiert!"));
+            << (k < matrixNeeds
+                    ? QStringLiteral("E/A-Fehler 5.")
+                    : QStringLiteral("Eine Matrix der Größe 3 wurde als Matrix importiert!"));
     for (const int k : {0, 9, 18, 30, 40, 46})
         QTest::addRow("list file, read fails after %d bytes", k)
             << "example_list.txt" << Call::Read << EIO << k << "E/A-Fehler 5.";
-    QTest::newRow("open, input/output error") << matrix << Call::Open << EIO << 0 << "E/A-Fehler 5.";
+    QTest::newRow("open, input/output error")
+        << matrix << Call::Open << EIO << 0 << "E/A-Fehler 5.";
     QTest::newRow("open, too many files")
         << matrix << Call::Open << EMFILE << 0 << "Zu viele geöffnete Dateien.";
     QTest::newRow("open, access denied")

@@ -253,10 +253,10 @@ void TestExchangeFiles::importsFixtures_data() {
                                             << QStringLiteral("Zeile 4 enthält mehr als 2 Werte");
     // Found by the import fuzzer: a node count line of ÿ bytes, whose whole text
     // made an error box of hundreds of characters.
+    const QString countText = QString(57, u'ÿ') + u'8' + QString(6, u'ÿ');
     QTest::newRow("long node count line")
         << "long_count_line.txt" << L << QList<int>{} << Names{}
-        << QStringLiteral("'%1…' ist kein gültiger Integerwert")
-               .arg(QString(57, u'ÿ') + u'8' + QString(6, u'ÿ'));
+        << QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(countText);
     QTest::newRow("column outside the nodes")
         << "index_outside.txt" << L << QList<int>{} << Names{}
         << QStringLiteral("Knotenindex 3 in Zeile 5 liegt außerhalb von 0 bis 2");
@@ -454,8 +454,11 @@ void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
     const struct {
         const char* name;
         Call call;
-    } calls[] = {{"open", Call::Open},   {"write", Call::Write},  {"flush to disk", Call::Fsync},
-                 {"close", Call::Close}, {"put in place", Call::Rename}};
+    } calls[] = {{"open", Call::Open},
+                 {"write", Call::Write},
+                 {"flush to disk", Call::Fsync},
+                 {"close", Call::Close},
+                 {"put in place", Call::Rename}};
     const struct {
         int code;
         const char* text;

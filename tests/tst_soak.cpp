@@ -31,12 +31,23 @@ WeightMatrix randomWeights(std::mt19937& random, int n) {
     for (std::size_t i = 0; i < weights.cellCount(); ++i) {
         int32_t& cell = weights.data()[i];
         switch (random() % 8) {
-            case 0: cell = INT_MIN; break;
-            case 1: cell = INT_MAX; break;
-            case 2: cell = -int32_t(random() % 100'000); break;
-            case 3: cell = int32_t(random()); break;
-            case 4: cell = int32_t(random() % 10); break;
-            default: break;  // most weights are 0, which the list leaves out
+            case 0:
+                cell = INT_MIN;
+                break;
+            case 1:
+                cell = INT_MAX;
+                break;
+            case 2:
+                cell = -int32_t(random() % 100'000);
+                break;
+            case 3:
+                cell = int32_t(random());
+                break;
+            case 4:
+                cell = int32_t(random() % 10);
+                break;
+            default:
+                break;  // most weights are 0, which the list leaves out
         }
     }
     return weights;
@@ -86,18 +97,21 @@ void TestSoak::exportImportCycles() {
         // next export take it.
         DokumentEinsetzen(std::move(file.weights), std::move(file.names));
         MatrixUebernehmen();
-        if (!(Matrix == weights)) QFAIL(qPrintable(QString("weights differ in cycle %1").arg(cycle)));
+        if (!(Matrix == weights))
+            QFAIL(qPrintable(QString("weights differ in cycle %1").arg(cycle)));
         if (Knotennamen != names) QFAIL(qPrintable(QString("names differ in cycle %1").arg(cycle)));
     }
     const MemoryUse atEnd = MemoryUse::now();
     BindGrids(nullptr, nullptr);
 
-    qInfo("%d cycles after %d to warm up; resident memory %lld KB after warm-up, %lld KB at "
-          "the end, peak %lld KB",
-          kCycles, kWarmUpCycles, afterWarmUp.resident / 1024, atEnd.resident / 1024,
-          atEnd.peak / 1024);
-    QVERIFY2(atEnd.resident - afterWarmUp.resident <= kTolerance,
-             qPrintable(QString("grew by %1 KB").arg((atEnd.resident - afterWarmUp.resident) / 1024)));
+    qInfo(
+        "%d cycles after %d to warm up; resident memory %lld KB after warm-up, %lld KB at "
+        "the end, peak %lld KB",
+        kCycles, kWarmUpCycles, afterWarmUp.resident / 1024, atEnd.resident / 1024,
+        atEnd.peak / 1024);
+    QVERIFY2(
+        atEnd.resident - afterWarmUp.resident <= kTolerance,
+        qPrintable(QString("grew by %1 KB").arg((atEnd.resident - afterWarmUp.resident) / 1024)));
 }
 
 QTEST_GUILESS_MAIN(TestSoak)

@@ -79,9 +79,9 @@ std::optional<int32_t> TryStrToInt(QStringView text) {
 void ThrowConvertError(const QString& text) {
     // A box shows the offending text; a file's line of many megabytes is cut short.
     const auto length = qsizetype(kShownTextLength);
-    const QString shown =
-        text.size() <= length ? text : text.first(length) + QStringLiteral("…");
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(shown).toStdString());
+    const QString shown = text.size() <= length ? text : text.first(length) + QStringLiteral("…");
+    throw EConvertError(
+        QStringLiteral("'%1' ist kein gültiger Integerwert").arg(shown).toStdString());
 }
 
 void ThrowConvertError(std::string_view text) {

@@ -49,7 +49,9 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
     }
 }
 
-void LineReader::FreeBlock::operator()(char* block) const { std::free(block); }
+void LineReader::FreeBlock::operator()(char* block) const {
+    std::free(block);
+}
 
 LineReader::~LineReader() {
     if (fd_ >= 0) ActiveFileSystem().close(fd_);
