@@ -16,7 +16,8 @@ class LineReader {
 public:
     static constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 
-    // Opens path (in the file system's encoding); throws EInOutError.
+    // Opens path (in the file system's encoding); throws EInOutError, also when
+    // path is no regular file (a folder, FIFO or device: "Dateizugriff verweigert").
     explicit LineReader(const std::string& path, std::size_t blockSize = kBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;

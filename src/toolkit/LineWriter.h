@@ -16,8 +16,8 @@ class LineWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
-    // Refuses an existing target that may not be written, then creates the new
-    // file. path is in the file system's encoding.
+    // Refuses an existing target that may not be written or is no regular file,
+    // then creates the new file. path is in the file system's encoding.
     explicit LineWriter(const std::string& path, std::size_t bufferSize = kBufferSize);
     // Without commit() the new file is removed.
     ~LineWriter();
