@@ -15,10 +15,11 @@ public:
     };
 
     BoxRecorder() {
-        previous_ = SetBoxPresenter([this](BoxKind kind, const QString& caption, const QString& text) {
-            boxes.push_back({kind, caption, text});
-            if (onBox) onBox(boxes.back());
-        });
+        previous_ =
+            SetBoxPresenter([this](BoxKind kind, const QString& caption, const QString& text) {
+                boxes.push_back({kind, caption, text});
+                if (onBox) onBox(boxes.back());
+            });
     }
     ~BoxRecorder() { SetBoxPresenter(previous_); }
 

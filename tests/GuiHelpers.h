@@ -9,7 +9,11 @@ inline void TypeKeys(const QString& text) {
     for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
 }
 
-inline void PressKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+inline void PressKey(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 // Clicks a widget the way a user does: the press moves the focus first.
-inline void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+inline void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}

@@ -121,17 +121,20 @@ void TestCommands::changeTheDocument() {
 void TestCommands::exportNeedsAFileName() {
     Click(w->BExMatrix);
     Click(w->BExList);
-    QCOMPARE(boxes->texts(), (QStringList{"Bitte Dateinamen eintragen!", "Bitte Dateinamen eintragen!"}));
+    QCOMPARE(boxes->texts(),
+             (QStringList{"Bitte Dateinamen eintragen!", "Bitte Dateinamen eintragen!"}));
     QVERIFY(QDir("Data").isEmpty());
 }
 
 void TestCommands::exportAsMatrix() {
     setFileName("g1");
     Click(w->BExMatrix);
-    QCOMPARE(boxes->texts(), QStringList{"Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!"});
-    QCOMPARE(fileBytes("g1"), QByteArray("ID:MATX;\r\nLEN:5;\r\n"
-                                         "0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n"
-                                         "A\r\nB\r\nC\r\nD\r\nE\r\n"));
+    QCOMPARE(boxes->texts(),
+             QStringList{"Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!"});
+    QCOMPARE(fileBytes("g1"),
+             QByteArray("ID:MATX;\r\nLEN:5;\r\n"
+                        "0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n0;0;0;0;0;\r\n"
+                        "A\r\nB\r\nC\r\nD\r\nE\r\n"));
     QCOMPARE(QDir("Data").entryList(QDir::Files), QStringList{"g1.txt"});
 }
 
@@ -148,9 +151,11 @@ void TestCommands::exportAsList() {
     QTRY_COMPARE(w->SGMatrix->cell(4, 6), QStringLiteral(" $1F"));
     setFileName("liste");
     Click(w->BExList);
-    QCOMPARE(boxes->texts(), QStringList{"Die Matrix wurde in die Datei liste.txt als Liste geschrieben!"});
-    QCOMPARE(fileBytes("liste"), QByteArray("ID:LIST;\r\nLEN:5;\r\n#0~-5;\r\n#\r\n#\r\n#\r\n#2~31;\r\n"
-                                            "A\r\nB\r\nC\r\nD\r\nE\r\n"));
+    QCOMPARE(boxes->texts(),
+             QStringList{"Die Matrix wurde in die Datei liste.txt als Liste geschrieben!"});
+    QCOMPARE(fileBytes("liste"),
+             QByteArray("ID:LIST;\r\nLEN:5;\r\n#0~-5;\r\n#\r\n#\r\n#\r\n#2~31;\r\n"
+                        "A\r\nB\r\nC\r\nD\r\nE\r\n"));
 }
 
 void TestCommands::exportStopsAtACellThatIsNoNumber() {
@@ -203,8 +208,10 @@ void TestCommands::importOfAnIncompatibleLengthChangesNothing() {
     Click(w->RBIm);
     setFileName("null");
     Click(w->BImport);
-    QCOMPARE(boxes->texts(),
-             QStringList{"Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!"});
+    QCOMPARE(
+        boxes->texts(),
+        QStringList{
+            "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!"});
     QCOMPARE(windowState(), before);
 }
 
@@ -212,10 +219,18 @@ void TestCommands::failedImportChangesNothing_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("error");
-    QTest::newRow("bad last body line") << "bad_last_line.txt" << "f" << "'x' ist kein gültiger Integerwert.";
-    QTest::newRow("missing file") << "" << "fehlt" << "Datei nicht gefunden.";
-    QTest::newRow("empty name field") << "" << "" << "Datei nicht gefunden.";
-    QTest::newRow("no Data folder") << "-" << "f" << "Ungültiger Dateiname.";
+    QTest::newRow("bad last body line") << "bad_last_line.txt"
+                                        << "f"
+                                        << "'x' ist kein gültiger Integerwert.";
+    QTest::newRow("missing file") << ""
+                                  << "fehlt"
+                                  << "Datei nicht gefunden.";
+    QTest::newRow("empty name field") << ""
+                                      << ""
+                                      << "Datei nicht gefunden.";
+    QTest::newRow("no Data folder") << "-"
+                                    << "f"
+                                    << "Ungültiger Dateiname.";
 }
 
 void TestCommands::failedImportChangesNothing() {
@@ -362,8 +377,9 @@ void TestCommands::roundTripThroughTheWindow() {
     Click(w->BAkzeptieren);
     Click(w->RBIm);
     Click(w->BImport);
-    QCOMPARE(boxes->texts().last(), asList ? QStringLiteral("Eine Liste der Größe 5 wurde als Matrix importiert!")
-                                           : QStringLiteral("Eine Matrix der Größe 5 wurde als Matrix importiert!"));
+    QCOMPARE(boxes->texts().last(),
+             asList ? QStringLiteral("Eine Liste der Größe 5 wurde als Matrix importiert!")
+                    : QStringLiteral("Eine Matrix der Größe 5 wurde als Matrix importiert!"));
     QVERIFY(Matrix == weights);
     QCOMPARE(Knotennamen, names);
     QCOMPARE(w->SGMatrix->cell(6, 2), QStringLiteral("2147483647"));

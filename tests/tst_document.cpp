@@ -1,6 +1,6 @@
-#include <QTest>
 #include <sys/resource.h>
 
+#include <QTest>
 #include <fstream>
 
 #include "CodePage1252.h"
@@ -49,7 +49,9 @@ void TestDocument::init() {
     MatrixNullen();
 }
 
-void TestDocument::cleanup() { BindGrids(nullptr, nullptr); }
+void TestDocument::cleanup() {
+    BindGrids(nullptr, nullptr);
+}
 
 void TestDocument::resetToOneNode() {
     MatrixInitialisieren(1);
@@ -145,14 +147,16 @@ void TestDocument::uebernehmenConvertsEveryCell() {
 void TestDocument::uebernehmenStopsAtFirstBadCellColumnsFirst() {
     // Column 1 row 3 is bad; column 3 row 0 is bad too but comes later.
     for (int c = 0; c < 5; ++c)
-        for (int r = 0; r < 5; ++r) matrixCells.setText(c + 2, r + 2, QString::number(10 * c + r + 1));
+        for (int r = 0; r < 5; ++r)
+            matrixCells.setText(c + 2, r + 2, QString::number(10 * c + r + 1));
     matrixCells.setText(3, 5, QStringLiteral("x y"));
     matrixCells.setText(5, 2, QStringLiteral("zz"));
     try {
         MatrixUebernehmen();
         QFAIL("no error");
     } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'x y' ist kein gültiger Integerwert"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'x y' ist kein gültiger Integerwert"));
     }
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r < 5; ++r) {
@@ -215,7 +219,8 @@ void TestDocument::namenAnzeigenLeavesNumbersAlone() {
 void TestDocument::namesListRoundTrip() {
     namesCells.setText(1, 2, QStringLiteral("Straße €"));
     NamenListeUebernehmen();
-    QCOMPARE(Knotennamen[1], std::string("Stra\xDF" "e \x80"));
+    QCOMPARE(Knotennamen[1], std::string("Stra\xDF"
+                                         "e \x80"));
     namesCells.setText(1, 2, QStringLiteral("lost"));
     NamenListeFuellen();
     QCOMPARE(namesCells.text(1, 2), QStringLiteral("Straße €"));

@@ -57,7 +57,11 @@ void TestIntegerText::strToInt_data() {
     QTest::newRow("letters") << QByteArray("abc") << false << 0;
     QTest::newRow("decimal then letter") << QByteArray("12a") << false << 0;
     QTest::newRow("digit with 8-bit byte") << QByteArray("1\xB2") << false << 0;
-    QTest::newRow("embedded NUL") << QByteArray("1\0" "2", 3) << false << 0;
+    QTest::newRow("embedded NUL") << QByteArray(
+                                         "1\0"
+                                         "2",
+                                         3)
+                                  << false << 0;
     QTest::newRow("decimal point") << QByteArray("1.0") << false << 0;
 }
 
@@ -81,15 +85,15 @@ void TestIntegerText::errorNamesTheText() {
         StrToInt(std::string_view("12 "));
         QFAIL("no error");
     } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'12 ' ist kein gültiger Integerwert"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'12 ' ist kein gültiger Integerwert"));
     }
     // 8-bit bytes of a file appear as their code page characters.
     try {
         StrToInt(std::string_view("\xE4\x80"));
         QFAIL("no error");
     } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'ä€' ist kein gültiger Integerwert"));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'ä€' ist kein gültiger Integerwert"));
     }
     // A text of megabytes, as a file may hold, is cut short for the box.
     const std::string longText = std::string(64, '9') + std::string(1 << 20, 'x');

@@ -124,8 +124,8 @@ void TestMainWindow::controlsArePlacedAsDesigned_data() {
     QTest::newRow("BInfo") << "BInfo" << QRect(776, 12, 17, 17) << "(c)";
     QTest::newRow("BeEnde") << "BeEnde" << QRect(600, 568, 201, 25) << "Schließen";
     QTest::newRow("BSchutz") << "BSchutz" << QRect(600, 12, 17, 17) << "#";
-    QTest::newRow("BKnotenUmbenennen") << "BKnotenUmbenennen" << QRect(600, 168, 193, 17)
-                                       << "Knoten umbenennen (+/-)";
+    QTest::newRow("BKnotenUmbenennen")
+        << "BKnotenUmbenennen" << QRect(600, 168, 193, 17) << "Knoten umbenennen (+/-)";
     QTest::newRow("NamenFrame1") << "NamenFrame1" << QRect(600, 304, 193, 249) << "";
     QTest::newRow("BGetName") << "BGetName" << QRect(664, 208, 129, 17) << "Durchsuchen...";
     QTest::newRow("EDatei") << "EDatei" << QRect(600, 224, 193, 21) << "";
@@ -167,9 +167,9 @@ void TestMainWindow::tabOrder() {
         visited << (focus ? focus->objectName() : QStringLiteral("-"));
     }
     // Only the checked radio button takes part; hidden controls are skipped.
-    QCOMPARE(visited, (QStringList{"SEKnoten", "BAkzeptieren", "RBEx", "EDatei", "BExMatrix",
-                                   "BExList", "BeEnde", "BInfo", "BSchutz", "BKnotenUmbenennen",
-                                   "BGetName"}));
+    QCOMPARE(visited,
+             (QStringList{"SEKnoten", "BAkzeptieren", "RBEx", "EDatei", "BExMatrix", "BExList",
+                          "BeEnde", "BInfo", "BSchutz", "BKnotenUmbenennen", "BGetName"}));
 }
 
 void TestMainWindow::fileModeSwitch() {
@@ -202,12 +202,18 @@ void TestMainWindow::akzeptieren_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("afterLeaving");
     QTest::addColumn<int>("nodes");
-    QTest::newRow("zero becomes 1") << "0" << "1" << 1;
-    QTest::newRow("empty reads as 1") << "" << "" << 1;
-    QTest::newRow("ordinary") << "12" << "12" << 12;
-    QTest::newRow("negative becomes 1") << "-5" << "1" << 1;
-    QTest::newRow("four characters at most") << "12345" << "1234" << 1234;
-    QTest::newRow("letters cannot be typed") << "3a" << "3" << 3;
+    QTest::newRow("zero becomes 1") << "0"
+                                    << "1" << 1;
+    QTest::newRow("empty reads as 1") << ""
+                                      << "" << 1;
+    QTest::newRow("ordinary") << "12"
+                              << "12" << 12;
+    QTest::newRow("negative becomes 1") << "-5"
+                                        << "1" << 1;
+    QTest::newRow("four characters at most") << "12345"
+                                             << "1234" << 1234;
+    QTest::newRow("letters cannot be typed") << "3a"
+                                             << "3" << 3;
 }
 
 void TestMainWindow::akzeptieren() {
@@ -253,7 +259,8 @@ void TestMainWindow::leavingTheGridRepairsOnceWithOneMessage() {
     PressKey(Qt::Key_Return);
     QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("-5"));
     Click(w->BInfo);
-    QCOMPARE(boxes->texts().first(), QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
+    QCOMPARE(boxes->texts().first(),
+             QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
     QCOMPARE(boxes->texts().count(u"Bitte nur Integer-Zahlen in die Matrix eintragen!"), 1);
     QCOMPARE(boxes->boxes.front().caption, QStringLiteral("Kantrel"));
     QCOMPARE(matrixCell(2, 2), QStringLiteral("0"));

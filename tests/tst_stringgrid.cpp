@@ -98,7 +98,8 @@ void TestStringGrid::tabLeavesTheGrid() {
     grid->setCurrentCell(2, 3);
     typeKeys("7x");
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-    connect(grid, &StringGrid::exited, this, [&] { QCOMPARE(grid->cell(2, 3), QStringLiteral("7x")); });
+    connect(grid, &StringGrid::exited, this,
+            [&] { QCOMPARE(grid->cell(2, 3), QStringLiteral("7x")); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_VERIFY(button->hasFocus());
     QCOMPARE(exited.count(), 2);

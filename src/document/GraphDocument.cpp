@@ -3,7 +3,9 @@
 WeightMatrix Matrix;
 std::vector<std::string> Knotennamen;
 
-std::string DefaultName(int k) { return std::string(1, static_cast<char>((k + 64) % 256)); }
+std::string DefaultName(int k) {
+    return std::string(1, static_cast<char>((k + 64) % 256));
+}
 
 std::vector<std::string> DefaultNames(int n) {
     std::vector<std::string> names;

@@ -14,7 +14,9 @@ extern std::vector<std::string> Knotennamen;
 constexpr int kMinNodes = 1;
 constexpr int kMaxNodes = 9999;
 
-inline int NodeCount() { return Matrix.size(); }
+inline int NodeCount() {
+    return Matrix.size();
+}
 
 // The default name of node k (counted from 1): the character (k + 64) mod 256.
 std::string DefaultName(int k);

@@ -85,7 +85,7 @@ void TextCells::resizeValues(int valueCols, int valueRows) {
     std::vector<QString> values(std::size_t(valueCols) * std::size_t(valueRows));
     for (int r = 0; r < std::min(valueRows, this->valueRows()); ++r)
         for (int c = 0; c < std::min(valueCols, this->valueCols()); ++c)
-            values[std::size_t(r) * std::size_t(valueCols) + std::size_t(c)] =
-                std::move(values_[std::size_t(r) * std::size_t(this->valueCols()) + std::size_t(c)]);
+            values[std::size_t(r) * std::size_t(valueCols) + std::size_t(c)] = std::move(
+                values_[std::size_t(r) * std::size_t(this->valueCols()) + std::size_t(c)]);
     values_ = std::move(values);
 }

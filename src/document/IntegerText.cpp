@@ -66,7 +66,9 @@ std::string IntToStr(int32_t value) {
     return std::string(buffer, IntToChars(value, buffer));
 }
 
-char* IntToChars(int32_t value, char* out) { return std::to_chars(out, out + 11, value).ptr; }
+char* IntToChars(int32_t value, char* out) {
+    return std::to_chars(out, out + 11, value).ptr;
+}
 
 std::optional<int32_t> TryStrToInt(std::string_view text) {
     return parse(text.data(), text.data() + text.size());

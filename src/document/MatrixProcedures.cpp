@@ -55,8 +55,7 @@ void BindGrids(IntegerCells* matrix, TextCells* names) {
 }
 
 void MatrixInitialisieren(int n) {
-    if (n < kMinNodes || n > kMaxNodes)
-        throw std::out_of_range("node count outside 1 to 9999");
+    if (n < kMinNodes || n > kMaxNodes) throw std::out_of_range("node count outside 1 to 9999");
     // Everything that can fail comes first, so a failure changes nothing.
     WeightMatrix weights = n == Matrix.size() ? WeightMatrix() : WeightMatrix::zeroed(n);
     ZeroedBuffer gridValues = gridStorageFor(n);
@@ -97,7 +96,8 @@ void MatrixUebernehmen() {
         const int lastCol = r < invalid->valueRow ? invalid->valueCol : invalid->valueCol - 1;
         const std::size_t rowStart = std::size_t(r) * std::size_t(n);
         if (lastCol >= 0)
-            std::memcpy(Matrix.row(r), values + rowStart, std::size_t(lastCol + 1) * sizeof(int32_t));
+            std::memcpy(Matrix.row(r), values + rowStart,
+                        std::size_t(lastCol + 1) * sizeof(int32_t));
     }
     ThrowConvertError(invalid->text);
 }

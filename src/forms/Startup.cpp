@@ -11,7 +11,8 @@
 KantrelWindows CreateKantrelWindows() {
     SetApplicationTitle(QStringLiteral("Kantrel"));
     // The classic raised look of a desktop dialog, with an 11-pixel sans serif.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);

@@ -40,7 +40,9 @@ TKantrel::TKantrel()
     RunCommand([this] { FormCreate(); });
 }
 
-TKantrel::~TKantrel() { BindGrids(nullptr, nullptr); }
+TKantrel::~TKantrel() {
+    BindGrids(nullptr, nullptr);
+}
 
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
@@ -49,10 +51,12 @@ void TKantrel::createControls() {
     SGMatrix->setDefaultColWidth(32);
     SGMatrix->setDefaultRowHeight(16);
     Label1 = MakeLabel(this, "Label1", {632, 8, 133, 24}, QStringLiteral("Adjazenzmatrix:"), 21);
-    Label2 = MakeLabel(this, "Label2", {600, 112, 135, 20}, QStringLiteral("Anzahl der Knoten:"), 16);
+    Label2 =
+        MakeLabel(this, "Label2", {600, 112, 135, 20}, QStringLiteral("Anzahl der Knoten:"), 16);
     SEKnoten = Place(new SpinField(kMinNodes, kMaxNodes, 4, this), "SEKnoten", {736, 112, 57, 22});
     SEKnoten->setValue(5);
-    BAkzeptieren = MakeButton(this, "BAkzeptieren", {600, 136, 193, 25}, QStringLiteral("Akzeptieren"));
+    BAkzeptieren =
+        MakeButton(this, "BAkzeptieren", {600, 136, 193, 25}, QStringLiteral("Akzeptieren"));
     GBDateiModus = Place(new QGroupBox(QStringLiteral("Datei-Modus:"), this), "GBDateiModus",
                          {600, 40, 193, 57});
     RBEx = Place(new QRadioButton(QStringLiteral("Exportieren"), GBDateiModus), "RBEx",
@@ -63,10 +67,11 @@ void TKantrel::createControls() {
     EDatei = MakeEdit(this, "EDatei", {600, 224, 193, 21});
     Label3 = MakeLabel(this, "Label3", {600, 208, 54, 13}, QStringLiteral("Dateiname:"), 11);
     Bevel1 = MakeBevel(this, "Bevel1", {600, 197, 193, 3});
-    BExMatrix = MakeButton(this, "BExMatrix", {600, 248, 97, 25}, QStringLiteral("Export als Matrix"));
+    BExMatrix =
+        MakeButton(this, "BExMatrix", {600, 248, 97, 25}, QStringLiteral("Export als Matrix"));
     BExList = MakeButton(this, "BExList", {696, 248, 97, 25}, QStringLiteral("Export als Liste"));
-    BImport = MakeButton(this, "BImport", {600, 248, 193, 25},
-                         QStringLiteral("Import von Matrix/Liste"));
+    BImport =
+        MakeButton(this, "BImport", {600, 248, 193, 25}, QStringLiteral("Import von Matrix/Liste"));
     BImport->hide();
     BeEnde = MakeButton(this, "BeEnde", {600, 568, 201, 25}, QStringLiteral("Schließen"));
     BInfo = MakeButton(this, "BInfo", {776, 12, 17, 17}, QStringLiteral("(c)"));
@@ -111,14 +116,29 @@ void TKantrel::connectHandlers() {
 }
 
 void TKantrel::setTabOrder() {
-    const QList<QWidget*> order{SGMatrix, SEKnoten,  BAkzeptieren, RBEx,    RBIm,
-                                EDatei,   BExMatrix, BExList,      BImport, BeEnde,
-                                BInfo,    PWFrame1->PW, BSchutz,   BKnotenUmbenennen,
-                                NamenFrame1->SGNamen, NamenFrame1->BNamenOK, BGetName};
+    const QList<QWidget*> order{SGMatrix,
+                                SEKnoten,
+                                BAkzeptieren,
+                                RBEx,
+                                RBIm,
+                                EDatei,
+                                BExMatrix,
+                                BExList,
+                                BImport,
+                                BeEnde,
+                                BInfo,
+                                PWFrame1->PW,
+                                BSchutz,
+                                BKnotenUmbenennen,
+                                NamenFrame1->SGNamen,
+                                NamenFrame1->BNamenOK,
+                                BGetName};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
-IntegerCells& TKantrel::matrixCells() { return static_cast<IntegerCells&>(SGMatrix->cells()); }
+IntegerCells& TKantrel::matrixCells() {
+    return static_cast<IntegerCells&>(SGMatrix->cells());
+}
 
 void TKantrel::FormCreate() {
     MatrixInitialisieren(5);
@@ -154,9 +174,13 @@ void TKantrel::RBImClick() {
     NamenFrame1->hide();
 }
 
-void TKantrel::BExMatrixClick() { exportieren(BodyFormat::Matrix); }
+void TKantrel::BExMatrixClick() {
+    exportieren(BodyFormat::Matrix);
+}
 
-void TKantrel::BExListClick() { exportieren(BodyFormat::List); }
+void TKantrel::BExListClick() {
+    exportieren(BodyFormat::List);
+}
 
 void TKantrel::exportieren(BodyFormat format) {
     MatrixUebernehmen();
@@ -181,7 +205,9 @@ void TKantrel::BImportClick() {
     ShowMessage(ImportMeldung(file.format, file.n));
 }
 
-void TKantrel::BeEndeClick() { close(); }
+void TKantrel::BeEndeClick() {
+    close();
+}
 
 void TKantrel::BInfoClick() {
     ShowMessage(QStringLiteral("Kantrel: Editor für die gewichtete Adjazenzmatrix eines Graphen"));
@@ -214,9 +240,9 @@ void TKantrel::BSchutzClick() {
 }
 
 void TKantrel::setControlsLocked(bool locked) {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei, BeEnde, BSchutz,
-             BKnotenUmbenennen, BGetName})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
+                                         BeEnde, BSchutz, BKnotenUmbenennen, BGetName})
         control->setVisible(!locked);
     for (QWidget* control :
          std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
@@ -236,4 +262,6 @@ void TKantrel::NamenFrame1BNamenOKClick() {
     NamenFrame1->hide();
 }
 
-void TKantrel::BGetNameClick() { ShowMessage(QStringLiteral("Funktion noch nicht verfügbar!")); }
+void TKantrel::BGetNameClick() {
+    ShowMessage(QStringLiteral("Funktion noch nicht verfügbar!"));
+}

@@ -17,4 +17,6 @@ TNamenFrame::TNamenFrame(QWidget* parent) : QFrame(parent) {
     BNamenOK = MakeButton(this, "BNamenOK", {8, 216, 177, 17}, QStringLiteral("Namen übernehmen"));
 }
 
-TextCells& TNamenFrame::namesCells() { return static_cast<TextCells&>(SGNamen->cells()); }
+TextCells& TNamenFrame::namesCells() {
+    return static_cast<TextCells&>(SGNamen->cells());
+}

@@ -2,10 +2,10 @@
 
 #include <QFontMetrics>
 #include <QFrame>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& caption,
                   int fontPixelHeight) {

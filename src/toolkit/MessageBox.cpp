@@ -34,13 +34,21 @@ void show(BoxKind kind, const QString& text) {
 
 }  // namespace
 
-BoxPresenter SetBoxPresenter(BoxPresenter next) { return std::exchange(presenter(), std::move(next)); }
+BoxPresenter SetBoxPresenter(BoxPresenter next) {
+    return std::exchange(presenter(), std::move(next));
+}
 
-void SetApplicationTitle(const QString& value) { title() = value; }
+void SetApplicationTitle(const QString& value) {
+    title() = value;
+}
 
-QString ApplicationTitle() { return title(); }
+QString ApplicationTitle() {
+    return title();
+}
 
-void ShowMessage(const QString& text) { show(BoxKind::Message, text); }
+void ShowMessage(const QString& text) {
+    show(BoxKind::Message, text);
+}
 
 void ShowErrorBox(const QString& errorText) {
     show(BoxKind::Error, errorText.endsWith(u'.') ? errorText : errorText + u'.');

@@ -12,7 +12,9 @@ SpinField::SpinField(int minimum, int maximum, int maxLength, QWidget* parent)
     setValue(minimum);
 }
 
-int SpinField::clamp(int value) const { return std::clamp(value, minimum_, maximum_); }
+int SpinField::clamp(int value) const {
+    return std::clamp(value, minimum_, maximum_);
+}
 
 int SpinField::value() const {
     // Leaving the field brings the number into range; a reading in between gets
@@ -20,11 +22,17 @@ int SpinField::value() const {
     return clamp(TryStrToInt(QStringView(lineEdit()->text())).value_or(minimum_));
 }
 
-void SpinField::setValue(int value) { lineEdit()->setText(QString::number(clamp(value))); }
+void SpinField::setValue(int value) {
+    lineEdit()->setText(QString::number(clamp(value)));
+}
 
-QString SpinField::text() const { return lineEdit()->text(); }
+QString SpinField::text() const {
+    return lineEdit()->text();
+}
 
-void SpinField::setText(const QString& text) { lineEdit()->setText(text); }
+void SpinField::setText(const QString& text) {
+    lineEdit()->setText(text);
+}
 
 void SpinField::stepBy(int steps) {
     setValue(int(std::clamp<long long>((long long)value() + steps, minimum_, maximum_)));

@@ -62,7 +62,8 @@ private:
 namespace {
 
 // One fixed cell in the classic raised look, text at the left.
-void paintFixedCell(QPainter& painter, const QRect& rect, const QString& text, const QPalette& pal) {
+void paintFixedCell(QPainter& painter, const QRect& rect, const QString& text,
+                    const QPalette& pal) {
     painter.fillRect(rect, pal.button());
     painter.setPen(pal.color(QPalette::Light));
     painter.drawLine(rect.topLeft(), rect.topRight());
@@ -71,8 +72,8 @@ void paintFixedCell(QPainter& painter, const QRect& rect, const QString& text, c
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     painter.drawLine(rect.topRight(), rect.bottomRight());
     painter.setPen(pal.color(QPalette::ButtonText));
-    painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     text);
+    painter.drawText(rect.adjusted(2, 0, -2, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 // The fixed rows (horizontal) or fixed columns (vertical), one section per value
