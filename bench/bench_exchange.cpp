@@ -25,6 +25,7 @@
 #include "GraphDocument.h"
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
+#include "MemoryUse.h"
 #include "StringGrid.h"
 
 namespace {
@@ -218,26 +219,6 @@ long fileSize(const QString& path) {
 
 // --- memory ------------------------------------------------------------------------
 
-std::map<std::string, long> procStatus() {
-    std::map<std::string, long> kb;
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value;
-    while (status >> key) {
-        if (key == "VmRSS:" || key == "VmHWM:") {
-            status >> value;
-            kb[key] = value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return kb;
-}
-
-// Writing 5 to clear_refs starts the peak (VmHWM) afresh at the present RSS.
-void resetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // The whole import of the sparse matrix file into a program that shows 9999 nodes
 // with every page of document and grid resident.
 void BM_PeakMemoryOfImport(benchmark::State& state) {
@@ -245,15 +226,15 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         p.holdSparseDocument();
-        const long before = procStatus()["VmRSS:"];
-        resetPeakRss();
+        const long long before = MemoryUse::now().resident;
+        MemoryUse::resetPeak();
         state.ResumeTiming();
         ImportErgebnis result = DateiLesen(p.matrixSparse);
         DokumentEinsetzen(std::move(result.weights), std::move(result.names));
         state.PauseTiming();
-        const auto after = procStatus();
-        state.counters["RSS_before_MB"] = double(before) / 1024;
-        state.counters["VmHWM_MB"] = double(after.at("VmHWM:")) / 1024;
+        const MemoryUse after = MemoryUse::now();
+        state.counters["RSS_before_MB"] = double(before) / (1 << 20);
+        state.counters["VmHWM_MB"] = double(after.peak) / (1 << 20);
         state.ResumeTiming();
     }
     BENCH_REQUIRE(isSparse(Matrix));

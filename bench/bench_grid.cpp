@@ -21,6 +21,7 @@
 #include "GraphDocument.h"
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
+#include "MemoryUse.h"
 #include "StringGrid.h"
 
 namespace {
@@ -122,26 +123,6 @@ void makeFullDocument(bool wide = false) {
     MatrixAnzeigen();
 }
 
-std::map<std::string, long> procStatus() {
-    std::map<std::string, long> kb;
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value;
-    while (status >> key) {
-        if (key == "VmRSS:" || key == "VmHWM:") {
-            status >> value;
-            kb[key] = value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return kb;
-}
-
-// Writing 5 to clear_refs starts the peak (VmHWM) afresh at the present RSS.
-void resetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // --- Memory --------------------------------------------------------------------
 
 // Runs first, so that no earlier benchmark's buffers are part of the figures.
@@ -150,17 +131,17 @@ void BM_ResidentMemory(benchmark::State& state) {
     w.hide();
     MatrixInitialisieren(5);
     MatrixNullen();
-    const long before = procStatus()["VmRSS:"];
-    resetPeakRss();
+    const long long before = MemoryUse::now().resident;
+    MemoryUse::resetPeak();
     for (auto _ : state) {
         MatrixInitialisieren(kN);
         MatrixNullen();
         MatrixAnzeigen();
     }
-    const auto after = procStatus();
-    state.counters["RSS_before_MB"] = double(before) / 1024;
-    state.counters["VmRSS_MB"] = double(after.at("VmRSS:")) / 1024;
-    state.counters["VmHWM_MB"] = double(after.at("VmHWM:")) / 1024;
+    const MemoryUse after = MemoryUse::now();
+    state.counters["RSS_before_MB"] = double(before) / (1 << 20);
+    state.counters["VmRSS_MB"] = double(after.resident) / (1 << 20);
+    state.counters["VmHWM_MB"] = double(after.peak) / (1 << 20);
     BENCH_REQUIRE(w.grid->model()->rowCount() == kN);
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -357,7 +338,7 @@ void BM_InitialisierenNullenShown(benchmark::State& state) {
     }
     BENCH_REQUIRE(w.grid->model()->rowCount() == kN);
     // The document and the grid as the user sees them, painted.
-    state.counters["VmRSS_MB"] = double(procStatus().at("VmRSS:")) / 1024;
+    state.counters["VmRSS_MB"] = double(MemoryUse::now().resident) / (1 << 20);
 }
 BENCHMARK(BM_InitialisierenNullenShown)->Unit(benchmark::kMillisecond);
 

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "BoxRecorder.h"
 #include "FaultyFileSystem.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
+#include "RunningProgram.h"
 #include "SpinField.h"
 #include "Startup.h"
 #include "StringGrid.h"
@@ -46,7 +46,7 @@ private slots:
 private:
     QTemporaryDir* dir = nullptr;
     QString previousDir;
-    KantrelWindows windows;
+    std::unique_ptr<RunningProgram> program;
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -65,17 +65,14 @@ void TestCommands::init() {
     previousDir = QDir::currentPath();
     QDir::setCurrent(dir->path());
     QVERIFY(QDir().mkdir("Data"));
-    boxes = new BoxRecorder;
-    windows = CreateKantrelWindows();
-    w = windows.main.get();
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    program = std::make_unique<RunningProgram>();
+    QVERIFY(program->start());
+    w = program->window();
+    boxes = &program->boxes;
 }
 
 void TestCommands::cleanup() {
-    windows.main.reset();
-    delete boxes;
+    program.reset();
     QDir::setCurrent(previousDir);
     delete dir;
 }

@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "BoxRecorder.h"
 #include "Command.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
+#include "RunningProgram.h"
 #include "SpinField.h"
 #include "Startup.h"
 #include "StringGrid.h"
@@ -44,7 +44,7 @@ private slots:
     void closingByTheTitleBar();
 
 private:
-    KantrelWindows windows;
+    std::unique_ptr<RunningProgram> program;
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -53,17 +53,14 @@ private:
 };
 
 void TestMainWindow::init() {
-    boxes = new BoxRecorder;
-    windows = CreateKantrelWindows();
-    w = windows.main.get();
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    program = std::make_unique<RunningProgram>();
+    QVERIFY(program->start());
+    w = program->window();
+    boxes = &program->boxes;
 }
 
 void TestMainWindow::cleanup() {
-    windows.main.reset();
-    delete boxes;
+    program.reset();
 }
 
 void TestMainWindow::typeIntoNodeCount(const QString& text) {

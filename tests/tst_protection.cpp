@@ -4,9 +4,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "BoxRecorder.h"
 #include "GuiHelpers.h"
 #include "PasswordDigest.h"
+#include "RunningProgram.h"
 #include "SpinField.h"
 #include "Startup.h"
 #include "StringGrid.h"
@@ -35,7 +35,7 @@ private slots:
     void digestIsSaltedAndWipesTheText();
 
 private:
-    KantrelWindows windows;
+    std::unique_ptr<RunningProgram> program;
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -45,30 +45,28 @@ private:
 };
 
 void TestProtection::init() {
-    boxes = new BoxRecorder;
-    windows = CreateKantrelWindows();
-    w = windows.main.get();
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    program = std::make_unique<RunningProgram>();
+    QVERIFY(program->start());
+    w = program->window();
+    boxes = &program->boxes;
 }
 
 void TestProtection::cleanup() {
-    windows.main.reset();
-    delete boxes;
+    program.reset();
 }
 
 void TestProtection::activate(const QString& password) {
     Click(w->BSchutz);
-    QVERIFY(windows.schutzForm->isVisible());
-    QCOMPARE(windows.schutzForm->windowTitle(), QStringLiteral("Schutz-Modus-Aktivierung"));
-    QTRY_VERIFY(windows.schutzForm->SPW->hasFocus());
+    QVERIFY(program->windows.schutzForm->isVisible());
+    QCOMPARE(program->windows.schutzForm->windowTitle(),
+             QStringLiteral("Schutz-Modus-Aktivierung"));
+    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
     TypeKeys(password);
     boxes->clear();
     PressKey(Qt::Key_Return);
     QCOMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
-    QVERIFY(!windows.schutzForm->isVisible());
-    QVERIFY(windows.schutzForm->SPW->text().isEmpty());
+    QVERIFY(!program->windows.schutzForm->isVisible());
+    QVERIFY(program->windows.schutzForm->SPW->text().isEmpty());
     boxes->clear();
 }
 
@@ -143,11 +141,11 @@ void TestProtection::escapeKeepsTheOldPassword() {
     activate("alt");
     typeIntoLock("alt");
     Click(w->BSchutz);
-    QTRY_VERIFY(windows.schutzForm->SPW->hasFocus());
+    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
     TypeKeys("neu");
     boxes->clear();
     PressKey(Qt::Key_Escape);
-    QVERIFY(!windows.schutzForm->isVisible());
+    QVERIFY(!program->windows.schutzForm->isVisible());
     QVERIFY(boxes->boxes.empty());
     verifyLocked(false);
     QVERIFY(SchutzPasswort.matches("alt"));
