@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "FaultyFileSystem.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
+#include "ScratchDirectory.h"
 #include "SpinField.h"
 #include "Startup.h"
 #include "StringGrid.h"
@@ -44,8 +44,7 @@ private slots:
     void roundTripThroughTheWindow();
 
 private:
-    QTemporaryDir* dir = nullptr;
-    QString previousDir;
+    std::unique_ptr<ScratchDirectory> dir;
     std::unique_ptr<RunningProgram> program;
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
@@ -60,11 +59,8 @@ private:
 };
 
 void TestCommands::init() {
-    dir = new QTemporaryDir;
-    QVERIFY(dir->isValid());
-    previousDir = QDir::currentPath();
-    QDir::setCurrent(dir->path());
-    QVERIFY(QDir().mkdir("Data"));
+    dir = std::make_unique<ScratchDirectory>();
+    QVERIFY(dir->ready());
     program = std::make_unique<RunningProgram>();
     QVERIFY(program->start());
     w = program->window();
@@ -73,8 +69,7 @@ void TestCommands::init() {
 
 void TestCommands::cleanup() {
     program.reset();
-    QDir::setCurrent(previousDir);
-    delete dir;
+    dir.reset();
 }
 
 void TestCommands::setFileName(const QString& name) {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <cstring>
@@ -21,6 +20,8 @@
 #include "GraphDocument.h"
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
+#include "RandomDocument.h"
+#include "ScratchDirectory.h"
 
 Q_DECLARE_METATYPE(FaultyFileSystem::Call)
 
@@ -56,7 +57,7 @@ private slots:
     void failingRead();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScratchDirectory> dir;
     IntegerCells matrixCells{2, 2};
     TextCells namesCells{1, 1};
 };
@@ -123,51 +124,13 @@ private:
     rlimit old_;
 };
 
-WeightMatrix randomMatrix(std::mt19937& random, int n) {
-    WeightMatrix weights = WeightMatrix::zeroed(n);
-    for (std::size_t i = 0; i < weights.cellCount(); ++i) {
-        switch (random() % 6) {
-            case 0:
-                weights.data()[i] = INT_MIN;
-                break;
-            case 1:
-                weights.data()[i] = INT_MAX;
-                break;
-            case 2:
-                weights.data()[i] = -int32_t(random() % 1000);
-                break;
-            case 3:
-                weights.data()[i] = int32_t(random());
-                break;
-            default:
-                break;  // most entries stay 0
-        }
-    }
-    return weights;
-}
-
-// Any byte but CR, which ends a line, and Ctrl-Z, which ends the file.
-std::vector<std::string> randomNames(std::mt19937& random, int n) {
-    std::vector<std::string> names;
-    for (int k = 0; k < n; ++k) {
-        std::string name(random() % 6, ' ');
-        for (char& ch : name) {
-            do ch = char(random() % 256);
-            while (ch == '\r' || ch == 26);
-        }
-        names.push_back(name);
-    }
-    return names;
-}
-
 }  // namespace
 
 void TestExchangeFiles::init() {
     // A fresh working directory for every test.
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QVERIFY(QDir::setCurrent(dir->path()));
-    QVERIFY(QDir(".").mkdir("Data"));
+    dir.reset();  // the last test's directory goes first, with its way back
+    dir = std::make_unique<ScratchDirectory>();
+    QVERIFY(dir->ready());
     BindGrids(&matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
@@ -351,8 +314,8 @@ void TestExchangeFiles::roundTrip() {
     std::mt19937 random(format == BodyFormat::Matrix ? 3 : 4);
     for (int round = 0; round < 40; ++round) {
         const int n = round == 0 ? 300 : 1 + int(random() % 30);
-        const WeightMatrix weights = randomMatrix(random, n);
-        const std::vector<std::string> names = randomNames(random, n);
+        const WeightMatrix weights = RandomWeights(random, n);
+        const std::vector<std::string> names = RandomNames(random, n);
         DateiSchreiben(ExchangePath("r"), format, weights, names);
         const ImportErgebnis result = DateiLesen(ExchangePath("r"));
         QVERIFY(result.laengeKompatibel);

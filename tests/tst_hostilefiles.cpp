@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "ExchangeCommands.h"
 #include "GraphDocument.h"
 #include "MemoryUse.h"
+#include "ScratchDirectory.h"
 
 // Exchange files made to hurt: huge lines, a body cut off after a huge header,
 // binary garbage, paths that are no regular file. Each ends in a clear message or
@@ -35,7 +35,7 @@ private slots:
     void noRegularFileIsRefused();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScratchDirectory> dir;
 };
 
 namespace {
@@ -95,10 +95,9 @@ bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
 }  // namespace
 
 void TestHostileFiles::init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QVERIFY(QDir::setCurrent(dir->path()));
-    QVERIFY(QDir(".").mkdir("Data"));
+    dir.reset();  // the last test's directory goes first, with its way back
+    dir = std::make_unique<ScratchDirectory>();
+    QVERIFY(dir->ready());
 }
 
 void TestHostileFiles::importsWithinBoundedMemory_data() {

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <random>
@@ -9,6 +8,8 @@
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
 #include "MemoryUse.h"
+#include "RandomDocument.h"
+#include "ScratchDirectory.h"
 
 // Many export and import cycles of random documents in both formats: every cycle
 // gives back exactly what was exported, and the memory in use does not grow.
@@ -26,55 +27,11 @@ constexpr int kCycles = 2000;
 // even a 40-node document per cycle would pass this many times over.
 constexpr long long kTolerance = 8ll << 20;
 
-WeightMatrix randomWeights(std::mt19937& random, int n) {
-    WeightMatrix weights = WeightMatrix::zeroed(n);
-    for (std::size_t i = 0; i < weights.cellCount(); ++i) {
-        int32_t& cell = weights.data()[i];
-        switch (random() % 8) {
-            case 0:
-                cell = INT_MIN;
-                break;
-            case 1:
-                cell = INT_MAX;
-                break;
-            case 2:
-                cell = -int32_t(random() % 100'000);
-                break;
-            case 3:
-                cell = int32_t(random());
-                break;
-            case 4:
-                cell = int32_t(random() % 10);
-                break;
-            default:
-                break;  // most weights are 0, which the list leaves out
-        }
-    }
-    return weights;
-}
-
-// Empty names, blanks and 8-bit bytes; never CR, which ends a line, or Ctrl-Z,
-// which ends the file.
-std::vector<std::string> randomNames(std::mt19937& random, int n) {
-    std::vector<std::string> names;
-    for (int k = 0; k < n; ++k) {
-        std::string name(random() % 3 == 0 ? 0 : random() % 12, ' ');
-        for (char& ch : name) {
-            do ch = char(random() % 256);
-            while (ch == '\r' || ch == 26);
-        }
-        names.push_back(std::move(name));
-    }
-    return names;
-}
-
 }  // namespace
 
 void TestSoak::exportImportCycles() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir::setCurrent(dir.path()));
-    QVERIFY(QDir(".").mkdir("Data"));
+    ScratchDirectory dir;
+    QVERIFY(dir.ready());
     IntegerCells matrixCells(2, 2);
     TextCells namesCells(1, 1);
     BindGrids(&matrixCells, &namesCells);
@@ -85,8 +42,8 @@ void TestSoak::exportImportCycles() {
         if (cycle == kWarmUpCycles) afterWarmUp = MemoryUse::now();
         const int n = 1 + int(random() % 40);
         const BodyFormat format = cycle % 2 ? BodyFormat::List : BodyFormat::Matrix;
-        const WeightMatrix weights = randomWeights(random, n);
-        const std::vector<std::string> names = randomNames(random, n);
+        const WeightMatrix weights = RandomWeights(random, n);
+        const std::vector<std::string> names = RandomNames(random, n);
 
         DateiSchreiben(ExchangePath("soak"), format, weights, names);
         ImportErgebnis file = DateiLesen(ExchangePath("soak"));

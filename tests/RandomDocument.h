@@ -1,0 +1,52 @@
+#pragma once
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "WeightMatrix.h"
+
+// Random documents for round trips: the extreme weights, negative ones and many
+// zeros, which the list leaves out.
+inline WeightMatrix RandomWeights(std::mt19937& random, int n) {
+    WeightMatrix weights = WeightMatrix::zeroed(n);
+    for (std::size_t i = 0; i < weights.cellCount(); ++i) {
+        int32_t& cell = weights.data()[i];
+        switch (random() % 8) {
+            case 0:
+                cell = INT_MIN;
+                break;
+            case 1:
+                cell = INT_MAX;
+                break;
+            case 2:
+                cell = -int32_t(random() % 100'000);
+                break;
+            case 3:
+                cell = int32_t(random());
+                break;
+            case 4:
+                cell = int32_t(random() % 10);
+                break;
+            default:
+                break;
+        }
+    }
+    return weights;
+}
+
+// Empty names, blanks and 8-bit bytes; never CR, which ends a line, or Ctrl-Z,
+// which ends the file.
+inline std::vector<std::string> RandomNames(std::mt19937& random, int n) {
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k) {
+        std::string name(random() % 3 == 0 ? 0 : random() % 12, ' ');
+        for (char& ch : name) {
+            do ch = char(random() % 256);
+            while (ch == '\r' || ch == 26);
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
