@@ -26,6 +26,7 @@
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
 #include "MemoryUse.h"
+#include "RatioReporter.h"
 #include "StringGrid.h"
 
 namespace {
@@ -324,50 +325,14 @@ BENCHMARK(BM_BareWriteList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_ExportList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints each command's time over its baseline's after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_ImportMatrixZero", "BM_BareReadMatrixZero"},
-            {"BM_ImportMatrixSparse", "BM_BareReadMatrixSparse"},
-            {"BM_ExportMatrix", "BM_BareWriteMatrix"},
-            {"BM_ExportList", "BM_BareWriteList"},
-        };
-        std::printf("\n%-28s %-28s %10s %10s %7s\n", "command", "baseline", "ms", "base ms",
-                    "ratio");
-        for (const auto& [command, baseline] : pairs) {
-            const auto a = find(command), b = find(baseline);
-            if (a < 0 || b < 0) continue;
-            std::printf("%-28s %-28s %10.1f %10.1f %7.2f\n", command, baseline, a * 1e3, b * 1e3,
-                        a / b);
-        }
-    }
-
-private:
-    double find(const std::string& prefix) const {
-        for (const auto& [name, seconds] : seconds_)
-            if (name.rfind(prefix + "/", 0) == 0 || name == prefix) return seconds;
-        return -1;
-    }
-    std::map<std::string, double> seconds_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    delete program;
-    return 0;
+    return RunBenchmarks(argc, argv,
+                         {{"BM_ImportMatrixZero", "BM_BareReadMatrixZero"},
+                          {"BM_ImportMatrixSparse", "BM_BareReadMatrixSparse"},
+                          {"BM_ExportMatrix", "BM_BareWriteMatrix"},
+                          {"BM_ExportList", "BM_BareWriteList"}},
+                         [] { delete program; });
 }

@@ -22,6 +22,7 @@
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
 #include "MemoryUse.h"
+#include "RatioReporter.h"
 #include "StringGrid.h"
 
 namespace {
@@ -342,45 +343,13 @@ void BM_InitialisierenNullenShown(benchmark::State& state) {
 }
 BENCHMARK(BM_InitialisierenNullenShown)->Unit(benchmark::kMillisecond);
 
-// The console table, then each benchmark against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-44s %12s %12s %8s\n", "benchmark", "ms", "baseline ms", "ratio");
-        ratio("BM_InitialisierenNullen", "BM_BaselineZeroedVector");
-        ratio("BM_MatrixAnzeigen", "BM_BaselineMemcpy");
-        ratio("BM_MatrixUebernehmen", "BM_BaselineMemcpy");
-        ratio("BM_InitialisierenNullenShown", "BM_BaselineZeroedVector");
-    }
-
-private:
-    void ratio(const std::string& name, const std::string& baseline) {
-        const auto a = seconds_.find(name);
-        const auto b = seconds_.find(baseline);
-        if (a == seconds_.end() || b == seconds_.end()) return;
-        std::printf("%-44s %12.2f %12.2f %8.2f\n", name.c_str(), a->second * 1e3, b->second * 1e3,
-                    a->second / b->second);
-    }
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    delete gridWindow;
-    return 0;
+    return RunBenchmarks(argc, argv,
+                         {{"BM_InitialisierenNullen", "BM_BaselineZeroedVector"},
+                          {"BM_MatrixAnzeigen", "BM_BaselineMemcpy"},
+                          {"BM_MatrixUebernehmen", "BM_BaselineMemcpy"},
+                          {"BM_InitialisierenNullenShown", "BM_BaselineZeroedVector"}},
+                         [] { delete gridWindow; });
 }
