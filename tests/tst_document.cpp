@@ -8,6 +8,7 @@
 #include "GraphDocument.h"
 #include "IntegerCells.h"
 #include "MatrixProcedures.h"
+#include "MemoryUse.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -256,13 +257,6 @@ void TestDocument::installDocument() {
     QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER
-#endif
-#endif
 
 // Address space the process has mapped, from /proc/self/status.
 static rlim_t mappedBytes() {
@@ -286,9 +280,8 @@ void TestDocument::resetWithoutMemoryChangesNothing_data() {
 }
 
 void TestDocument::resetWithoutMemoryChangesNothing() {
-#ifdef UNDER_ADDRESS_SANITIZER
-    QSKIP("the sanitizer's allocator does not hand out null under an address space limit");
-#endif
+    if (!kMemoryFiguresHold)
+        QSKIP("the sanitizer's allocator does not hand out null under an address space limit");
     QFETCH(int, headroomMiB);
     Matrix[1][1] = 3;
     matrixCells.setText(3, 3, QStringLiteral("3"));
