@@ -36,17 +36,20 @@ inline WeightMatrix RandomWeights(std::mt19937& random, int n) {
     return weights;
 }
 
-// Empty names, blanks and 8-bit bytes; never CR, which ends a line, or Ctrl-Z,
-// which ends the file.
+// Any bytes but CR, which ends a line, and Ctrl-Z, which ends the file.
+inline std::string RandomLineText(std::mt19937& random, std::size_t length) {
+    std::string line(length, ' ');
+    for (char& ch : line) {
+        do ch = char(random() % 256);
+        while (ch == '\r' || ch == 26);
+    }
+    return line;
+}
+
+// Empty names, blanks and 8-bit bytes, as a line of the file can hold them.
 inline std::vector<std::string> RandomNames(std::mt19937& random, int n) {
     std::vector<std::string> names;
-    for (int k = 0; k < n; ++k) {
-        std::string name(random() % 3 == 0 ? 0 : random() % 12, ' ');
-        for (char& ch : name) {
-            do ch = char(random() % 256);
-            while (ch == '\r' || ch == 26);
-        }
-        names.push_back(std::move(name));
-    }
+    for (int k = 0; k < n; ++k)
+        names.push_back(RandomLineText(random, random() % 3 == 0 ? 0 : random() % 12));
     return names;
 }

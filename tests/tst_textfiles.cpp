@@ -8,6 +8,7 @@
 
 #include "LineReader.h"
 #include "LineWriter.h"
+#include "RandomDocument.h"
 
 // The line rules of the exchange files, byte for byte, and the writer that
 // replaces a file only once the new content is complete.
@@ -58,15 +59,6 @@ QList<QByteArray> readAllLines(const QString& path, std::size_t blockSize) {
 
 QStringList folderEntries(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-std::string randomLine(std::mt19937& random, std::size_t length) {
-    std::string line(length, ' ');
-    for (char& ch : line) {
-        do ch = char(random() % 256);
-        while (ch == '\r' || ch == 26);
-    }
-    return line;
 }
 
 }  // namespace
@@ -131,7 +123,7 @@ void TestTextFiles::readingPastTheEndGivesEmptyLines() {
 
 void TestTextFiles::linesLongerThanABlock() {
     std::mt19937 random(7);
-    const std::string longLine = randomLine(random, 3 * LineReader::kBlockSize + 17);
+    const std::string longLine = RandomLineText(random, 3 * LineReader::kBlockSize + 17);
     writeBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n"));
     const QList<QByteArray> lines = readAllLines("f.txt", LineReader::kBlockSize);
     QCOMPARE(lines.size(), 2);
@@ -144,7 +136,7 @@ void TestTextFiles::manyLinesAcrossBlocks() {
     QList<QByteArray> expected;
     QByteArray bytes;
     for (int i = 0; i < 4000; ++i) {
-        std::string line = randomLine(random, random() % 2000);
+        std::string line = RandomLineText(random, random() % 2000);
         // After a lone CR, a leading LF would be taken as part of the line end.
         if (i % 2 == 0 && !line.empty() && line[0] == '\n') line[0] = 'x';
         expected << QByteArray::fromStdString(line);
