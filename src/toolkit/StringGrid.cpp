@@ -32,6 +32,20 @@ public:
                        value.toString());
         return true;
     }
+    // The fixed texts across a value column or row, for assistive technology:
+    // "B 2" above node 2's column of the matrix grid.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        QStringList texts;
+        if (orientation == Qt::Horizontal) {
+            for (int r = 0; r < cells_.fixedRows(); ++r)
+                texts << cells_.text(section + cells_.fixedCols(), r);
+        } else {
+            for (int c = 0; c < cells_.fixedCols(); ++c)
+                texts << cells_.text(c, section + cells_.fixedRows());
+        }
+        return texts.join(u' ');
+    }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
     }
@@ -53,6 +67,8 @@ private:
         emit dataChanged(i, i);
     }
     void fixedChanged() override {
+        if (cells_.valueCols() > 0) emit headerDataChanged(Qt::Horizontal, 0, cells_.valueCols() - 1);
+        if (cells_.valueRows() > 0) emit headerDataChanged(Qt::Vertical, 0, cells_.valueRows() - 1);
         if (onFixedChanged) onFixedChanged();
     }
 
