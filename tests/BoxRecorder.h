@@ -19,6 +19,7 @@ public:
             SetBoxPresenter([this](BoxKind kind, const QString& caption, const QString& text) {
                 boxes.push_back({kind, caption, text});
                 if (onBox) onBox(boxes.back());
+                return answer;
             });
     }
     ~BoxRecorder() { SetBoxPresenter(previous_); }
@@ -31,6 +32,8 @@ public:
     void clear() { boxes.clear(); }
 
     std::vector<Box> boxes;
+    // The answer to every question.
+    bool answer = true;
     // Runs while the box would be open, e.g. to look at the window behind it.
     std::function<void(const Box&)> onBox;
 

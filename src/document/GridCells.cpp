@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+#include "IntegerText.h"
+
+std::size_t CellBlock::bytes() const {
+    std::size_t total = sizeof(*this) + values.capacity() * sizeof(int32_t) +
+                        texts.capacity() * sizeof(texts.front());
+    for (const auto& [index, text] : texts) total += std::size_t(text.capacity()) * sizeof(QChar);
+    return total;
+}
+
 GridCells::GridCells(int fixedCols, int fixedRows) : fixedCols_(fixedCols), fixedRows_(fixedRows) {}
 
 QString& GridCells::fixedText(int col, int row) {
@@ -19,7 +28,7 @@ QString GridCells::text(int col, int row) const {
     return valueText(col - fixedCols_, row - fixedRows_);
 }
 
-void GridCells::setText(int col, int row, const QString& text) {
+void GridCells::setText(int col, int row, QStringView text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     setTextQuietly(col, row, text);
     if (isFixed(col, row))
@@ -28,12 +37,47 @@ void GridCells::setText(int col, int row, const QString& text) {
         observer_->valueChanged(col - fixedCols_, row - fixedRows_);
 }
 
-void GridCells::setTextQuietly(int col, int row, const QString& text) {
+void GridCells::setTextQuietly(int col, int row, QStringView text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     if (isFixed(col, row))
-        fixedText(col, row) = text;
+        fixedText(col, row) = text.toString();
     else
         setValueText(col - fixedCols_, row - fixedRows_, text);
+}
+
+CellBlock GridCells::saveBlock(const QRect& rect) const {
+    CellBlock block{rect, std::vector<int32_t>(std::size_t(rect.width()) * std::size_t(rect.height())), {}};
+    std::size_t index = 0;
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        for (int col = rect.left(); col <= rect.right(); ++col, ++index) {
+            QString text = this->text(col, row);
+            const std::optional<int32_t> value = TryStrToInt(QStringView(text));
+            if (value && IsCanonicalIntText(text, *value))
+                block.values[index] = *value;
+            else
+                block.texts.emplace_back(index, std::move(text));
+        }
+    }
+    return block;
+}
+
+void GridCells::restoreBlock(const CellBlock& block) {
+    const QRect& rect = block.rect;
+    auto text = block.texts.begin();
+    std::size_t index = 0;
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        for (int col = rect.left(); col <= rect.right(); ++col, ++index) {
+            if (text != block.texts.end() && text->first == index)
+                setTextQuietly(col, row, (text++)->second);
+            else
+                setTextQuietly(col, row, QString::number(block.values[index]));
+        }
+    }
+}
+
+void GridCells::fill(const QRect& rect, QStringView text) {
+    for (int row = rect.top(); row <= rect.bottom(); ++row)
+        for (int col = rect.left(); col <= rect.right(); ++col) setTextQuietly(col, row, text);
 }
 
 void GridCells::resize(int cols, int rows) {
@@ -76,8 +120,9 @@ QString TextCells::valueText(int valueCol, int valueRow) const {
     return values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)];
 }
 
-void TextCells::setValueText(int valueCol, int valueRow, const QString& text) {
-    values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)] = text;
+void TextCells::setValueText(int valueCol, int valueRow, QStringView text) {
+    values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)] =
+        text.toString();
 }
 
 void TextCells::resizeValues(int valueCols, int valueRows) {

@@ -1,7 +1,20 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <cstdint>
+#include <utility>
 #include <vector>
+
+// The texts of a rectangle of value cells, kept compactly: a text that is the plain
+// decimal of a 32-bit value is kept as the value, any other text as itself.
+struct CellBlock {
+    QRect rect;                   // grid coordinates
+    std::vector<int32_t> values;  // row after row
+    std::vector<std::pair<std::size_t, QString>> texts;  // by index into values, ascending
+
+    std::size_t bytes() const;
+};
 
 // Told by GridCells when its texts change, so a view can repaint. Bulk work sends
 // one notice for the whole grid, never one per cell.
@@ -33,7 +46,18 @@ public:
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
 
     QString text(int col, int row) const;
-    void setText(int col, int row, const QString& text);
+    void setText(int col, int row, QStringView text);
+
+    // The value cells of rect (grid coordinates, inside the value area), and
+    // writing such a block back. For writing many cells: no notice.
+    virtual CellBlock saveBlock(const QRect& rect) const;
+    virtual void restoreBlock(const CellBlock& block);
+    // text into every value cell of rect. No notice.
+    virtual void fill(const QRect& rect, QStringView text);
+    // What a cleared value cell holds.
+    virtual QString clearedText() const { return {}; }
+    // The value area in grid coordinates.
+    QRect valueArea() const { return QRect(fixedCols_, fixedRows_, valueCols(), valueRows()); }
 
     // Fixed texts keep their address; value cells are up to the subclass.
     void resize(int cols, int rows);
@@ -42,13 +66,13 @@ public:
 
     // For writing many cells: no notice; call notifyFixedChanged() or
     // notifyValuesChanged() once afterwards.
-    void setTextQuietly(int col, int row, const QString& text);
+    void setTextQuietly(int col, int row, QStringView text);
     void notifyFixedChanged();
     void notifyValuesChanged();
 
 protected:
     virtual QString valueText(int valueCol, int valueRow) const = 0;
-    virtual void setValueText(int valueCol, int valueRow, const QString& text) = 0;
+    virtual void setValueText(int valueCol, int valueRow, QStringView text) = 0;
     virtual void resizeValues(int valueCols, int valueRows) = 0;
 
     void resizeFixed(int cols, int rows);
@@ -76,7 +100,7 @@ public:
 
 protected:
     QString valueText(int valueCol, int valueRow) const override;
-    void setValueText(int valueCol, int valueRow, const QString& text) override;
+    void setValueText(int valueCol, int valueRow, QStringView text) override;
     void resizeValues(int valueCols, int valueRows) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "IntegerCells.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Errors.h"
@@ -47,14 +48,83 @@ QString IntegerCells::valueText(int valueCol, int valueRow) const {
     return QString::number(values_.data()[index]);
 }
 
-void IntegerCells::setValueText(int valueCol, int valueRow, const QString& text) {
+void IntegerCells::setValueText(int valueCol, int valueRow, QStringView text) {
     const std::size_t index = indexOf(valueCol, valueRow);
-    const std::optional<int32_t> value = TryStrToInt(QStringView(text));
+    const std::optional<int32_t> value = TryStrToInt(text);
     values()[index] = value.value_or(0);
-    if (value && IsCanonicalIntText(text, *value))
-        odd_.erase(index);
-    else
-        odd_[index] = OddText{text, value.has_value()};
+    if (value && IsCanonicalIntText(text, *value)) {
+        if (!odd_.empty()) odd_.erase(index);
+    } else {
+        odd_[index] = OddText{text.toString(), value.has_value()};
+    }
+}
+
+std::vector<std::pair<QPoint, QString>> IntegerCells::invalidCells() const {
+    std::vector<std::pair<QPoint, QString>> cells;
+    for (const auto& [index, odd] : odd_)
+        if (!odd.valid) cells.emplace_back(cellAt(index), odd.text);
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first.x(), a.first.y()) < std::pair(b.first.x(), b.first.y());
+    });
+    return cells;
+}
+
+void IntegerCells::forgetOddTexts(const QRect& rect) {
+    for (auto it = odd_.begin(); it != odd_.end();) {
+        if (rect.contains(cellAt(it->first)))
+            it = odd_.erase(it);
+        else
+            ++it;
+    }
+}
+
+CellBlock IntegerCells::saveBlock(const QRect& rect) const {
+    const std::size_t width = std::size_t(rect.width());
+    CellBlock block{rect, std::vector<int32_t>(width * std::size_t(rect.height())), {}};
+    const int col0 = rect.left() - fixedCols();
+    for (int row = rect.top(); row <= rect.bottom(); ++row)
+        std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
+                    values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
+    for (const auto& [index, odd] : odd_) {
+        const QPoint cell = cellAt(index);
+        if (rect.contains(cell))
+            block.texts.emplace_back(std::size_t(cell.y() - rect.top()) * width +
+                                         std::size_t(cell.x() - rect.left()),
+                                     odd.text);
+    }
+    std::sort(block.texts.begin(), block.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return block;
+}
+
+void IntegerCells::restoreBlock(const CellBlock& block) {
+    const QRect& rect = block.rect;
+    const std::size_t width = std::size_t(rect.width());
+    const int col0 = rect.left() - fixedCols();
+    int32_t* cells = values();
+    for (int row = rect.top(); row <= rect.bottom(); ++row)
+        std::memcpy(cells + indexOf(col0, row - fixedRows()),
+                    block.values.data() + std::size_t(row - rect.top()) * width,
+                    width * sizeof(int32_t));
+    if (!odd_.empty()) forgetOddTexts(rect);
+    for (const auto& [index, text] : block.texts)
+        setValueText(col0 + int(index % width), rect.top() - fixedRows() + int(index / width),
+                     text);
+}
+
+void IntegerCells::fill(const QRect& rect, QStringView text) {
+    const std::optional<int32_t> value = TryStrToInt(text);
+    if (!value || !IsCanonicalIntText(text, *value)) {
+        GridCells::fill(rect, text);
+        return;
+    }
+    int32_t* cells = values();
+    const int col0 = rect.left() - fixedCols();
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        int32_t* start = cells + indexOf(col0, row - fixedRows());
+        std::fill(start, start + rect.width(), *value);
+    }
+    if (!odd_.empty()) forgetOddTexts(rect);
 }
 
 std::optional<IntegerCells::InvalidCell> IntegerCells::firstInvalidColumnMajor() const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "GridCells.h"
 #include "ZeroedBuffer.h"
@@ -48,16 +50,29 @@ public:
     std::optional<InvalidCell> firstInvalidColumnMajor() const;
     // Writes "0" into every cell whose text is not integer text; returns how many.
     int repairInvalid();
+    // Every cell whose text is not integer text, in grid coordinates, with its text.
+    std::vector<std::pair<QPoint, QString>> invalidCells() const;
+
+    QString clearedText() const override { return QStringLiteral("0"); }
+    CellBlock saveBlock(const QRect& rect) const override;
+    void restoreBlock(const CellBlock& block) override;
+    void fill(const QRect& rect, QStringView text) override;
 
 protected:
     QString valueText(int valueCol, int valueRow) const override;
-    void setValueText(int valueCol, int valueRow, const QString& text) override;
+    void setValueText(int valueCol, int valueRow, QStringView text) override;
     void resizeValues(int valueCols, int valueRows) override;
 
 private:
     std::size_t indexOf(int valueCol, int valueRow) const {
         return std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol);
     }
+    QPoint cellAt(std::size_t index) const {
+        return {int(index % std::size_t(valueCols())) + fixedCols(),
+                int(index / std::size_t(valueCols())) + fixedRows()};
+    }
+    // Drops the odd texts of the value cells in rect (grid coordinates).
+    void forgetOddTexts(const QRect& rect);
 
     struct OddText {
         QString text;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace {
@@ -11,13 +12,28 @@ QString& title() {
     return value;
 }
 
-void showRealBox(BoxKind kind, const QString& caption, const QString& text) {
-    QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
-                    text, QMessageBox::Ok, QApplication::activeWindow());
+bool showRealBox(BoxKind kind, const QString& caption, const QString& text) {
+    const bool question = kind == BoxKind::Question;
+    QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical
+                    : question             ? QMessageBox::Question
+                                           : QMessageBox::NoIcon,
+                    caption, text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if (question) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+        // Enter must not be a quick way to an irreversible change.
+        box.setDefaultButton(QMessageBox::No);
+    }
+    // A screen reader names the box by its caption and reads the description when
+    // the box opens; without one it would announce only "Kantrel".
+    box.setAccessibleName(caption);
+    box.setAccessibleDescription(text);
     // Over a busy command the box still wants the ordinary pointer.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
+    const int answer = box.exec();
     QApplication::restoreOverrideCursor();
+    return answer == QMessageBox::Yes;
 }
 
 BoxPresenter& presenter() {
@@ -25,11 +41,9 @@ BoxPresenter& presenter() {
     return value;
 }
 
-void show(BoxKind kind, const QString& text) {
-    if (presenter())
-        presenter()(kind, ApplicationTitle(), text);
-    else
-        showRealBox(kind, ApplicationTitle(), text);
+bool show(BoxKind kind, const QString& text) {
+    if (presenter()) return presenter()(kind, ApplicationTitle(), text);
+    return showRealBox(kind, ApplicationTitle(), text);
 }
 
 }  // namespace
@@ -44,6 +58,10 @@ void SetApplicationTitle(const QString& value) {
 
 QString ApplicationTitle() {
     return title();
+}
+
+bool AskQuestion(const QString& text) {
+    return show(BoxKind::Question, text);
 }
 
 void ShowMessage(const QString& text) {

@@ -3,14 +3,15 @@
 #include <QString>
 #include <functional>
 
-// Every box the program shows goes through here: the messages of the commands and
-// the general error box. Both are modal, have one OK button and the application
-// title as caption, and return once the user has closed them.
+// Every box the program shows goes through here: the messages of the commands, the
+// general error box and the questions of the grids. All are modal, have the
+// application title as caption, and return once the user has closed them.
 
-enum class BoxKind { Message, Error };
+enum class BoxKind { Message, Error, Question };
 
-// What shows a box. Tests install one that records the texts instead.
-using BoxPresenter = std::function<void(BoxKind kind, const QString& caption, const QString& text)>;
+// What shows a box and returns the answer to a question (true for Ja; ignored for
+// the other boxes). Tests install one that records the texts instead.
+using BoxPresenter = std::function<bool(BoxKind kind, const QString& caption, const QString& text)>;
 
 // Installs presenter and returns the one before; an empty presenter restores the
 // real boxes.
@@ -19,6 +20,9 @@ BoxPresenter SetBoxPresenter(BoxPresenter presenter);
 // The application title: the caption of every box. Set once at start-up.
 void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
+
+// A question with the buttons Ja and Nein; returns whether the answer is Ja.
+bool AskQuestion(const QString& text);
 
 // A message box with text.
 void ShowMessage(const QString& text);

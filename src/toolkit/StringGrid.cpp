@@ -1,11 +1,23 @@
 #include "StringGrid.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QUndoStack>
+#include <algorithm>
+
+#include "Command.h"
+#include "GridHistory.h"
+#include "MessageBox.h"
+#include "TabularText.h"
 
 // The value cells as a Qt model; the fixed cells are drawn by the headers and the
 // corner, straight from the store.
@@ -28,8 +40,12 @@ public:
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole) return false;
-        cells_.setText(index.column() + cells_.fixedCols(), index.row() + cells_.fixedRows(),
-                       value.toString());
+        const int col = index.column() + cells_.fixedCols();
+        const int row = index.row() + cells_.fixedRows();
+        if (onEdit)
+            onEdit(col, row, value.toString());
+        else
+            cells_.setText(col, row, value.toString());
         return true;
     }
     // The fixed texts across a value column or row, for assistive technology:
@@ -51,16 +67,20 @@ public:
     }
 
     std::function<void()> onFixedChanged;
+    std::function<void()> onBulkChange;
+    std::function<void(int col, int row, const QString& text)> onEdit;
 
 private:
     void cellsResized() override {
         beginResetModel();
         endResetModel();
         if (onFixedChanged) onFixedChanged();
+        if (onBulkChange) onBulkChange();
     }
     void valuesChanged() override {
         if (cells_.valueCols() > 0 && cells_.valueRows() > 0)
             emit dataChanged(index(0, 0), index(cells_.valueRows() - 1, cells_.valueCols() - 1));
+        if (onBulkChange) onBulkChange();
     }
     void valueChanged(int col, int row) override {
         const QModelIndex i = index(row, col);
@@ -98,7 +118,8 @@ class FixedCellsHeader : public QHeaderView {
 public:
     FixedCellsHeader(Qt::Orientation orientation, const StringGrid& grid)
         : QHeaderView(orientation, const_cast<StringGrid*>(&grid)), grid_(grid) {
-        setSectionsClickable(false);
+        // A press selects the column or row, as in a spreadsheet.
+        setSectionsClickable(true);
         setHighlightSections(false);
         setMinimumSectionSize(1);
         setSectionResizeMode(QHeaderView::Fixed);
@@ -165,7 +186,13 @@ class FixedCorner : public QWidget {
 public:
     explicit FixedCorner(StringGrid& grid) : QWidget(&grid), grid_(grid) {}
 
+    std::function<void()> onPressed;
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (onPressed) onPressed();
+        event->accept();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const GridCells& cells = grid_.cells();
@@ -196,7 +223,34 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     };
 
     setCornerButtonEnabled(false);
-    corner_ = new FixedCorner(*this);
+    auto* corner = new FixedCorner(*this);
+    corner_ = corner;
+
+    history_ = new GridHistory(*cells_, GridHistory::kDefaultBudget, this);
+    history_->onApplied = [this](const QRect& area) {
+        afterBulkChange();
+        if (!area.isEmpty()) selectArea(area);
+    };
+    model_->onEdit = [this](int col, int row, const QString& text) {
+        RunCommand([&] { editCell(col, row, text); });
+    };
+    model_->onBulkChange = [this] {
+        if (!changing_) history_->clear();
+    };
+    corner->onPressed = [this] {
+        selectAll();
+        headerLines_ = Qt::Horizontal | Qt::Vertical;
+    };
+    // After the view's own handlers have selected the column or row.
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        const Qt::Orientation lines = header->orientation();
+        const auto mark = [this, lines] { headerLines_ = lines; };
+        connect(header, &QHeaderView::sectionPressed, this, mark);
+        connect(header, &QHeaderView::sectionEntered, this, mark);
+    }
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { headerLines_ = {}; });
+    createActions();
 
     setShowGrid(true);
     setWordWrap(false);
@@ -258,7 +312,206 @@ void StringGrid::setCurrentCell(int col, int row) {
     setCurrentIndex(model_->index(row - cells_->fixedRows(), col - cells_->fixedCols()));
 }
 
+QRect StringGrid::selectedArea() const {
+    QRect area;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        area |= QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom()));
+    if (area.isEmpty()) {
+        const QModelIndex index = currentIndex();
+        if (!index.isValid()) return {};
+        area = QRect(index.column(), index.row(), 1, 1);
+    }
+    return area.translated(cells_->fixedCols(), cells_->fixedRows());
+}
+
+void StringGrid::selectArea(const QRect& area) {
+    const QRect values = area.translated(-cells_->fixedCols(), -cells_->fixedRows());
+    const QModelIndex first = model_->index(values.top(), values.left());
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(
+        QItemSelection(first, model_->index(values.bottom(), values.right())),
+        QItemSelectionModel::ClearAndSelect);
+    scrollTo(first);
+}
+
+bool StringGrid::copyToClipboard() {
+    QRect area = selectedArea();
+    if (area.isEmpty()) return false;
+    if (headerLines_ & Qt::Horizontal) area.setTop(0);
+    if (headerLines_ & Qt::Vertical) area.setLeft(0);
+    const std::optional<QString> text = RangeText(*cells_, area, kMaxClipboardLength);
+    if (!text) {
+        ShowMessage(QStringLiteral("Der markierte Bereich ist zu groß für die Zwischenablage."));
+        return false;
+    }
+    QGuiApplication::clipboard()->setText(*text);
+    return true;
+}
+
+void StringGrid::copy() {
+    copyToClipboard();
+}
+
+void StringGrid::cut() {
+    const QRect area = selectedArea();
+    if (!copyToClipboard()) return;
+    changeArea(QStringLiteral("Ausschneiden"), area,
+               [&] { cells_->fill(area, cells_->clearedText()); });
+}
+
+void StringGrid::clearSelected() {
+    const QRect area = selectedArea();
+    changeArea(QStringLiteral("Löschen"), area, [&] { cells_->fill(area, cells_->clearedText()); });
+}
+
+void StringGrid::paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    const TabularText table(text);
+    const QRect selected = selectedArea();
+    if (table.rowCount() == 0 || selected.isEmpty()) return;
+    // One value fills a larger selection; a block goes from the selection's first
+    // cell, as far as the value cells reach.
+    const bool fill = table.rowCount() == 1 && table.colCount() == 1 &&
+                      (selected.width() > 1 || selected.height() > 1);
+    const QRect area =
+        fill ? selected
+             : QRect(selected.topLeft(), QSize(table.colCount(), table.rowCount())) &
+                   cells_->valueArea();
+    const bool made = changeArea(QStringLiteral("Einfügen"), area, [&] {
+        table.forEachField([&](int row, int col, QStringView field) {
+            if (fill) {
+                cells_->fill(area, field);
+                return;
+            }
+            const QPoint cell = area.topLeft() + QPoint(col, row);
+            if (area.contains(cell)) cells_->setTextQuietly(cell.x(), cell.y(), field);
+        });
+    });
+    if (made) selectArea(area);
+}
+
+void StringGrid::undo() {
+    history_->stack().undo();
+}
+
+void StringGrid::redo() {
+    history_->stack().redo();
+}
+
+QUndoStack& StringGrid::undoStack() {
+    return history_->stack();
+}
+
+void StringGrid::editCell(int col, int row, const QString& text) {
+    if (cells_->text(col, row) == text) return;
+    changeArea(QStringLiteral("Eingabe"), QRect(col, row, 1, 1),
+               [&] { cells_->setTextQuietly(col, row, text); });
+}
+
+bool StringGrid::changeArea(const QString& text, const QRect& area,
+                            const std::function<void()>& change) {
+    if (area.isEmpty()) return false;
+    if (history_->fits(BlockChange::bytesFor(area))) {
+        changeCells(text, std::make_unique<BlockChange>(cells_->saveBlock(area)), change);
+        return true;
+    }
+    const qlonglong count = qlonglong(area.width()) * area.height();
+    if (!AskQuestion(QStringLiteral("Diese Änderung betrifft %1 Zellen und kann nicht rückgängig "
+                                    "gemacht werden. Trotzdem ausführen?")
+                         .arg(QLocale(QLocale::German).toString(count))))
+        return false;
+    history_->clear();
+    changing_ = true;
+    const auto done = qScopeGuard([this] { afterBulkChange(); });
+    change();
+    return true;
+}
+
+void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> before,
+                             const std::function<void()>& change) {
+    const auto done = qScopeGuard([this] { afterBulkChange(); });
+    changing_ = true;
+    try {
+        change();
+    } catch (...) {
+        // A change cut short is taken back whole.
+        before->swap(*cells_);
+        throw;
+    }
+    history_->record(text, std::move(before));
+}
+
+void StringGrid::afterBulkChange() {
+    changing_ = true;
+    cells_->notifyValuesChanged();
+    changing_ = false;
+}
+
+void StringGrid::moveCurrent(int rows) {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return;
+    const int row = std::clamp(index.row() + rows, 0, model_->rowCount() - 1);
+    setCurrentIndex(model_->index(row, index.column()));
+}
+
+void StringGrid::createActions() {
+    const auto action = [this](const QString& text, QList<QKeySequence> keys, void (StringGrid::*run)()) {
+        auto* item = new QAction(text, this);
+        item->setShortcuts(keys);
+        // The keys themselves are handled by keyPressEvent; the menu only shows them.
+        item->setShortcutContext(Qt::WidgetShortcut);
+        connect(item, &QAction::triggered, this, [this, run] { RunCommand([this, run] { (this->*run)(); }); });
+        return item;
+    };
+    undoAction_ = action(QStringLiteral("Rückgängig"), {QKeySequence::Undo}, &StringGrid::undo);
+    redoAction_ = action(QStringLiteral("Wiederholen"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                         &StringGrid::redo);
+    cutAction_ = action(QStringLiteral("Ausschneiden"), {QKeySequence::Cut}, &StringGrid::cut);
+    copyAction_ = action(QStringLiteral("Kopieren"), {QKeySequence::Copy}, &StringGrid::copy);
+    pasteAction_ = action(QStringLiteral("Einfügen"), {QKeySequence::Paste}, &StringGrid::paste);
+    deleteAction_ = action(QStringLiteral("Löschen"), {QKeySequence::Delete}, &StringGrid::clearSelected);
+}
+
+void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    undoAction_->setEnabled(undoStack().canUndo());
+    redoAction_->setEnabled(undoStack().canRedo());
+    pasteAction_->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    QMenu menu(this);
+    menu.addActions({undoAction_, redoAction_});
+    menu.addSeparator();
+    menu.addActions({cutAction_, copyAction_, pasteAction_, deleteAction_});
+    menu.exec(event->globalPos());
+}
+
+bool StringGrid::editingShortcut(QKeyEvent* event) {
+    void (StringGrid::*run)() = nullptr;
+    if (event->matches(QKeySequence::Cut))
+        run = &StringGrid::cut;
+    else if (event->matches(QKeySequence::Copy))
+        run = &StringGrid::copy;
+    else if (event->matches(QKeySequence::Paste))
+        run = &StringGrid::paste;
+    else if (event->matches(QKeySequence::Delete))
+        run = &StringGrid::clearSelected;
+    else if (event->matches(QKeySequence::Undo))
+        run = &StringGrid::undo;
+    else if (event->matches(QKeySequence::Redo) || redoAction_->shortcuts().contains(
+                 QKeySequence(event->keyCombination())))
+        run = &StringGrid::redo;
+    if (!run) return false;
+    RunCommand([this, run] { (this->*run)(); });
+    return true;
+}
+
 void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState && editingShortcut(event)) return;
+    // Enter moves down (with Shift up), as it does after an edit.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState) {
+        moveCurrent(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
+        return;
+    }
     // A blank is typed text like any other character: it opens the cell editor
     // instead of selecting the cell.
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
@@ -273,6 +526,8 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
                      hint == QAbstractItemDelegate::EditPreviousItem;
     QTableView::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
     if (tab) focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    // Enter in the editor commits (SubmitModelCache) and moves on to the cell below.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) moveCurrent(1);
 }
 
 bool StringGrid::owns(QWidget* widget) const {

@@ -1,16 +1,26 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 #include <memory>
 
+#include "CellChange.h"
 #include "GridCells.h"
 
+class GridHistory;
 class GridModel;
+class QAction;
+class QUndoStack;
 
 // A string grid: texts addressed as (column, row) from 0, the first fixed columns
 // and rows drawn as headers that never scroll away, value cells edited in place.
 // The texts live in a GridCells store; the view draws only what is visible, so the
 // grid stays fast whatever its size.
+//
+// Editing works as in a spreadsheet: Ctrl+C, Ctrl+X, Ctrl+V and Delete on the
+// selected cells as tab-separated text, Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) through
+// an undo history of bounded memory, Enter commits and moves down, F2 edits.
+// Clicking a fixed cell selects its column or row, the corner selects everything.
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -33,6 +43,30 @@ public:
     QPoint currentCell() const;
     void setCurrentCell(int col, int row);
 
+    // The selected value cells in grid coordinates (the current cell when nothing is
+    // selected), and selecting such a rectangle.
+    QRect selectedArea() const;
+    void selectArea(const QRect& area);
+
+    void copy();
+    void cut();
+    void paste();
+    void clearSelected();
+    void undo();
+    void redo();
+
+    // Changes cells through change() as one step of the history; before holds the
+    // cells' present texts. Bulk changes made otherwise (a new layout, a document
+    // shown anew) start a fresh history.
+    void changeCells(const QString& text, std::unique_ptr<CellChange> before,
+                     const std::function<void()>& change);
+
+    QUndoStack& undoStack();
+    GridHistory& history() { return *history_; }
+
+    // The longest text copy() puts on the clipboard.
+    static constexpr qsizetype kMaxClipboardLength = qsizetype(32) << 20;
+
 signals:
     // Keyboard focus went from the grid (or its cell editor) to another control.
     void exited();
@@ -41,15 +75,38 @@ protected:
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void applySizes();
     bool owns(QWidget* widget) const;
+    void createActions();
+    bool copyToClipboard();
+    bool editingShortcut(QKeyEvent* event);
+    void moveCurrent(int rows);
+    // A changed cell's text through the cell editor.
+    void editCell(int col, int row, const QString& text);
+    // Changes the value cells of area as one step; asks first when the step is too
+    // large to be undone. Returns whether it was made.
+    bool changeArea(const QString& text, const QRect& area, const std::function<void()>& change);
+    void afterBulkChange();
+    void selectHeaderLines(Qt::Orientation orientation);
 
     std::unique_ptr<GridCells> cells_;
     GridModel* model_ = nullptr;
     QWidget* corner_ = nullptr;
+    GridHistory* history_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    bool changing_ = false;  // the grid's own change is under way
+    // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
+    // cells, or both through the corner: copy() takes those fixed cells along.
+    Qt::Orientations headerLines_;
     int colWidth_ = 64;
     int rowHeight_ = 24;
 };

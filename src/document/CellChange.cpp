@@ -1,0 +1,29 @@
+#include "CellChange.h"
+
+void BlockChange::swap(GridCells& cells) {
+    CellBlock present = cells.saveBlock(saved_.rect);
+    cells.restoreBlock(saved_);
+    saved_ = std::move(present);
+}
+
+std::size_t BlockChange::bytesFor(const QRect& rect) {
+    return sizeof(CellBlock) + std::size_t(rect.width()) * std::size_t(rect.height()) * sizeof(int32_t);
+}
+
+void ScatteredChange::swap(GridCells& cells) {
+    for (auto& [cell, text] : saved_) {
+        QString present = cells.text(cell.x(), cell.y());
+        cells.setTextQuietly(cell.x(), cell.y(), text);
+        text = std::move(present);
+    }
+}
+
+std::size_t ScatteredChange::bytes() const {
+    std::size_t total = sizeof(*this) + saved_.capacity() * sizeof(saved_.front());
+    for (const auto& [cell, text] : saved_) total += std::size_t(text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+QRect ScatteredChange::area() const {
+    return saved_.empty() ? QRect() : QRect(saved_.front().first, QSize(1, 1));
+}

@@ -1,0 +1,75 @@
+#include "GridHistory.h"
+
+#include <vector>
+
+// A step whose change is already made when it is pushed: the first redo() is the
+// push itself and does nothing.
+class CellStep : public QUndoCommand {
+public:
+    CellStep(GridHistory& history, const QString& text, std::unique_ptr<CellChange> change)
+        : QUndoCommand(text), history_(history), change_(std::move(change)) {}
+
+    void undo() override { history_.apply(*change_); }
+    void redo() override {
+        if (pushed_)
+            history_.apply(*change_);
+        else
+            pushed_ = true;
+    }
+
+    std::size_t bytes() const { return change_->bytes(); }
+    std::unique_ptr<CellChange> takeChange() { return std::move(change_); }
+
+private:
+    GridHistory& history_;
+    std::unique_ptr<CellChange> change_;
+    bool pushed_ = false;
+};
+
+namespace {
+
+CellStep& stepAt(const QUndoStack& stack, int index) {
+    // The stack hands its steps out read-only; they are ours, and taking their
+    // changes out before clearing the stack is how the oldest ones are dropped.
+    return *static_cast<CellStep*>(const_cast<QUndoCommand*>(stack.command(index)));
+}
+
+}  // namespace
+
+GridHistory::GridHistory(GridCells& cells, std::size_t budget, QObject* parent)
+    : QObject(parent), cells_(cells), budget_(budget) {
+    stack_.setUndoLimit(kStepLimit);
+}
+
+std::size_t GridHistory::bytesHeld() const {
+    std::size_t total = 0;
+    for (int i = 0; i < stack_.index(); ++i) total += stepAt(stack_, i).bytes();
+    return total;
+}
+
+void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before) {
+    std::size_t held = before->bytes();
+    if (!fits(held)) {
+        clear();
+        return;
+    }
+    // The steps that could be redone go with the push; of the others, the newest
+    // that fit beside the new one stay.
+    int keepFrom = stack_.index();
+    while (keepFrom > 0 && held + stepAt(stack_, keepFrom - 1).bytes() <= budget_)
+        held += stepAt(stack_, --keepFrom).bytes();
+    if (keepFrom > 0) {
+        std::vector<std::pair<QString, std::unique_ptr<CellChange>>> kept;
+        for (int i = keepFrom; i < stack_.index(); ++i)
+            kept.emplace_back(stack_.text(i), stepAt(stack_, i).takeChange());
+        stack_.clear();
+        for (auto& [keptText, change] : kept)
+            stack_.push(new CellStep(*this, keptText, std::move(change)));
+    }
+    stack_.push(new CellStep(*this, text, std::move(before)));
+}
+
+void GridHistory::apply(CellChange& change) {
+    change.swap(cells_);
+    if (onApplied) onApplied(change.area());
+}
