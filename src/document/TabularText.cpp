@@ -60,31 +60,25 @@ void TabularText::forEachField(const FieldVisitor& visit) const {
     while (pos < end) {
         QStringView field;
         qsizetype next = pos;
-        bool quoted = false;
         if (text_[pos] == u'"') {
-            // A quoted field runs to a quote that is not doubled; without one, the
-            // quote is taken as a plain character.
+            // A quoted field runs to a quote that is not doubled, or to the end of
+            // the text; what follows the closing quote up to the separator is kept.
             unquoted.clear();
-            qsizetype i = pos + 1;
-            for (; i < end; ++i) {
-                if (text_[i] != u'"') {
-                    unquoted += text_[i];
-                } else if (i + 1 < end && text_[i + 1] == u'"') {
+            for (next = pos + 1; next < end; ++next) {
+                if (text_[next] != u'"') {
+                    unquoted += text_[next];
+                } else if (next + 1 < end && text_[next + 1] == u'"') {
                     unquoted += u'"';
-                    ++i;
+                    ++next;
                 } else {
+                    ++next;
                     break;
                 }
             }
-            if (i < end) {
-                quoted = true;
-                next = i + 1;
-                while (next < end && text_[next] != separator_ && !isLineBreak(text_[next]))
-                    unquoted += text_[next++];
-                field = unquoted;
-            }
-        }
-        if (!quoted) {
+            while (next < end && text_[next] != separator_ && !isLineBreak(text_[next]))
+                unquoted += text_[next++];
+            field = unquoted;
+        } else {
             while (next < end && text_[next] != separator_ && !isLineBreak(text_[next])) ++next;
             field = text_.sliced(pos, next - pos);
         }

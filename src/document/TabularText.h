@@ -19,7 +19,8 @@ std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsiz
 // Pasted text: rows split at line breaks (CR LF, LF or CR), fields at tabs, or at
 // semicolons when the text holds no tab. With semicolons, one that ends a line ends
 // its last field, as in the program's own matrix lines ("0;5;0;"). A final line
-// break starts no further row.
+// break starts no further row. A quoted field without its closing quote runs to
+// the end of the text, so reading stays linear whatever the text.
 class TabularText {
 public:
     explicit TabularText(QStringView text);

@@ -146,8 +146,13 @@ void TKantrel::FormCreate() {
 }
 
 void TKantrel::SGMatrixExit() {
-    if (MatrixZellenReparieren())
-        ShowMessage(QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
+    auto invalid = matrixCells().invalidCells();
+    if (invalid.empty()) return;
+    // The repairs are one step of the grid's history, so they can be undone.
+    SGMatrix->changeCells(QStringLiteral("Reparatur"),
+                          std::make_unique<ScatteredChange>(std::move(invalid)),
+                          [] { MatrixZellenReparieren(); });
+    ShowMessage(QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
 }
 
 void TKantrel::BAkzeptierenClick() {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -518,6 +519,19 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         state() != EditingState && edit(currentIndex(), AnyKeyPressed, event))
         return;
     QTableView::keyPressEvent(event);
+}
+
+bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableView::edit(index, trigger, event)) return false;
+    // F2 and a double click continue the text, with the cursor after it, instead of
+    // replacing it.
+    if (trigger == EditKeyPressed || trigger == DoubleClicked) {
+        for (auto* line : viewport()->findChildren<QLineEdit*>()) {
+            line->deselect();
+            line->end(false);
+        }
+    }
+    return true;
 }
 
 void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -1,0 +1,161 @@
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "GridCells.h"
+#include "IntegerCells.h"
+#include "TabularText.h"
+
+// Cells as tab-separated text: what copying writes and pasting reads, as spreadsheets
+// exchange it, and the compact blocks the undo history keeps of a grid's cells.
+class TestTabularText : public QObject {
+    Q_OBJECT
+private slots:
+    void readsFields_data();
+    void readsFields();
+    void writesRanges();
+    void refusesTooLongText();
+    void writtenTextReadsBack();
+    void blocksRestoreEveryText();
+};
+
+namespace {
+
+// The fields of pasted text, rows split by "/" and fields by "|".
+QString fieldsOf(const TabularText& table) {
+    QList<QStringList> rows(table.rowCount());
+    table.forEachField([&](int row, int col, QStringView field) {
+        QStringList& fields = rows[row];
+        while (fields.size() <= col) fields << QString();
+        fields[col] = field.toString();
+    });
+    QStringList lines;
+    for (const QStringList& fields : rows) lines << fields.join(u'|');
+    return lines.join(u'/');
+}
+
+}  // namespace
+
+void TestTabularText::readsFields_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<int>("cols");
+
+    QTest::newRow("empty") << "" << "" << 0;
+    QTest::newRow("one value") << "7" << "7" << 1;
+    QTest::newRow("tabs, final line break") << "1\t2\n3\t4\n" << "1|2/3|4" << 2;
+    QTest::newRow("CR LF") << "1\t2\r\n3\t4\r\n" << "1|2/3|4" << 2;
+    QTest::newRow("CR only") << "1\t2\r3\t4" << "1|2/3|4" << 2;
+    QTest::newRow("ragged rows") << "1\n2\t3\t4\n" << "1/2|3|4" << 3;
+    QTest::newRow("empty line keeps its row") << "1\n\n2" << "1//2" << 1;
+    QTest::newRow("trailing tab is an empty field") << "1\t\n" << "1|" << 2;
+    QTest::newRow("empty fields between tabs") << "\t\t5" << "||5" << 3;
+    QTest::newRow("blanks are kept") << " 1\t2 " << " 1|2 " << 2;
+    QTest::newRow("semicolons") << "1;2;3" << "1|2|3" << 3;
+    QTest::newRow("matrix file lines") << "0;5;0;\r\n1;0;0;\r\n" << "0|5|0/1|0|0" << 3;
+    QTest::newRow("semicolons inside tab fields") << "a;b\tc" << "a;b|c" << 2;
+    QTest::newRow("empty field before a final semicolon") << "1;;" << "1|" << 2;
+    QTest::newRow("quoted tab and line break") << "\"a\tb\"\t\"c\nd\"\n" << "a\tb|c\nd" << 2;
+    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\"\t2" << "say \"hi\"|2" << 2;
+    QTest::newRow("quote inside a field is plain") << "5\"\t2" << "5\"|2" << 2;
+    QTest::newRow("unterminated quote runs to the end") << "\"abc\t2\n3" << "abc\t2\n3" << 1;
+    QTest::newRow("text after the closing quote") << "\"a\"b\tc" << "ab|c" << 2;
+}
+
+void TestTabularText::readsFields() {
+    QFETCH(QString, text);
+    QFETCH(QString, fields);
+    QFETCH(int, cols);
+    const TabularText table(text);
+    QCOMPARE(fieldsOf(table), fields);
+    QCOMPARE(table.colCount(), cols);
+}
+
+void TestTabularText::writesRanges() {
+    IntegerCells cells(2, 2);
+    cells.resize(6, 6);
+    cells.setText(2, 0, QStringLiteral("A"));
+    cells.setText(3, 0, QStringLiteral("B\tC"));
+    cells.setText(2, 1, QStringLiteral("1"));
+    cells.setText(3, 1, QStringLiteral("2"));
+    cells.setText(2, 2, QStringLiteral(" 12"));
+    cells.setText(3, 2, QStringLiteral("$1F"));
+    cells.setText(2, 3, QStringLiteral("\"x\""));
+    cells.setText(3, 3, QStringLiteral("-5"));
+    QCOMPARE(RangeText(cells, QRect(2, 2, 2, 2), 1000),
+             QStringLiteral(" 12\t$1F\n\"\"\"x\"\"\"\t-5\n"));
+    // Fixed cells give their text; the corner is empty.
+    QCOMPARE(RangeText(cells, QRect(1, 0, 3, 3), 1000),
+             QStringLiteral("\tA\t\"B\tC\"\n\t1\t2\n\t 12\t$1F\n"));
+}
+
+void TestTabularText::refusesTooLongText() {
+    IntegerCells cells(0, 0);
+    cells.resize(100, 100);
+    QCOMPARE(RangeText(cells, QRect(0, 0, 100, 100), 20000)->size(), 20000);
+    QVERIFY(!RangeText(cells, QRect(0, 0, 100, 100), 19999));
+}
+
+void TestTabularText::writtenTextReadsBack() {
+    // Any texts, tabs, line breaks and quotes among them, come back as they were.
+    const QString alphabet = QStringLiteral("ab1 \t\n\r\";$-ä");
+    QRandomGenerator random(7);
+    TextCells cells(1, 1);
+    cells.resize(9, 9);
+    for (int round = 0; round < 200; ++round) {
+        for (int row = 1; row < 9; ++row) {
+            for (int col = 1; col < 9; ++col) {
+                QString text;
+                const int length = random.bounded(5);
+                for (int i = 0; i < length; ++i) text += alphabet[random.bounded(alphabet.size())];
+                cells.setTextQuietly(col, row, text);
+            }
+        }
+        const QRect rect(1, 1, 8, 8);
+        const QString written = *RangeText(cells, rect, 1 << 20);
+        TextCells read(1, 1);
+        read.resize(9, 9);
+        TabularText(written).forEachField(
+            [&](int row, int col, QStringView field) { read.setTextQuietly(col + 1, row + 1, field); });
+        for (int row = 1; row < 9; ++row)
+            for (int col = 1; col < 9; ++col)
+                QCOMPARE(read.text(col, row), cells.text(col, row));
+    }
+}
+
+void TestTabularText::blocksRestoreEveryText() {
+    // The integer grid's own block copies and the plain text ones bring back the
+    // same texts, odd ones (blanks, leading zeros, hexadecimal, words) included.
+    const QStringList texts{"0", "12", "-5", " 7", "007", "$1F", "abc", "", "2147483647"};
+    QRandomGenerator random(11);
+    IntegerCells cells(2, 2);
+    cells.resize(12, 12);
+    for (int row = 2; row < 12; ++row)
+        for (int col = 2; col < 12; ++col)
+            cells.setTextQuietly(col, row, texts[random.bounded(texts.size())]);
+    QStringList before;
+    for (int row = 2; row < 12; ++row)
+        for (int col = 2; col < 12; ++col) before << cells.text(col, row);
+
+    const QRect rect(3, 4, 6, 5);
+    const CellBlock fast = cells.saveBlock(rect);
+    const CellBlock plain = cells.GridCells::saveBlock(rect);
+    const auto restores = [&](const std::function<void()>& restore) {
+        cells.fill(QRect(2, 2, 10, 10), QStringLiteral("9"));
+        cells.fill(rect, QStringLiteral("x"));
+        restore();
+        for (int row = 2; row < 12; ++row) {
+            for (int col = 2; col < 12; ++col) {
+                const QString expected = rect.contains(col, row) ? before[(row - 2) * 10 + col - 2]
+                                                                 : QStringLiteral("9");
+                if (cells.text(col, row) != expected) return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(restores([&] { cells.restoreBlock(fast); }));
+    QVERIFY(restores([&] { cells.restoreBlock(plain); }));
+    QVERIFY(restores([&] { cells.GridCells::restoreBlock(fast); }));
+}
+
+QTEST_GUILESS_MAIN(TestTabularText)
+#include "tst_tabulartext.moc"
