@@ -1,0 +1,167 @@
+// Editing a 9999-node matrix grid as in a spreadsheet: pasting and copying a block of
+// 1000 x 1000 cells, undoing and redoing the paste, clearing the whole grid, and
+// the memory the undo history holds for such steps.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QUndoStack>
+#include <cstdio>
+#include <cstdlib>
+
+#include "GraphDocument.h"
+#include "GridHistory.h"
+#include "IntegerCells.h"
+#include "IntegerText.h"
+#include "MatrixProcedures.h"
+#include "MessageBox.h"
+#include "RatioReporter.h"
+#include "StringGrid.h"
+
+namespace {
+
+constexpr int kBlock = 1000;
+
+#define BENCH_REQUIRE(condition)                                                               \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+// The matrix grid at 9999 nodes, as the main window has it.
+struct EditedGrid {
+    StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
+
+    EditedGrid() {
+        grid.setDefaultColWidth(32);
+        grid.setDefaultRowHeight(16);
+        grid.resize(585, 585);
+        BindGrids(&cells(), nullptr);
+        MatrixInitialisieren(kMaxNodes);
+        MatrixNullen();
+        grid.show();
+        QApplication::processEvents();
+    }
+    ~EditedGrid() { BindGrids(nullptr, nullptr); }
+
+    IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
+};
+
+EditedGrid* edited = nullptr;
+
+EditedGrid& editedGrid() {
+    if (!edited) edited = new EditedGrid;
+    return *edited;
+}
+
+// 1000 x 1000 weights of one to three digits, a tenth of them negative, as a
+// spreadsheet copies them.
+const QString& blockText() {
+    static const QString text = [] {
+        QString out;
+        for (int row = 0; row < kBlock; ++row) {
+            for (int col = 0; col < kBlock; ++col) {
+                if (col) out += u'\t';
+                const int value = (row * 31 + col * 17) % 1000;
+                out += QString::number(value % 10 == 0 ? -value : value);
+            }
+            out += u'\n';
+        }
+        return out;
+    }();
+    return text;
+}
+
+// The least any paste must do: find the fields and read each as a number.
+void BM_BaselineReadFields(benchmark::State& state) {
+    const QString& text = blockText();
+    std::vector<int32_t> values(std::size_t(kBlock) * kBlock);
+    for (auto _ : state) {
+        std::size_t i = 0;
+        for (const QStringView line : QStringView(text).tokenize(u'\n', Qt::SkipEmptyParts))
+            for (const QStringView field : line.tokenize(u'\t'))
+                values[i++] = TryStrToInt(field).value_or(0);
+        benchmark::DoNotOptimize(values.data());
+        BENCH_REQUIRE(i == values.size());
+    }
+}
+BENCHMARK(BM_BaselineReadFields)->Unit(benchmark::kMillisecond);
+
+void BM_Paste(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    QGuiApplication::clipboard()->setText(blockText());
+    for (auto _ : state) {
+        w.grid.undoStack().clear();
+        w.grid.setCurrentCell(2, 2);
+        w.grid.paste();
+        QApplication::processEvents();
+    }
+    BENCH_REQUIRE(w.grid.cell(3, 2) == QStringLiteral("17"));
+    BENCH_REQUIRE(w.grid.cell(kBlock + 1, kBlock + 1) == QString::number((999 * 31 + 999 * 17) % 1000));
+    BENCH_REQUIRE(w.grid.undoStack().count() == 1);
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+}
+BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRedoPaste(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    BENCH_REQUIRE(w.grid.undoStack().canUndo());
+    for (auto _ : state) {
+        w.grid.undo();
+        w.grid.redo();
+        QApplication::processEvents();
+    }
+    BENCH_REQUIRE(w.grid.cell(3, 2) == QStringLiteral("17"));
+}
+BENCHMARK(BM_UndoRedoPaste)->Unit(benchmark::kMillisecond);
+
+void BM_Copy(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    w.grid.selectArea(QRect(2, 2, kBlock, kBlock));
+    for (auto _ : state) w.grid.copy();
+    BENCH_REQUIRE(QGuiApplication::clipboard()->text() == blockText());
+}
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A, Delete: too large for the history, so it asks first and keeps nothing.
+void BM_ClearEverything(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    SetBoxPresenter([](BoxKind, const QString&, const QString&) { return true; });
+    for (auto _ : state) {
+        w.grid.cells().setText(5, 5, QStringLiteral("x"));
+        w.grid.selectAll();
+        w.grid.clearSelected();
+        QApplication::processEvents();
+    }
+    SetBoxPresenter({});
+    BENCH_REQUIRE(w.grid.cell(5, 5) == QStringLiteral("0"));
+    BENCH_REQUIRE(w.grid.undoStack().count() == 0);
+}
+BENCHMARK(BM_ClearEverything)->Unit(benchmark::kMillisecond);
+
+// The history full of one-cell edits and blocks, as long as the user goes on.
+void BM_HistoryAtItsBound(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    w.grid.undoStack().clear();
+    const QRect block(2, 2, 2000, 2000);  // 16 MB a step: four fit
+    for (auto _ : state) {
+        for (int step = 0; step < 10; ++step)
+            w.grid.changeCells(QStringLiteral("Löschen"),
+                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               [&] { w.cells().fill(block, QString::number(step)); });
+    }
+    BENCH_REQUIRE(w.grid.history().bytesHeld() <= w.grid.history().budget());
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+    state.counters["steps"] = w.grid.undoStack().count();
+}
+BENCHMARK(BM_HistoryAtItsBound)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, {{"BM_Paste", "BM_BaselineReadFields"}},
+                         [] { delete edited; });
+}
