@@ -47,16 +47,29 @@ TKantrel::~TKantrel() {
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
     SGMatrix = Place(new StringGrid(std::make_unique<IntegerCells>(2, 2), this), "SGMatrix",
-                     {8, 8, 585, 585});
+                     {8, 8, 585, 585},
+                     {QStringLiteral("Adjazenzmatrix"),
+                      QStringLiteral("Eine Zeile und eine Spalte je Knoten. Zelle mit den "
+                                     "Pfeiltasten wählen, Zahl eintippen, mit Enter bestätigen. "
+                                     "Einträge, die keine Integer-Zahlen sind, werden beim "
+                                     "Verlassen der Matrix auf 0 gesetzt.")});
     SGMatrix->setDefaultColWidth(32);
     SGMatrix->setDefaultRowHeight(16);
     Label1 = MakeLabel(this, "Label1", {632, 8, 133, 24}, QStringLiteral("Adjazenzmatrix:"), 21);
     Label2 =
         MakeLabel(this, "Label2", {600, 112, 135, 20}, QStringLiteral("Anzahl der Knoten:"), 16);
-    SEKnoten = Place(new SpinField(kMinNodes, kMaxNodes, 4, this), "SEKnoten", {736, 112, 57, 22});
+    SEKnoten = Place(new SpinField(kMinNodes, kMaxNodes, 4, this), "SEKnoten", {736, 112, 57, 22},
+                     {QStringLiteral("Anzahl der Knoten"),
+                      QStringLiteral("%1 bis %2; „Akzeptieren“ legt die Matrix mit so vielen "
+                                     "Knoten neu an.")
+                          .arg(kMinNodes)
+                          .arg(kMaxNodes)});
     SEKnoten->setValue(5);
-    BAkzeptieren =
-        MakeButton(this, "BAkzeptieren", {600, 136, 193, 25}, QStringLiteral("Akzeptieren"));
+    BAkzeptieren = MakeButton(
+        this, "BAkzeptieren", {600, 136, 193, 25}, QStringLiteral("Akzeptieren"),
+        {{},
+         QStringLiteral("Legt die Matrix mit der eingestellten Anzahl der Knoten neu an; "
+                        "alle Gewichte werden 0.")});
     GBDateiModus = Place(new QGroupBox(QStringLiteral("Datei-Modus:"), this), "GBDateiModus",
                          {600, 40, 193, 57});
     RBEx = Place(new QRadioButton(QStringLiteral("Exportieren"), GBDateiModus), "RBEx",
@@ -64,7 +77,7 @@ void TKantrel::createControls() {
     RBEx->setChecked(true);
     RBIm = Place(new QRadioButton(QStringLiteral("Importieren"), GBDateiModus), "RBIm",
                  {56, 32, 73, 17});
-    EDatei = MakeEdit(this, "EDatei", {600, 224, 193, 21});
+    EDatei = MakeEdit(this, "EDatei", {600, 224, 193, 21}, {QStringLiteral("Dateiname")});
     Label3 = MakeLabel(this, "Label3", {600, 208, 54, 13}, QStringLiteral("Dateiname:"), 11);
     Bevel1 = MakeBevel(this, "Bevel1", {600, 197, 193, 3});
     BExMatrix =
@@ -74,15 +87,21 @@ void TKantrel::createControls() {
         MakeButton(this, "BImport", {600, 248, 193, 25}, QStringLiteral("Import von Matrix/Liste"));
     BImport->hide();
     BeEnde = MakeButton(this, "BeEnde", {600, 568, 201, 25}, QStringLiteral("Schließen"));
-    BInfo = MakeButton(this, "BInfo", {776, 12, 17, 17}, QStringLiteral("(c)"));
-    PWFrame1 = Place(new TPWFrame(this), "PWFrame1", {0, 0, 801, 601});
+    BInfo = MakeButton(this, "BInfo", {776, 12, 17, 17}, QStringLiteral("(c)"),
+                       {QStringLiteral("Info")});
+    PWFrame1 = Place(new TPWFrame(this), "PWFrame1", {0, 0, 801, 601},
+                     {QStringLiteral("Schutz-Modus: Zugriff gesperrt")});
     PWFrame1->Label2->setGeometry(68, 72, 665, 120);
     PWFrame1->Label2->setText(QStringLiteral("-Schutz-Modus-"));
     PWFrame1->hide();
-    BSchutz = MakeButton(this, "BSchutz", {600, 12, 17, 17}, QStringLiteral("#"));
-    BKnotenUmbenennen = MakeButton(this, "BKnotenUmbenennen", {600, 168, 193, 17},
-                                   QStringLiteral("Knoten umbenennen (+/-)"));
-    NamenFrame1 = Place(new TNamenFrame(this), "NamenFrame1", {600, 304, 193, 249});
+    BSchutz = MakeButton(this, "BSchutz", {600, 12, 17, 17}, QStringLiteral("#"),
+                         {QStringLiteral("Schutz-Modus aktivieren")});
+    BKnotenUmbenennen = MakeButton(
+        this, "BKnotenUmbenennen", {600, 168, 193, 17}, QStringLiteral("Knoten umbenennen (+/-)"),
+        {QStringLiteral("Knoten umbenennen"),
+         QStringLiteral("Blendet die Knoten-Namen-Liste ein oder aus.")});
+    NamenFrame1 = Place(new TNamenFrame(this), "NamenFrame1", {600, 304, 193, 249},
+                        {QStringLiteral("Knoten-Namen")});
     NamenFrame1->hide();
     Bevel2 = MakeBevel(this, "Bevel2", {599, 285, 193, 3});
     BGetName = MakeButton(this, "BGetName", {664, 208, 129, 17}, QStringLiteral("Durchsuchen..."));
@@ -92,6 +111,11 @@ void TKantrel::createControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label3, Bevel1, Bevel2})
         w->lower();
     PWFrame1->raise();
+
+    // The labels that stand for a control name it for assistive technology.
+    Label1->setBuddy(SGMatrix);
+    Label2->setBuddy(SEKnoten);
+    Label3->setBuddy(EDatei);
 
     BindGrids(&matrixCells(), &NamenFrame1->namesCells());
 }

@@ -21,7 +21,12 @@ TSchutzForm::TSchutzForm(TKantrel* mainWindow)
     setAutoFillBackground(true);
     Label1 = MakeLabel(this, "Label1", {8, 0, 269, 13},
                        QStringLiteral("Bitte Ihr gewünschtes Schutz-Modus-Passwort eingeben:"));
-    SPW = MakeEdit(this, "SPW", {2, 16, 281, 21}, true);
+    SPW = MakeEdit(this, "SPW", {2, 16, 281, 21},
+                   {QStringLiteral("Passwort"),
+                    QStringLiteral("Enter aktiviert den Schutz-Modus mit diesem Passwort, "
+                                   "Escape bricht ab.")},
+                   true);
+    Label1->setBuddy(SPW);
     OnKeyPress(SPW, [this](QChar key) { return SPWKeyPress(key); });
 }
 

@@ -7,6 +7,11 @@
 #include <QPushButton>
 #include <algorithm>
 
+void SetAccessibleText(QWidget* control, const AccessibleText& text) {
+    if (!text.name.isEmpty()) control->setAccessibleName(text.name);
+    if (!text.description.isEmpty()) control->setAccessibleDescription(text.description);
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& caption,
                   int fontPixelHeight) {
     auto* label = Place(new QLabel(caption, parent), name, rect);
@@ -21,14 +26,16 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& 
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QString& caption) {
-    auto* button = Place(new QPushButton(caption, parent), name, rect);
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QString& caption,
+                        const AccessibleText& text) {
+    auto* button = Place(new QPushButton(caption, parent), name, rect, text);
     button->setAutoDefault(false);
     return button;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, bool password) {
-    auto* edit = Place(new QLineEdit(parent), name, rect);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
+                    bool password) {
+    auto* edit = Place(new QLineEdit(parent), name, rect, text);
     if (password) {
         edit->setEchoMode(QLineEdit::Password);
         // Each typed character shows as "*".

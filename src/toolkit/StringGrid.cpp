@@ -36,11 +36,11 @@ public:
         return parent.isValid() ? 0 : cells_.valueCols();
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
         return cells_.text(index.column() + cells_.fixedCols(), index.row() + cells_.fixedRows());
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole) return false;
+        if (!index.isValid() || role != Qt::EditRole) return false;
         const int col = index.column() + cells_.fixedCols();
         const int row = index.row() + cells_.fixedRows();
         if (onEdit)

@@ -1,0 +1,418 @@
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "GuiHelpers.h"
+#include "MessageBox.h"
+#include "RunningProgram.h"
+#include "SpinField.h"
+#include "StringGrid.h"
+#include "UKantrel.h"
+#include "UNamenFrame.h"
+#include "UPWFrame.h"
+#include "USchutzForm.h"
+
+// What assistive technology learns of the windows: the names and descriptions of
+// the controls, the cells and headers of the grids, and the text of the real
+// message boxes. Everything is read through the accessible interfaces a screen
+// reader's bridge reads, never from the widgets' properties.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controlNames_data();
+    void controlNames();
+    void labelsNameTheirControls_data();
+    void labelsNameTheirControls();
+    void gridCellsAndHeaders_data();
+    void gridCellsAndHeaders();
+    void renamedNodeChangesTheHeaders();
+    void gridFollowsTheNodeCount();
+    void realMessageBoxIsReadable_data();
+    void realMessageBoxIsReadable();
+
+private:
+    std::unique_ptr<RunningProgram> program;
+    TKantrel* w = nullptr;
+
+    QWidget* control(const QString& path) const;
+};
+
+void TestAccessibility::init() {
+    program = std::make_unique<RunningProgram>();
+    QVERIFY(program->start());
+    w = program->window();
+}
+
+void TestAccessibility::cleanup() {
+    program.reset();
+}
+
+// A control by its path of object names from its window, e.g.
+// "Kantrel/GBDateiModus/RBEx"; the window alone is "Kantrel" or "SchutzForm".
+QWidget* TestAccessibility::control(const QString& path) const {
+    const QStringList names = path.split(u'/');
+    QWidget* widget = nullptr;
+    if (names.first() == w->objectName())
+        widget = w;
+    else if (names.first() == program->windows.schutzForm->objectName())
+        widget = program->windows.schutzForm;
+    for (qsizetype i = 1; widget && i < names.size(); ++i)
+        widget = widget->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly);
+    return widget;
+}
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) {
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+bool hasRelation(QAccessibleInterface* from, QAccessible::Relation relation,
+                 QAccessibleInterface* to) {
+    for (const auto& [other, kind] : from->relations(relation))
+        if (other == to && (kind & relation)) return true;
+    return false;
+}
+
+using HeaderCells = QList<std::pair<QAccessible::Role, QString>>;
+
+// The roles and names of the header cells a cell reports. Qt 6.4 makes these
+// anew on every call and leaves them to the caller without a way to free them; as
+// a platform bridge does, they are handed to Qt's cache, and dropped once read.
+HeaderCells takeHeaderCells(const QList<QAccessibleInterface*>& cells) {
+    HeaderCells seen;
+    for (QAccessibleInterface* cell : cells) {
+        seen.append({cell->role(), cell->text(QAccessible::Name)});
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
+    }
+    return seen;
+}
+
+// The first descendant of iface (iface itself included) whose name is text.
+QAccessibleInterface* findByName(QAccessibleInterface* iface, const QString& text) {
+    if (!iface) return nullptr;
+    if (iface->text(QAccessible::Name) == text) return iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* found = findByName(iface->child(i), text)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+void TestAccessibility::controlNames_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    // A word the description must contain; empty: the control has no description.
+    QTest::addColumn<QString>("described");
+
+    const auto row = [](const char* path, QAccessible::Role role, const QString& name,
+                        const QString& described = {}) {
+        QTest::newRow(path) << QString::fromLatin1(path) << role << name << described;
+    };
+    using A = QAccessible;
+    // The windows are plain widgets to Qt: a client area named by the title.
+    row("Kantrel", A::Client, "Kantrel");
+    row("Kantrel/Label1", A::StaticText, "Adjazenzmatrix:");
+    row("Kantrel/SGMatrix", A::Table, "Adjazenzmatrix", "Integer");
+    row("Kantrel/Label2", A::StaticText, "Anzahl der Knoten:");
+    row("Kantrel/SEKnoten", A::SpinBox, "Anzahl der Knoten", "9999");
+    row("Kantrel/BAkzeptieren", A::Button, "Akzeptieren", "Anzahl der Knoten");
+    row("Kantrel/GBDateiModus", A::Grouping, "Datei-Modus:");
+    row("Kantrel/GBDateiModus/RBEx", A::RadioButton, "Exportieren");
+    row("Kantrel/GBDateiModus/RBIm", A::RadioButton, "Importieren");
+    row("Kantrel/Label3", A::StaticText, "Dateiname:");
+    row("Kantrel/EDatei", A::EditableText, "Dateiname");
+    row("Kantrel/BGetName", A::Button, "Durchsuchen...");
+    row("Kantrel/BExMatrix", A::Button, "Export als Matrix");
+    row("Kantrel/BExList", A::Button, "Export als Liste");
+    row("Kantrel/BImport", A::Button, "Import von Matrix/Liste");
+    row("Kantrel/BeEnde", A::Button, "Schließen");
+    row("Kantrel/BInfo", A::Button, "Info");
+    row("Kantrel/BSchutz", A::Button, "Schutz-Modus aktivieren");
+    row("Kantrel/BKnotenUmbenennen", A::Button, "Knoten umbenennen", "Knoten-Namen-Liste");
+    row("Kantrel/NamenFrame1", A::Border, "Knoten-Namen");
+    row("Kantrel/NamenFrame1/Label1", A::StaticText, "Knoten-Namen-Liste:");
+    row("Kantrel/NamenFrame1/SGNamen", A::Table, "Knoten-Namen-Liste", "Namen übernehmen");
+    row("Kantrel/NamenFrame1/BNamenOK", A::Button, "Namen übernehmen");
+    row("Kantrel/PWFrame1", A::Border, "Schutz-Modus: Zugriff gesperrt");
+    row("Kantrel/PWFrame1/Label1", A::StaticText, "Kantrel");
+    // The window puts its own text on the panel's big label.
+    row("Kantrel/PWFrame1/Label2", A::StaticText, "-Schutz-Modus-");
+    row("Kantrel/PWFrame1/Label3", A::StaticText, "Bitte Passwort eingeben:");
+    row("Kantrel/PWFrame1/PW", A::EditableText, "Passwort", "Enter");
+    row("SchutzForm", A::Client, "Schutz-Modus-Aktivierung");
+    row("SchutzForm/Label1", A::StaticText,
+        "Bitte Ihr gewünschtes Schutz-Modus-Passwort eingeben:");
+    row("SchutzForm/SPW", A::EditableText, "Passwort", "Escape");
+}
+
+void TestAccessibility::controlNames() {
+    QFETCH(QString, path);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, described);
+    QAccessibleInterface* iface = accessible(control(path));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    const QString description = iface->text(QAccessible::Description);
+    if (described.isEmpty())
+        QVERIFY2(description.isEmpty(), qPrintable(description));
+    else
+        QVERIFY2(description.contains(described), qPrintable(description));
+}
+
+void TestAccessibility::labelsNameTheirControls_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("labelled");
+    QTest::newRow("matrix") << "Kantrel/Label1"
+                            << "Kantrel/SGMatrix";
+    QTest::newRow("node count") << "Kantrel/Label2"
+                                << "Kantrel/SEKnoten";
+    QTest::newRow("file name") << "Kantrel/Label3"
+                               << "Kantrel/EDatei";
+    QTest::newRow("names list") << "Kantrel/NamenFrame1/Label1"
+                                << "Kantrel/NamenFrame1/SGNamen";
+    QTest::newRow("lock password") << "Kantrel/PWFrame1/Label3"
+                                   << "Kantrel/PWFrame1/PW";
+    QTest::newRow("new password") << "SchutzForm/Label1"
+                                  << "SchutzForm/SPW";
+}
+
+void TestAccessibility::labelsNameTheirControls() {
+    QFETCH(QString, label);
+    QFETCH(QString, labelled);
+    QAccessibleInterface* labelIface = accessible(control(label));
+    QAccessibleInterface* labelledIface = accessible(control(labelled));
+    QVERIFY(labelIface);
+    QVERIFY(labelledIface);
+    QVERIFY(hasRelation(labelIface, QAccessible::Labelled, labelledIface));
+    // Qt's table interface of the grids reports neither relations nor shortcuts of
+    // its own; the grids have names of their own instead.
+    if (labelledIface->tableInterface()) return;
+    QVERIFY(hasRelation(labelledIface, QAccessible::Label, labelIface));
+    // No caption has a mnemonic: the buddy adds no shortcut key.
+    QCOMPARE(labelledIface->text(QAccessible::Accelerator), QString());
+}
+
+void TestAccessibility::gridCellsAndHeaders_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("columnHeaders");
+    QTest::addColumn<QStringList>("rowHeaders");
+    QTest::newRow("matrix") << "Kantrel/SGMatrix" << QStringList{"A 1", "B 2", "C 3", "D 4", "E 5"}
+                            << QStringList{"A 1", "B 2", "C 3", "D 4", "E 5"};
+    QTest::newRow("names") << "Kantrel/NamenFrame1/SGNamen" << QStringList{"Knoten-Name"}
+                           << QStringList{"1", "2", "3", "4", "5"};
+}
+
+void TestAccessibility::gridCellsAndHeaders() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, columnHeaders);
+    QFETCH(QStringList, rowHeaders);
+    Click(w->BKnotenUmbenennen);
+    auto* grid = qobject_cast<StringGrid*>(control(path));
+    QVERIFY(grid);
+    const int fixedCols = grid->cells().fixedCols();
+    const int fixedRows = grid->cells().fixedRows();
+    // Every value cell its own text, so that a cell read from the wrong place shows.
+    for (int r = fixedRows; r < grid->cells().rowCount(); ++r)
+        for (int c = fixedCols; c < grid->cells().colCount(); ++c)
+            grid->setCell(c, r, QStringLiteral("%1%2").arg(r).arg(c));
+
+    QAccessibleInterface* iface = accessible(grid);
+    QVERIFY(iface);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), columnHeaders.size());
+    QCOMPARE(table->rowCount(), rowHeaders.size());
+    for (int c = 0; c < table->columnCount(); ++c)
+        QCOMPARE(table->columnDescription(c), columnHeaders[c]);
+    for (int r = 0; r < table->rowCount(); ++r) QCOMPARE(table->rowDescription(r), rowHeaders[r]);
+
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QAccessibleInterface* cell = table->cellAt(r, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->text(QAccessible::Name), grid->cell(c + fixedCols, r + fixedRows));
+            QAccessibleTableCellInterface* place = cell->tableCellInterface();
+            QVERIFY(place);
+            QCOMPARE(place->rowIndex(), r);
+            QCOMPARE(place->columnIndex(), c);
+            QCOMPARE(takeHeaderCells(place->columnHeaderCells()),
+                     (HeaderCells{{QAccessible::ColumnHeader, columnHeaders[c]}}));
+            QCOMPARE(takeHeaderCells(place->rowHeaderCells()),
+                     (HeaderCells{{QAccessible::RowHeader, rowHeaders[r]}}));
+        }
+    }
+
+    // The same headers as the table's own children, in front of the cells: a
+    // screen reader walking the children meets them first.
+    QCOMPARE(iface->childCount(), (table->rowCount() + 1) * (table->columnCount() + 1));
+    for (int c = 0; c < table->columnCount(); ++c) {
+        QAccessibleInterface* header = iface->child(1 + c);
+        QCOMPARE(header->role(), QAccessible::ColumnHeader);
+        QCOMPARE(header->text(QAccessible::Name), columnHeaders[c]);
+    }
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QAccessibleInterface* header = iface->child((r + 1) * (table->columnCount() + 1));
+        QCOMPARE(header->role(), QAccessible::RowHeader);
+        QCOMPARE(header->text(QAccessible::Name), rowHeaders[r]);
+    }
+}
+
+void TestAccessibility::renamedNodeChangesTheHeaders() {
+    QAccessibleInterface* matrix = accessible(w->SGMatrix);
+    QAccessibleTableInterface* table = matrix->tableInterface();
+    // Read once before, as a screen reader would have: the interfaces stay the same.
+    QAccessibleInterface* columnHeader = matrix->child(1 + 1);
+    QAccessibleInterface* rowHeader = matrix->child(2 * (table->columnCount() + 1));
+    QCOMPARE(columnHeader->text(QAccessible::Name), QStringLiteral("B 2"));
+    QCOMPARE(rowHeader->text(QAccessible::Name), QStringLiteral("B 2"));
+
+    Click(w->BKnotenUmbenennen);
+    StringGrid* names = w->NamenFrame1->SGNamen;
+    names->setFocus();
+    QTRY_VERIFY(names->hasFocus());
+    names->setCurrentCell(1, 2);
+    TypeKeys("Bonn");
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(names->cell(1, 2), QStringLiteral("Bonn"));
+    QCOMPARE(accessible(names)->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
+             QStringLiteral("Bonn"));
+    // Not applied yet: the matrix still names node 2 "B".
+    QCOMPARE(columnHeader->text(QAccessible::Name), QStringLiteral("B 2"));
+
+    Click(w->NamenFrame1->BNamenOK);
+    QCOMPARE(columnHeader->text(QAccessible::Name), QStringLiteral("Bonn 2"));
+    QCOMPARE(rowHeader->text(QAccessible::Name), QStringLiteral("Bonn 2"));
+    QCOMPARE(table->columnDescription(1), QStringLiteral("Bonn 2"));
+    QCOMPARE(takeHeaderCells(table->cellAt(0, 1)->tableCellInterface()->columnHeaderCells()),
+             (HeaderCells{{QAccessible::ColumnHeader, QStringLiteral("Bonn 2")}}));
+    QCOMPARE(table->columnDescription(0), QStringLiteral("A 1"));
+    QCOMPARE(table->rowDescription(2), QStringLiteral("C 3"));
+}
+
+void TestAccessibility::gridFollowsTheNodeCount() {
+    w->SEKnoten->setFocus();
+    QTRY_VERIFY(w->SEKnoten->hasFocus());
+    w->SEKnoten->setText(QString());
+    TypeKeys("12");
+    Click(w->BAkzeptieren);
+    // Read only after the change: on the offscreen platform accessibility is never
+    // active, so Qt does not drop the cells it created before the model was reset,
+    // as it does for a running screen reader.
+    QAccessibleTableInterface* table = accessible(w->SGMatrix)->tableInterface();
+    QCOMPARE(table->rowCount(), 12);
+    QCOMPARE(table->columnCount(), 12);
+    QCOMPARE(table->columnDescription(11), QStringLiteral("L 12"));
+    QCOMPARE(table->rowDescription(11), QStringLiteral("L 12"));
+    w->SGMatrix->setCell(13, 13, QStringLiteral("7"));
+    QCOMPARE(table->cellAt(11, 11)->text(QAccessible::Name), QStringLiteral("7"));
+}
+
+void TestAccessibility::realMessageBoxIsReadable_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("buttons");
+    const QStringList ok{"OK"};
+    QTest::newRow("message") << "ShowMessage"
+                             << "Bitte Dateinamen eintragen!" << ok;
+    QTest::newRow("error box") << "ShowErrorBox"
+                               << "Datei nicht gefunden." << ok;
+    QTest::newRow("from a button") << "BGetName"
+                                   << "Funktion noch nicht verfügbar!" << ok;
+    QTest::newRow("question") << "AskQuestion"
+                              << "Trotzdem ausführen?" << QStringList{"Ja", "Nein"};
+}
+
+void TestAccessibility::realMessageBoxIsReadable() {
+    QFETCH(QString, trigger);
+    QFETCH(QString, text);
+    QFETCH(QStringList, buttons);
+
+    // The real box, not the recorder: what a screen reader meets.
+    struct RealBoxes {
+        BoxPresenter previous = SetBoxPresenter({});
+        ~RealBoxes() { SetBoxPresenter(previous); }
+    } realBoxes;
+
+    struct Seen {
+        bool shown = false;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString description;
+        bool textInAChild = false;
+        QStringList buttons;
+        bool focusInBox = false;
+        bool closedByEnter = false;
+    } seen;
+
+    // Looks at the box while it is open, then closes it with the keyboard as a
+    // screen reader user does. The box's own event loop runs this timer.
+    int tries = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++tries > 500) look.stop();
+            return;
+        }
+        look.stop();
+        seen.shown = true;
+        QAccessibleInterface* iface = accessible(box);
+        seen.role = iface->role();
+        seen.name = iface->text(QAccessible::Name);
+        seen.description = iface->text(QAccessible::Description);
+        QAccessibleInterface* child = nullptr;
+        for (int i = 0; i < iface->childCount() && !child; ++i)
+            child = findByName(iface->child(i), text);
+        seen.textInAChild = child != nullptr;
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << accessible(button)->text(QAccessible::Name);
+        seen.focusInBox = box->isAncestorOf(QApplication::focusWidget());
+        QTest::keyClick(seen.focusInBox ? QApplication::focusWidget() : box, Qt::Key_Return);
+        seen.closedByEnter = !box->isVisible();
+        if (box->isVisible()) box->done(0);
+    });
+    look.start();
+
+    bool answer = false;
+    if (trigger == "ShowMessage")
+        ShowMessage(text);
+    else if (trigger == "ShowErrorBox")
+        ShowErrorBox(QStringLiteral("Datei nicht gefunden"));
+    else if (trigger == "AskQuestion")
+        answer = AskQuestion(text);
+    else
+        Click(w->BGetName);
+    look.stop();
+
+    QVERIFY(seen.shown);
+    QVERIFY2(seen.role == QAccessible::AlertMessage || seen.role == QAccessible::Dialog,
+             qPrintable(QString::number(seen.role)));
+    QCOMPARE(seen.name, QStringLiteral("Kantrel"));
+    QCOMPARE(seen.description, text);
+    QVERIFY(seen.textInAChild);
+    seen.buttons.sort();
+    buttons.sort();
+    QCOMPARE(seen.buttons, buttons);
+    QVERIFY(seen.focusInBox);
+    QVERIFY(seen.closedByEnter);
+    // Enter on a question answers Nein.
+    QVERIFY(!answer);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
