@@ -14,6 +14,7 @@ private slots:
     void readsFields();
     void writesRanges();
     void refusesTooLongText();
+    void writtenTextReadsBack_data();
     void writtenTextReadsBack();
     void blocksRestoreEveryText();
 };
@@ -86,6 +87,10 @@ void TestTabularText::writesRanges() {
     // Fixed cells give their text; the corner is empty.
     QCOMPARE(RangeText(cells, QRect(1, 0, 3, 3), 1000),
              QStringLiteral("\tA\t\"B\tC\"\n\t1\t2\n\t 12\t$1F\n"));
+    // A single column has no tab to tell its fields apart from semicolons.
+    cells.setText(5, 2, QStringLiteral("a;b"));
+    QCOMPARE(RangeText(cells, QRect(5, 2, 1, 1), 1000), QStringLiteral("\"a;b\"\n"));
+    QCOMPARE(RangeText(cells, QRect(4, 2, 2, 1), 1000), QStringLiteral("0\ta;b\n"));
 }
 
 void TestTabularText::refusesTooLongText() {
@@ -95,30 +100,36 @@ void TestTabularText::refusesTooLongText() {
     QVERIFY(!RangeText(cells, QRect(0, 0, 100, 100), 19999));
 }
 
+void TestTabularText::writtenTextReadsBack_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("one column") << 1;
+    QTest::newRow("eight columns") << 8;
+}
+
 void TestTabularText::writtenTextReadsBack() {
-    // Any texts, tabs, line breaks and quotes among them, come back as they were.
+    // Any texts, tabs, line breaks, quotes and semicolons among them, come back as
+    // they were.
+    QFETCH(int, width);
     const QString alphabet = QStringLiteral("ab1 \t\n\r\";$-ä");
     QRandomGenerator random(7);
+    const QRect rect(1, 1, width, 8);
     TextCells cells(1, 1);
     cells.resize(9, 9);
     for (int round = 0; round < 200; ++round) {
-        for (int row = 1; row < 9; ++row) {
-            for (int col = 1; col < 9; ++col) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            for (int col = rect.left(); col <= rect.right(); ++col) {
                 QString text;
                 const int length = random.bounded(5);
                 for (int i = 0; i < length; ++i) text += alphabet[random.bounded(alphabet.size())];
                 cells.setTextQuietly(col, row, text);
             }
         }
-        const QRect rect(1, 1, 8, 8);
-        const QString written = *RangeText(cells, rect, 1 << 20);
-        TextCells read(1, 1);
-        read.resize(9, 9);
-        TabularText(written).forEachField(
-            [&](int row, int col, QStringView field) { read.setTextQuietly(col + 1, row + 1, field); });
-        for (int row = 1; row < 9; ++row)
-            for (int col = 1; col < 9; ++col)
-                QCOMPARE(read.text(col, row), cells.text(col, row));
+        const TabularText read(*RangeText(cells, rect, 1 << 20));
+        QCOMPARE(read.rowCount(), rect.height());
+        QCOMPARE(read.colCount(), width);
+        read.forEachField([&](int row, int col, QStringView field) {
+            QCOMPARE(field.toString(), cells.text(col + 1, row + 1));
+        });
     }
 }
 

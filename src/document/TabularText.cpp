@@ -6,13 +6,14 @@
 
 namespace {
 
-bool needsQuotes(const QString& text) {
+// Without a tab in the text, reading splits at semicolons: a single column quotes them.
+bool needsQuotes(const QString& text, bool singleColumn) {
     return text.startsWith(u'"') || text.contains(u'\t') || text.contains(u'\n') ||
-           text.contains(u'\r');
+           text.contains(u'\r') || (singleColumn && text.contains(u';'));
 }
 
-void appendField(QString& out, const QString& text) {
-    if (!needsQuotes(text)) {
+void appendField(QString& out, const QString& text, bool singleColumn) {
+    if (!needsQuotes(text, singleColumn)) {
         out += text;
         return;
     }
@@ -35,7 +36,7 @@ std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsiz
     for (int row = rect.top(); row <= rect.bottom(); ++row) {
         for (int col = rect.left(); col <= rect.right(); ++col) {
             if (col > rect.left()) out += u'\t';
-            appendField(out, cells.text(col, row));
+            appendField(out, cells.text(col, row), rect.width() == 1);
         }
         out += u'\n';
         if (out.size() > maxLength) return std::nullopt;

@@ -10,7 +10,7 @@ class GridCells;
 
 // Cells as tab-separated text, the way spreadsheets copy and paste them. Rows end
 // in a line break. A field holding a tab, a line break or a leading quote is put in
-// quotes, its quotes doubled.
+// quotes, its quotes doubled; in a single column, so is one holding a semicolon.
 
 // The texts of rect (grid coordinates; fixed cells give their text), or nothing when
 // the text would be longer than maxLength.
