@@ -1,7 +1,9 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "MessageBox.h"
@@ -17,6 +19,13 @@ KantrelWindows CreateKantrelWindows() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // The icon of the installed icon theme, else the copy built into the program.
+    QIcon builtInIcon;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/kantrel")).entryInfoList())
+        builtInIcon.addFile(file.filePath());
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kantrel"), builtInIcon));
+    // Under Wayland the desktop entry of this name supplies the icon and the name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kantrel"));
 
     KantrelWindows windows;
     windows.main = std::make_unique<TKantrel>();
