@@ -29,6 +29,7 @@ private slots:
     void typingEditsACellAsTyped();
     void tabLeavesTheGrid();
     void focusInsideDoesNotCountAsLeaving();
+    void anotherWindowDoesNotCountAsLeaving();
     void bigGridScrollsToTheLastCell();
 
 private:
@@ -116,6 +117,25 @@ void TestStringGrid::focusInsideDoesNotCountAsLeaving() {
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(grid->currentCell(), QPoint(2, 3));
     QCOMPARE(exited.count(), 0);
+}
+
+void TestStringGrid::anotherWindowDoesNotCountAsLeaving() {
+    // A box over the window (a question, a message) takes the focus for a while; the
+    // grid is left only for another control of its own window.
+    QSignalSpy exited(grid, &StringGrid::exited);
+    grid->setFocus();
+    QLineEdit box;
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    QTRY_VERIFY(box.hasFocus());
+    QCOMPARE(exited.count(), 0);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(grid->hasFocus());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(exited.count(), 1);
 }
 
 void TestStringGrid::bigGridScrollsToTheLastCell() {

@@ -124,7 +124,8 @@ void TestTabularText::writtenTextReadsBack() {
                 cells.setTextQuietly(col, row, text);
             }
         }
-        const TabularText read(*RangeText(cells, rect, 1 << 20));
+        const QString written = *RangeText(cells, rect, 1 << 20);
+        const TabularText read(written);
         QCOMPARE(read.rowCount(), rect.height());
         QCOMPARE(read.colCount(), width);
         read.forEachField([&](int row, int col, QStringView field) {

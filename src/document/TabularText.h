@@ -23,7 +23,9 @@ std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsiz
 // the end of the text, so reading stays linear whatever the text.
 class TabularText {
 public:
+    // The text must outlive the table, which reads it in place.
     explicit TabularText(QStringView text);
+    explicit TabularText(QString&&) = delete;
 
     int rowCount() const { return rows_; }
     int colCount() const { return cols_; }  // of the widest row
