@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +34,7 @@ private slots:
     void pastedOddTextsAreRepairedOnLeaving();
     void pasteIsClippedToTheValueCells();
     void oneValueFillsTheSelection();
+    void contextMenuOffersTheCommands();
     void undoAndRedoEveryStep_data();
     void undoAndRedoEveryStep();
     void resetAndImportStartAFreshHistory();
@@ -192,6 +196,33 @@ void TestGridEditing::oneValueFillsTheSelection() {
     QStringList expected(25, QStringLiteral("0"));
     for (const int i : {0, 1, 5, 6}) expected[i] = QStringLiteral("9");
     QCOMPARE(values(), expected);
+}
+
+void TestGridEditing::contextMenuOffersTheCommands() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("5"));
+    focusGrid(grid(), 3, 3);
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            offered << action->text() + (action->isEnabled() ? "" : " (aus)");
+            if (action->text().startsWith(QStringLiteral("Einfügen"))) paste = action;
+        }
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    });
+    const QPoint at = grid()->visualRect(grid()->model()->index(1, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid()->viewport(), &event);
+    QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
+                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C",
+                                   "Einfügen\tStrg+V", "Löschen\tEntf"}));
+    QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
+    QVERIFY(grid()->undoStack().canUndo());
 }
 
 enum class Step { Edit, Paste, Cut, Delete, Repair };

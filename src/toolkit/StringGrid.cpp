@@ -456,22 +456,20 @@ void StringGrid::moveCurrent(int rows) {
 }
 
 void StringGrid::createActions() {
-    const auto action = [this](const QString& text, QList<QKeySequence> keys, void (StringGrid::*run)()) {
-        auto* item = new QAction(text, this);
-        item->setShortcuts(keys);
-        // The keys themselves are handled by keyPressEvent; the menu only shows them.
-        item->setShortcutContext(Qt::WidgetShortcut);
-        connect(item, &QAction::triggered, this, [this, run] { RunCommand([this, run] { (this->*run)(); }); });
+    // The keys are handled by keyPressEvent; the menu only names them, in German
+    // (after the tab, QMenu's column for keys).
+    const auto action = [this](const char* text, void (StringGrid::*run)()) {
+        auto* item = new QAction(QString::fromUtf8(text), this);
+        connect(item, &QAction::triggered, this,
+                [this, run] { RunCommand([this, run] { (this->*run)(); }); });
         return item;
     };
-    undoAction_ = action(QStringLiteral("Rückgängig"), {QKeySequence::Undo}, &StringGrid::undo);
-    redoAction_ = action(QStringLiteral("Wiederholen"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                         &StringGrid::redo);
-    cutAction_ = action(QStringLiteral("Ausschneiden"), {QKeySequence::Cut}, &StringGrid::cut);
-    copyAction_ = action(QStringLiteral("Kopieren"), {QKeySequence::Copy}, &StringGrid::copy);
-    pasteAction_ = action(QStringLiteral("Einfügen"), {QKeySequence::Paste}, &StringGrid::paste);
-    deleteAction_ = action(QStringLiteral("Löschen"), {QKeySequence::Delete}, &StringGrid::clearSelected);
+    undoAction_ = action("Rückgängig\tStrg+Z", &StringGrid::undo);
+    redoAction_ = action("Wiederholen\tStrg+Y", &StringGrid::redo);
+    cutAction_ = action("Ausschneiden\tStrg+X", &StringGrid::cut);
+    copyAction_ = action("Kopieren\tStrg+C", &StringGrid::copy);
+    pasteAction_ = action("Einfügen\tStrg+V", &StringGrid::paste);
+    deleteAction_ = action("Löschen\tEntf", &StringGrid::clearSelected);
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
@@ -497,8 +495,10 @@ bool StringGrid::editingShortcut(QKeyEvent* event) {
         run = &StringGrid::clearSelected;
     else if (event->matches(QKeySequence::Undo))
         run = &StringGrid::undo;
-    else if (event->matches(QKeySequence::Redo) || redoAction_->shortcuts().contains(
-                 QKeySequence(event->keyCombination())))
+    else if (event->matches(QKeySequence::Redo) ||
+             event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+             event->keyCombination() ==
+                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))
         run = &StringGrid::redo;
     if (!run) return false;
     RunCommand([this, run] { (this->*run)(); });
