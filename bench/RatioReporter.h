@@ -4,11 +4,21 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Setup that must hold for a figure to mean anything; a broken one stops the run.
+#define BENCH_REQUIRE(condition)                                                               \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
 
 // Prints the usual console output, then each command's time beside its baseline
 // from the same run, with the ratio.

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kBlock = 1000;
 
-#define BENCH_REQUIRE(condition)                                                               \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
-
 // The matrix grid at 9999 nodes, as the main window has it.
 struct EditedGrid {
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};

@@ -33,14 +33,6 @@ namespace {
 
 constexpr int kN = kMaxNodes;
 
-#define BENCH_REQUIRE(condition)                                                               \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
-
 // 1 % of the weights non-zero, from 1 to 999, at random places. Drawn afresh
 // when needed, so that no copy of 400 MB distorts the memory figures.
 void fillSparse(int32_t* cells) {

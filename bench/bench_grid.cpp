@@ -30,15 +30,6 @@ namespace {
 constexpr int kN = kMaxNodes;
 constexpr std::size_t kCells = std::size_t(kN) * std::size_t(kN);
 
-// Setup that must hold for a figure to mean anything; a broken one stops the run.
-#define BENCH_REQUIRE(condition)                                                               \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: setup failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
-
 // Counts paint events of a widget, to know that a change has reached the screen.
 class PaintCounter : public QObject {
 public:
