@@ -7,11 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
-#include <QLocale>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QUndoStack>
 #include <algorithm>
 
@@ -229,7 +229,7 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
 
     history_ = new GridHistory(*cells_, GridHistory::kDefaultBudget, this);
     history_->onApplied = [this](const QRect& area) {
-        afterBulkChange();
+        notifyOwnChange();
         if (!area.isEmpty()) selectArea(area);
     };
     model_->onEdit = [this](int col, int row, const QString& text) {
@@ -421,16 +421,17 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
                                     "gemacht werden. Trotzdem ausführen?")
                          .arg(QLocale(QLocale::German).toString(count))))
         return false;
+    // Nothing before this step could be undone after it.
     history_->clear();
     changing_ = true;
-    const auto done = qScopeGuard([this] { afterBulkChange(); });
+    const auto done = qScopeGuard([this] { notifyOwnChange(); });
     change();
     return true;
 }
 
 void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> before,
                              const std::function<void()>& change) {
-    const auto done = qScopeGuard([this] { afterBulkChange(); });
+    const auto done = qScopeGuard([this] { notifyOwnChange(); });
     changing_ = true;
     try {
         change();
@@ -442,7 +443,7 @@ void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> be
     history_->record(text, std::move(before));
 }
 
-void StringGrid::afterBulkChange() {
+void StringGrid::notifyOwnChange() {
     changing_ = true;
     cells_->notifyValuesChanged();
     changing_ = false;
