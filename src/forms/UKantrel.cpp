@@ -52,7 +52,8 @@ void TKantrel::createControls() {
                       QStringLiteral("Eine Zeile und eine Spalte je Knoten. Zelle mit den "
                                      "Pfeiltasten wählen, Zahl eintippen, mit Enter bestätigen. "
                                      "Einträge, die keine Integer-Zahlen sind, werden beim "
-                                     "Verlassen der Matrix auf 0 gesetzt.")});
+                                     "Verlassen der Matrix auf 0 gesetzt. Strg+C und Strg+V "
+                                     "kopieren und fügen ein, Strg+Z macht rückgängig.")});
     SGMatrix->setDefaultColWidth(32);
     SGMatrix->setDefaultRowHeight(16);
     Label1 = MakeLabel(this, "Label1", {632, 8, 133, 24}, QStringLiteral("Adjazenzmatrix:"), 21);
