@@ -69,13 +69,26 @@ std::vector<std::pair<QPoint, QString>> IntegerCells::invalidCells() const {
     return cells;
 }
 
-void IntegerCells::forgetOddTexts(const QRect& rect) {
-    for (auto it = odd_.begin(); it != odd_.end();) {
-        if (rect.contains(cellAt(it->first)))
-            it = odd_.erase(it);
-        else
-            ++it;
+std::vector<std::size_t> IntegerCells::oddTextsIn(const QRect& rect) const {
+    std::vector<std::size_t> found;
+    if (odd_.empty()) return found;
+    // Cell by cell when the rectangle is the smaller, else through the whole map.
+    if (std::size_t(rect.width()) * std::size_t(rect.height()) < odd_.size()) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            for (int col = rect.left(); col <= rect.right(); ++col) {
+                const std::size_t index = indexOf(col - fixedCols(), row - fixedRows());
+                if (odd_.count(index)) found.push_back(index);
+            }
+        }
+    } else {
+        for (const auto& [index, odd] : odd_)
+            if (rect.contains(cellAt(index))) found.push_back(index);
     }
+    return found;
+}
+
+void IntegerCells::forgetOddTexts(const QRect& rect) {
+    for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }
 
 CellBlock IntegerCells::saveBlock(const QRect& rect) const {
@@ -85,12 +98,11 @@ CellBlock IntegerCells::saveBlock(const QRect& rect) const {
     for (int row = rect.top(); row <= rect.bottom(); ++row)
         std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
                     values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
-    for (const auto& [index, odd] : odd_) {
+    for (const std::size_t index : oddTextsIn(rect)) {
         const QPoint cell = cellAt(index);
-        if (rect.contains(cell))
-            block.texts.emplace_back(std::size_t(cell.y() - rect.top()) * width +
-                                         std::size_t(cell.x() - rect.left()),
-                                     odd.text);
+        block.texts.emplace_back(std::size_t(cell.y() - rect.top()) * width +
+                                     std::size_t(cell.x() - rect.left()),
+                                 odd_.at(index).text);
     }
     std::sort(block.texts.begin(), block.texts.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -106,7 +118,7 @@ void IntegerCells::restoreBlock(const CellBlock& block) {
         std::memcpy(cells + indexOf(col0, row - fixedRows()),
                     block.values.data() + std::size_t(row - rect.top()) * width,
                     width * sizeof(int32_t));
-    if (!odd_.empty()) forgetOddTexts(rect);
+    forgetOddTexts(rect);
     for (const auto& [index, text] : block.texts)
         setValueText(col0 + int(index % width), rect.top() - fixedRows() + int(index / width),
                      text);
@@ -124,7 +136,7 @@ void IntegerCells::fill(const QRect& rect, QStringView text) {
         int32_t* start = cells + indexOf(col0, row - fixedRows());
         std::fill(start, start + rect.width(), *value);
     }
-    if (!odd_.empty()) forgetOddTexts(rect);
+    forgetOddTexts(rect);
 }
 
 std::optional<IntegerCells::InvalidCell> IntegerCells::firstInvalidColumnMajor() const {

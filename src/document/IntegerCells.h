@@ -71,7 +71,9 @@ private:
         return {int(index % std::size_t(valueCols())) + fixedCols(),
                 int(index / std::size_t(valueCols())) + fixedRows()};
     }
-    // Drops the odd texts of the value cells in rect (grid coordinates).
+    // The indexes of the odd texts of the value cells in rect (grid coordinates),
+    // and dropping those texts.
+    std::vector<std::size_t> oddTextsIn(const QRect& rect) const;
     void forgetOddTexts(const QRect& rect);
 
     struct OddText {
