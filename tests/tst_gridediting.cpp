@@ -35,6 +35,7 @@ private slots:
     void pasteIsClippedToTheValueCells();
     void oneValueFillsTheSelection();
     void contextMenuOffersTheCommands();
+    void namesListPastesClearsAndUndoes();
     void undoAndRedoEveryStep_data();
     void undoAndRedoEveryStep();
     void resetAndImportStartAFreshHistory();
@@ -223,6 +224,30 @@ void TestGridEditing::contextMenuOffersTheCommands() {
                                    "Einfügen\tStrg+V", "Löschen\tEntf"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
+}
+
+void TestGridEditing::namesListPastesClearsAndUndoes() {
+    Click(w->BKnotenUmbenennen);
+    // A column of names from a spreadsheet; the second column has no place here.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Bonn\tx\nKöln; Süd\ty\n"));
+    focusGrid(namesGrid(), 1, 2);
+    keys(QKeySequence::Paste);
+    QCOMPARE(namesGrid()->cell(1, 2), QStringLiteral("Bonn"));
+    QCOMPARE(namesGrid()->cell(1, 3), QStringLiteral("Köln; Süd"));
+    QCOMPARE(namesGrid()->cell(0, 2), QStringLiteral("2"));
+    QTest::keyClick(namesGrid(), Qt::Key_Delete);  // the selection is the pasted block
+    QCOMPARE(namesGrid()->cell(1, 2), QString());
+    QCOMPARE(namesGrid()->cell(1, 3), QString());
+    keys(QKeySequence::Undo);
+    QCOMPARE(namesGrid()->cell(1, 3), QStringLiteral("Köln; Süd"));
+    keys(QKeySequence::Undo);
+    QCOMPARE(namesGrid()->cell(1, 2), QStringLiteral("B"));
+    QVERIFY(namesGrid()->undoStack().canRedo());
+    // Closing the panel discards the edits, and with them their history.
+    Click(w->BKnotenUmbenennen);
+    Click(w->BKnotenUmbenennen);
+    QCOMPARE(namesGrid()->undoStack().count(), 0);
+    QCOMPARE(grid()->cell(3, 0), QStringLiteral("B"));
 }
 
 enum class Step { Edit, Paste, Cut, Delete, Repair };
