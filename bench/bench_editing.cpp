@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QUndoStack>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "GraphDocument.h"
@@ -15,6 +16,7 @@
 #include "IntegerCells.h"
 #include "IntegerText.h"
 #include "MatrixProcedures.h"
+#include "MemoryUse.h"
 #include "MessageBox.h"
 #include "RatioReporter.h"
 #include "StringGrid.h"
@@ -48,6 +50,26 @@ EditedGrid& editedGrid() {
     if (!edited) edited = new EditedGrid;
     return *edited;
 }
+
+// The whole program's memory at its largest: both copies of a 9999-node document
+// written in every page, and the history full. Runs first, so that no other
+// benchmark's texts are part of the figure.
+void BM_ResidentMemoryWithFullHistory(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    for (auto _ : state) {
+        for (int r = 0; r < kMaxNodes; ++r) std::fill(Matrix.row(r), Matrix.row(r) + kMaxNodes, 1);
+        MatrixAnzeigen();  // a fresh history
+        const QRect block(2, 2, 2000, 2000);
+        for (int step = 0; step < 10; ++step)
+            w.grid.changeCells(QStringLiteral("Löschen"),
+                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               [&] { w.cells().fill(block, QString::number(step)); });
+    }
+    BENCH_REQUIRE(w.grid.history().bytesHeld() > w.grid.history().budget() * 3 / 4);
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+    state.counters["resident_MB"] = double(MemoryUse::now().resident) / 1e6;
+}
+BENCHMARK(BM_ResidentMemoryWithFullHistory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 1000 x 1000 weights of one to three digits, a tenth of them negative, as a
 // spreadsheet copies them.
@@ -138,7 +160,7 @@ BENCHMARK(BM_ClearEverything)->Unit(benchmark::kMillisecond);
 void BM_HistoryAtItsBound(benchmark::State& state) {
     EditedGrid& w = editedGrid();
     w.grid.undoStack().clear();
-    const QRect block(2, 2, 2000, 2000);  // 16 MB a step: four fit
+    const QRect block(2, 2, 2000, 2000);  // 16 MB a step: two fit
     for (auto _ : state) {
         for (int step = 0; step < 10; ++step)
             w.grid.changeCells(QStringLiteral("Löschen"),

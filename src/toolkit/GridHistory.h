@@ -13,7 +13,9 @@
 class GridHistory : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t(64) << 20;
+    // With a 9999-node document and grid written in every page (800 MB), a full
+    // history keeps the program below 900 MB.
+    static constexpr std::size_t kDefaultBudget = std::size_t(32) << 20;
     static constexpr int kStepLimit = 1000;
 
     GridHistory(GridCells& cells, std::size_t budget, QObject* parent);
