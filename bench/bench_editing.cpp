@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QUndoStack>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "GraphDocument.h"
@@ -114,7 +114,8 @@ void BM_Paste(benchmark::State& state) {
         QApplication::processEvents();
     }
     BENCH_REQUIRE(w.grid.cell(3, 2) == QStringLiteral("17"));
-    BENCH_REQUIRE(w.grid.cell(kBlock + 1, kBlock + 1) == QString::number((999 * 31 + 999 * 17) % 1000));
+    BENCH_REQUIRE(w.grid.cell(kBlock + 1, kBlock + 1) ==
+                  QString::number((999 * 31 + 999 * 17) % 1000));
     BENCH_REQUIRE(w.grid.undoStack().count() == 1);
     state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
 }

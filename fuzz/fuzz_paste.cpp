@@ -24,7 +24,8 @@ void pasteInto(Cells& cells, const TabularText& table) {
     cells.resize(table.colCount(), table.rowCount());
     // Cells a short row leaves out hold the same text in either grid.
     cells.fill(QRect(0, 0, table.colCount(), table.rowCount()), QStringLiteral("0"));
-    table.forEachField([&](int row, int col, QStringView field) { cells.setTextQuietly(col, row, field); });
+    table.forEachField(
+        [&](int row, int col, QStringView field) { cells.setTextQuietly(col, row, field); });
 }
 
 bool sameTexts(const GridCells& a, const GridCells& b) {

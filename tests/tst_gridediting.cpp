@@ -1,14 +1,14 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
-#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "GraphDocument.h"
@@ -111,8 +111,7 @@ void TestGridEditing::copiesTheSelectedRange() {
     QTest::keyClick(grid(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(grid(), Qt::Key_Down, Qt::ShiftModifier);
     keys(QKeySequence::Copy);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral(" 12\tabc\n$1F\t-5\n0\t0\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(" 12\tabc\n$1F\t-5\n0\t0\n"));
     QVERIFY(boxes->boxes.empty());
 }
 
@@ -220,8 +219,8 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid()->viewport(), &event);
     QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C",
-                                   "Einfügen\tStrg+V", "Löschen\tEntf"}));
+                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
+                                   "Löschen\tEntf"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }
@@ -274,24 +273,24 @@ void TestGridEditing::undoAndRedoEveryStep() {
     QGuiApplication::clipboard()->setText(QStringLiteral("5\t$10\n\t6\n"));
 
     switch (step) {
-    case Step::Edit:
-        typeLine(QStringLiteral("42"));
-        break;
-    case Step::Paste:
-        keys(QKeySequence::Paste);
-        break;
-    case Step::Cut:
-        keys(QKeySequence::Cut);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("007\tx\n-4\t0\n"));
-        break;
-    case Step::Delete:
-        QTest::keyClick(grid(), Qt::Key_Delete);
-        break;
-    case Step::Repair:
-        Click(w->EDatei);
-        QCOMPARE(boxes->boxes.size(), std::size_t(1));
-        grid()->setFocus();
-        break;
+        case Step::Edit:
+            typeLine(QStringLiteral("42"));
+            break;
+        case Step::Paste:
+            keys(QKeySequence::Paste);
+            break;
+        case Step::Cut:
+            keys(QKeySequence::Cut);
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("007\tx\n-4\t0\n"));
+            break;
+        case Step::Delete:
+            QTest::keyClick(grid(), Qt::Key_Delete);
+            break;
+        case Step::Repair:
+            Click(w->EDatei);
+            QCOMPARE(boxes->boxes.size(), std::size_t(1));
+            grid()->setFocus();
+            break;
     }
     const QStringList after = values();
     QVERIFY(after != before);
@@ -398,7 +397,8 @@ void TestGridEditing::keysMoveTheCurrentCell_data() {
     QTest::newRow("home") << false << middle << QKeyCombination(Qt::Key_Home) << QPoint(2, 4);
     QTest::newRow("end") << false << middle << QKeyCombination(Qt::Key_End) << QPoint(6, 4);
     QTest::newRow("ctrl+home") << false << middle
-                               << QKeyCombination(Qt::ControlModifier, Qt::Key_Home) << QPoint(2, 2);
+                               << QKeyCombination(Qt::ControlModifier, Qt::Key_Home)
+                               << QPoint(2, 2);
     QTest::newRow("ctrl+end") << false << middle
                               << QKeyCombination(Qt::ControlModifier, Qt::Key_End) << QPoint(6, 6);
     QTest::newRow("page down") << false << QPoint(3, 2) << QKeyCombination(Qt::Key_PageDown)
@@ -409,17 +409,17 @@ void TestGridEditing::keysMoveTheCurrentCell_data() {
     QTest::newRow("shift+enter") << false << middle
                                  << QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)
                                  << QPoint(4, 3);
-    QTest::newRow("enter on the last row") << false << QPoint(4, 6)
-                                           << QKeyCombination(Qt::Key_Enter) << QPoint(4, 6);
+    QTest::newRow("enter on the last row")
+        << false << QPoint(4, 6) << QKeyCombination(Qt::Key_Enter) << QPoint(4, 6);
     QTest::newRow("names: down") << true << QPoint(1, 2) << QKeyCombination(Qt::Key_Down)
                                  << QPoint(1, 3);
     QTest::newRow("names: enter") << true << QPoint(1, 2) << QKeyCombination(Qt::Key_Return)
                                   << QPoint(1, 3);
-    QTest::newRow("names: ctrl+end") << true << QPoint(1, 2)
-                                     << QKeyCombination(Qt::ControlModifier, Qt::Key_End)
-                                     << QPoint(1, 5);
-    QTest::newRow("names: page up") << true << QPoint(1, 5) << QKeyCombination(Qt::Key_PageUp)
-                                    << QPoint(1, 1);
+    QTest::newRow("names: ctrl+end")
+        << true << QPoint(1, 2) << QKeyCombination(Qt::ControlModifier, Qt::Key_End)
+        << QPoint(1, 5);
+    QTest::newRow("names: page up")
+        << true << QPoint(1, 5) << QKeyCombination(Qt::Key_PageUp) << QPoint(1, 1);
 }
 
 void TestGridEditing::keysMoveTheCurrentCell() {
@@ -441,13 +441,26 @@ void TestGridEditing::keysEditTheCurrentCell_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("rowAfter");
 
-    QTest::newRow("typing replaces, Enter moves down") << false << "42\r" << "42" << 5;
-    QTest::newRow("Escape cancels typing") << false << "42\x1b" << "7" << 4;
-    QTest::newRow("F2 edits the text") << false << "\x02" "5\r" << "75" << 5;
-    QTest::newRow("F2, Escape") << false << "\x02" "5\x1b" << "7" << 4;
-    QTest::newRow("names: typing replaces") << true << "Bonn\r" << "Bonn" << 5;
-    QTest::newRow("names: F2 edits") << true << "\x02" "x\r" << "Dx" << 5;
-    QTest::newRow("names: Escape cancels") << true << "Bonn\x1b" << "D" << 4;
+    QTest::newRow("typing replaces, Enter moves down") << false << "42\r"
+                                                       << "42" << 5;
+    QTest::newRow("Escape cancels typing") << false << "42\x1b"
+                                           << "7" << 4;
+    QTest::newRow("F2 edits the text") << false
+                                       << "\x02"
+                                          "5\r"
+                                       << "75" << 5;
+    QTest::newRow("F2, Escape") << false
+                                << "\x02"
+                                   "5\x1b"
+                                << "7" << 4;
+    QTest::newRow("names: typing replaces") << true << "Bonn\r"
+                                            << "Bonn" << 5;
+    QTest::newRow("names: F2 edits") << true
+                                     << "\x02"
+                                        "x\r"
+                                     << "Dx" << 5;
+    QTest::newRow("names: Escape cancels") << true << "Bonn\x1b"
+                                           << "D" << 4;
 }
 
 void TestGridEditing::keysEditTheCurrentCell() {

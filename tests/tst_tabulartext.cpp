@@ -41,25 +41,44 @@ void TestTabularText::readsFields_data() {
     QTest::addColumn<QString>("fields");
     QTest::addColumn<int>("cols");
 
-    QTest::newRow("empty") << "" << "" << 0;
-    QTest::newRow("one value") << "7" << "7" << 1;
-    QTest::newRow("tabs, final line break") << "1\t2\n3\t4\n" << "1|2/3|4" << 2;
-    QTest::newRow("CR LF") << "1\t2\r\n3\t4\r\n" << "1|2/3|4" << 2;
-    QTest::newRow("CR only") << "1\t2\r3\t4" << "1|2/3|4" << 2;
-    QTest::newRow("ragged rows") << "1\n2\t3\t4\n" << "1/2|3|4" << 3;
-    QTest::newRow("empty line keeps its row") << "1\n\n2" << "1//2" << 1;
-    QTest::newRow("trailing tab is an empty field") << "1\t\n" << "1|" << 2;
-    QTest::newRow("empty fields between tabs") << "\t\t5" << "||5" << 3;
-    QTest::newRow("blanks are kept") << " 1\t2 " << " 1|2 " << 2;
-    QTest::newRow("semicolons") << "1;2;3" << "1|2|3" << 3;
-    QTest::newRow("matrix file lines") << "0;5;0;\r\n1;0;0;\r\n" << "0|5|0/1|0|0" << 3;
-    QTest::newRow("semicolons inside tab fields") << "a;b\tc" << "a;b|c" << 2;
-    QTest::newRow("empty field before a final semicolon") << "1;;" << "1|" << 2;
-    QTest::newRow("quoted tab and line break") << "\"a\tb\"\t\"c\nd\"\n" << "a\tb|c\nd" << 2;
-    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\"\t2" << "say \"hi\"|2" << 2;
-    QTest::newRow("quote inside a field is plain") << "5\"\t2" << "5\"|2" << 2;
-    QTest::newRow("unterminated quote runs to the end") << "\"abc\t2\n3" << "abc\t2\n3" << 1;
-    QTest::newRow("text after the closing quote") << "\"a\"b\tc" << "ab|c" << 2;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+    QTest::newRow("one value") << "7"
+                               << "7" << 1;
+    QTest::newRow("tabs, final line break") << "1\t2\n3\t4\n"
+                                            << "1|2/3|4" << 2;
+    QTest::newRow("CR LF") << "1\t2\r\n3\t4\r\n"
+                           << "1|2/3|4" << 2;
+    QTest::newRow("CR only") << "1\t2\r3\t4"
+                             << "1|2/3|4" << 2;
+    QTest::newRow("ragged rows") << "1\n2\t3\t4\n"
+                                 << "1/2|3|4" << 3;
+    QTest::newRow("empty line keeps its row") << "1\n\n2"
+                                              << "1//2" << 1;
+    QTest::newRow("trailing tab is an empty field") << "1\t\n"
+                                                    << "1|" << 2;
+    QTest::newRow("empty fields between tabs") << "\t\t5"
+                                               << "||5" << 3;
+    QTest::newRow("blanks are kept") << " 1\t2 "
+                                     << " 1|2 " << 2;
+    QTest::newRow("semicolons") << "1;2;3"
+                                << "1|2|3" << 3;
+    QTest::newRow("matrix file lines") << "0;5;0;\r\n1;0;0;\r\n"
+                                       << "0|5|0/1|0|0" << 3;
+    QTest::newRow("semicolons inside tab fields") << "a;b\tc"
+                                                  << "a;b|c" << 2;
+    QTest::newRow("empty field before a final semicolon") << "1;;"
+                                                          << "1|" << 2;
+    QTest::newRow("quoted tab and line break") << "\"a\tb\"\t\"c\nd\"\n"
+                                               << "a\tb|c\nd" << 2;
+    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\"\t2"
+                                    << "say \"hi\"|2" << 2;
+    QTest::newRow("quote inside a field is plain") << "5\"\t2"
+                                                   << "5\"|2" << 2;
+    QTest::newRow("unterminated quote runs to the end") << "\"abc\t2\n3"
+                                                        << "abc\t2\n3" << 1;
+    QTest::newRow("text after the closing quote") << "\"a\"b\tc"
+                                                  << "ab|c" << 2;
 }
 
 void TestTabularText::readsFields() {

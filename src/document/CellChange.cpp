@@ -7,7 +7,8 @@ void BlockChange::swap(GridCells& cells) {
 }
 
 std::size_t BlockChange::bytesFor(const QRect& rect) {
-    return sizeof(CellBlock) + std::size_t(rect.width()) * std::size_t(rect.height()) * sizeof(int32_t);
+    return sizeof(CellBlock) +
+           std::size_t(rect.width()) * std::size_t(rect.height()) * sizeof(int32_t);
 }
 
 void ScatteredChange::swap(GridCells& cells) {

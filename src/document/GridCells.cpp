@@ -46,7 +46,8 @@ void GridCells::setTextQuietly(int col, int row, QStringView text) {
 }
 
 CellBlock GridCells::saveBlock(const QRect& rect) const {
-    CellBlock block{rect, std::vector<int32_t>(std::size_t(rect.width()) * std::size_t(rect.height())), {}};
+    CellBlock block{
+        rect, std::vector<int32_t>(std::size_t(rect.width()) * std::size_t(rect.height())), {}};
     std::size_t index = 0;
     for (int row = rect.top(); row <= rect.bottom(); ++row) {
         for (int col = rect.left(); col <= rect.right(); ++col, ++index) {

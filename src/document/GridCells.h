@@ -9,8 +9,8 @@
 // The texts of a rectangle of value cells, kept compactly: a text that is the plain
 // decimal of a 32-bit value is kept as the value, any other text as itself.
 struct CellBlock {
-    QRect rect;                   // grid coordinates
-    std::vector<int32_t> values;  // row after row
+    QRect rect;                                          // grid coordinates
+    std::vector<int32_t> values;                         // row after row
     std::vector<std::pair<std::size_t, QString>> texts;  // by index into values, ascending
 
     std::size_t bytes() const;

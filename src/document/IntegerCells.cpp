@@ -100,9 +100,9 @@ CellBlock IntegerCells::saveBlock(const QRect& rect) const {
                     values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
     for (const std::size_t index : oddTextsIn(rect)) {
         const QPoint cell = cellAt(index);
-        block.texts.emplace_back(std::size_t(cell.y() - rect.top()) * width +
-                                     std::size_t(cell.x() - rect.left()),
-                                 odd_.at(index).text);
+        block.texts.emplace_back(
+            std::size_t(cell.y() - rect.top()) * width + std::size_t(cell.x() - rect.left()),
+            odd_.at(index).text);
     }
     std::sort(block.texts.begin(), block.texts.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -88,7 +88,8 @@ private:
         emit dataChanged(i, i);
     }
     void fixedChanged() override {
-        if (cells_.valueCols() > 0) emit headerDataChanged(Qt::Horizontal, 0, cells_.valueCols() - 1);
+        if (cells_.valueCols() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, cells_.valueCols() - 1);
         if (cells_.valueRows() > 0) emit headerDataChanged(Qt::Vertical, 0, cells_.valueRows() - 1);
         if (onFixedChanged) onFixedChanged();
     }
@@ -329,9 +330,8 @@ void StringGrid::selectArea(const QRect& area) {
     const QRect values = area.translated(-cells_->fixedCols(), -cells_->fixedRows());
     const QModelIndex first = model_->index(values.top(), values.left());
     selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    selectionModel()->select(
-        QItemSelection(first, model_->index(values.bottom(), values.right())),
-        QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(QItemSelection(first, model_->index(values.bottom(), values.right())),
+                             QItemSelectionModel::ClearAndSelect);
     scrollTo(first);
 }
 
@@ -374,10 +374,9 @@ void StringGrid::paste() {
     // cell, as far as the value cells reach.
     const bool fill = table.rowCount() == 1 && table.colCount() == 1 &&
                       (selected.width() > 1 || selected.height() > 1);
-    const QRect area =
-        fill ? selected
-             : QRect(selected.topLeft(), QSize(table.colCount(), table.rowCount())) &
-                   cells_->valueArea();
+    const QRect area = fill ? selected
+                            : QRect(selected.topLeft(), QSize(table.colCount(), table.rowCount())) &
+                                  cells_->valueArea();
     const bool made = changeArea(QStringLiteral("Einfügen"), area, [&] {
         table.forEachField([&](int row, int col, QStringView field) {
             if (fill) {
