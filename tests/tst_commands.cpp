@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "FaultyFileSystem.h"
+#include "FileBytes.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
@@ -83,8 +84,7 @@ void TestCommands::copyFixture(const QString& fixture, const QString& name) {
 }
 
 QByteArray TestCommands::fileBytes(const QString& name) const {
-    QFile file("Data/" + name + ".txt");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadBytes("Data/" + name + ".txt");
 }
 
 QStringList TestCommands::windowState() const {

@@ -16,6 +16,7 @@
 #include "Errors.h"
 #include "ExchangeCommands.h"
 #include "FaultyFileSystem.h"
+#include "FileBytes.h"
 #include "FormatError.h"
 #include "GraphDocument.h"
 #include "IntegerCells.h"
@@ -65,12 +66,6 @@ private:
 namespace {
 
 using Names = QList<QByteArray>;
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
 
 void copyFixture(const QString& name) {
     QFile::remove("Data/" + name);
@@ -169,11 +164,11 @@ void TestExchangeFiles::unicodeFileName() {
 
 void TestExchangeFiles::exportOfTheStartDocument() {
     DateiSchreiben(ExchangePath("g1"), BodyFormat::Matrix);
-    QCOMPARE(readBytes("Data/g1.txt"), "ID:MATX;\r\nLEN:5;\r\n" +
+    QCOMPARE(ReadBytes("Data/g1.txt"), "ID:MATX;\r\nLEN:5;\r\n" +
                                            QByteArray("0;0;0;0;0;\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
     DateiSchreiben(ExchangePath("g1"), BodyFormat::List);
-    QCOMPARE(readBytes("Data/g1.txt"), "ID:LIST;\r\nLEN:5;\r\n" + QByteArray("#\r\n").repeated(5) +
+    QCOMPARE(ReadBytes("Data/g1.txt"), "ID:LIST;\r\nLEN:5;\r\n" + QByteArray("#\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
     QCOMPARE(dataEntries(), QStringList{"g1.txt"});
 }
@@ -382,7 +377,7 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     if (root) setfsuid(0);
 
     QCOMPARE(error, "Dateizugriff verweigert");
-    QCOMPARE(readBytes("Data/ro.txt"), "old\r\n");
+    QCOMPARE(ReadBytes("Data/ro.txt"), "old\r\n");
     QCOMPARE(dataEntries(), QStringList{"ro.txt"});
 }
 
@@ -400,8 +395,8 @@ void TestExchangeFiles::tooManyOpenFiles() {
     QCOMPARE(writeNewError, "Zu viele geöffnete Dateien");
     QCOMPARE(writeOldError, "Zu viele geöffnete Dateien");
     QCOMPARE(dataEntries(), QStringList{"example_matrix.txt"});
-    QCOMPARE(readBytes("Data/example_matrix.txt"),
-             readBytes(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt")));
+    QCOMPARE(ReadBytes("Data/example_matrix.txt"),
+             ReadBytes(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt")));
 }
 
 void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
@@ -449,7 +444,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     QFETCH(bool, targetExists);
     QFETCH(QString, error);
     if (targetExists) copyFixture("example_matrix.txt");
-    const QByteArray old = readBytes("Data/example_matrix.txt");
+    const QByteArray old = ReadBytes("Data/example_matrix.txt");
     // Some 4 MB of matrix body, more than one write.
     std::mt19937 random(5);
     MatrixInitialisieren(700);
@@ -469,7 +464,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     }
     QCOMPARE(shown, error);
     QCOMPARE(code, errorCode);
-    QVERIFY(readBytes("Data/example_matrix.txt") == old);
+    QVERIFY(ReadBytes("Data/example_matrix.txt") == old);
     QCOMPARE(dataEntries(), targetExists ? QStringList{"example_matrix.txt"} : QStringList{});
 
     // Without the fault the file has one byte more than the last offset.

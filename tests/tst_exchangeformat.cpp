@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "ExchangeCommands.h"
 #include "ExchangeHeader.h"
+#include "FileBytes.h"
 #include "FormatError.h"
 #include "LineReader.h"
 #include "ListBody.h"
@@ -40,18 +41,6 @@ private:
 namespace {
 
 using Row = QList<int>;
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
 
 QString convertError(const QString& text) {
     return QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text);
@@ -102,7 +91,7 @@ void TestExchangeFormat::istMatrixDatei_data() {
 void TestExchangeFormat::istMatrixDatei() {
     QFETCH(QByteArray, line);
     QFETCH(bool, matrix);
-    writeBytes("f.txt", line + "\r\nLEN:1;\r\n");
+    WriteBytes("f.txt", line + "\r\nLEN:1;\r\n");
     LineReader file("f.txt");
     QCOMPARE(IstMatrixDatei(file), matrix);
     QCOMPARE(file.readLine(), "LEN:1;");
@@ -137,7 +126,7 @@ void TestExchangeFormat::laengeLesen() {
     QFETCH(QByteArray, line);
     QFETCH(int, count);
     QFETCH(QString, error);
-    writeBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n");
+    WriteBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n");
     LineReader file("f.txt");
     file.readLine();
     try {
@@ -227,7 +216,7 @@ void TestExchangeFormat::listLine() {
 
 void TestExchangeFormat::oneNodeDocument() {
     DateiSchreiben("f.txt", BodyFormat::Matrix, WeightMatrix::zeroed(1), {"A"});
-    QCOMPARE(readBytes("f.txt"), "ID:MATX;\r\nLEN:1;\r\n0;\r\nA\r\n");
+    QCOMPARE(ReadBytes("f.txt"), "ID:MATX;\r\nLEN:1;\r\n0;\r\nA\r\n");
 }
 
 void TestExchangeFormat::bothFormatsOfTheThreeNodeExample_data() {
@@ -241,21 +230,21 @@ void TestExchangeFormat::bothFormatsOfTheThreeNodeExample() {
     QFETCH(BodyFormat, format);
     QFETCH(QString, fixture);
     DateiSchreiben("f.txt", format, matrixOf(3, {0, 5, 0, 0, 0, 2, 7, 0, 0}), {"A", "B", "C"});
-    QCOMPARE(readBytes("f.txt"), readBytes(QStringLiteral(KANTREL_TEST_DATA "/") + fixture));
+    QCOMPARE(ReadBytes("f.txt"), ReadBytes(QStringLiteral(KANTREL_TEST_DATA "/") + fixture));
 }
 
 void TestExchangeFormat::listOfAnAllZeroMatrix() {
     DateiSchreiben("f.txt", BodyFormat::List, WeightMatrix::zeroed(4), {"", "", "", ""});
-    QCOMPARE(readBytes("f.txt"), "ID:LIST;\r\nLEN:4;\r\n#\r\n#\r\n#\r\n#\r\n\r\n\r\n\r\n\r\n");
+    QCOMPARE(ReadBytes("f.txt"), "ID:LIST;\r\nLEN:4;\r\n#\r\n#\r\n#\r\n#\r\n\r\n\r\n\r\n\r\n");
 }
 
 void TestExchangeFormat::extremeWeights() {
     const WeightMatrix weights = matrixOf(2, {INT_MIN, -3, 0, INT_MAX});
     DateiSchreiben("m.txt", BodyFormat::Matrix, weights, {"a", "b"});
     DateiSchreiben("l.txt", BodyFormat::List, weights, {"a", "b"});
-    QCOMPARE(readBytes("m.txt"),
+    QCOMPARE(ReadBytes("m.txt"),
              "ID:MATX;\r\nLEN:2;\r\n-2147483648;-3;\r\n0;2147483647;\r\na\r\nb\r\n");
-    QCOMPARE(readBytes("l.txt"),
+    QCOMPARE(ReadBytes("l.txt"),
              "ID:LIST;\r\nLEN:2;\r\n#0~-2147483648;1~-3;\r\n#1~2147483647;\r\na\r\nb\r\n");
 }
 

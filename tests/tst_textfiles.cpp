@@ -6,6 +6,7 @@
 #include <QTest>
 #include <random>
 
+#include "FileBytes.h"
 #include "LineReader.h"
 #include "LineWriter.h"
 #include "RandomDocument.h"
@@ -34,18 +35,6 @@ private:
 };
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
 
 QList<QByteArray> readAllLines(const QString& path, std::size_t blockSize) {
     LineReader reader(QFile::encodeName(path).toStdString(), blockSize);
@@ -106,12 +95,12 @@ void TestTextFiles::readsLines() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, blockSize);
     QFETCH(QList<QByteArray>, lines);
-    writeBytes("f.txt", bytes);
+    WriteBytes("f.txt", bytes);
     QCOMPARE(readAllLines("f.txt", std::size_t(blockSize)), lines);
 }
 
 void TestTextFiles::readingPastTheEndGivesEmptyLines() {
-    writeBytes("f.txt", "x\r\n");
+    WriteBytes("f.txt", "x\r\n");
     LineReader reader("f.txt");
     QCOMPARE(reader.readLine(), "x");
     QVERIFY(reader.atEnd());
@@ -124,7 +113,7 @@ void TestTextFiles::readingPastTheEndGivesEmptyLines() {
 void TestTextFiles::linesLongerThanABlock() {
     std::mt19937 random(7);
     const std::string longLine = RandomLineText(random, 3 * LineReader::kBlockSize + 17);
-    writeBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n"));
+    WriteBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n"));
     const QList<QByteArray> lines = readAllLines("f.txt", LineReader::kBlockSize);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0] == QByteArray::fromStdString(longLine));
@@ -142,7 +131,7 @@ void TestTextFiles::manyLinesAcrossBlocks() {
         expected << QByteArray::fromStdString(line);
         bytes += expected.back() + (i % 2 ? "\r" : "\r\n");
     }
-    writeBytes("f.txt", bytes);
+    WriteBytes("f.txt", bytes);
     QVERIFY(readAllLines("f.txt", 4096) == expected);
     QVERIFY(readAllLines("f.txt", LineReader::kBlockSize) == expected);
 }
@@ -157,7 +146,7 @@ void TestTextFiles::writesCrLfAfterEveryLine() {
         writer.writeLine("");
         writer.commit();
     }
-    QCOMPARE(readBytes("f.txt"), "ID:MATX;\r\na\xe4\r\n\r\n");
+    QCOMPARE(ReadBytes("f.txt"), "ID:MATX;\r\na\xe4\r\n\r\n");
 }
 
 void TestTextFiles::reservedRoomAcrossFlushes() {
@@ -176,31 +165,31 @@ void TestTextFiles::reservedRoomAcrossFlushes() {
         }
         writer.commit();
     }
-    QCOMPARE(readBytes("f.txt"), expected);
+    QCOMPARE(ReadBytes("f.txt"), expected);
 }
 
 void TestTextFiles::targetKeepsOldContentUntilCommit() {
-    writeBytes("f.txt", "old\r\n");
+    WriteBytes("f.txt", "old\r\n");
     LineWriter writer("f.txt", 16);
     for (int i = 0; i < 100; ++i) writer.writeLine("new content");
-    QCOMPARE(readBytes("f.txt"), "old\r\n");
+    QCOMPARE(ReadBytes("f.txt"), "old\r\n");
     writer.commit();
-    QCOMPARE(readBytes("f.txt"), QByteArray("new content\r\n").repeated(100));
+    QCOMPARE(ReadBytes("f.txt"), QByteArray("new content\r\n").repeated(100));
     QCOMPARE(folderEntries("."), QStringList{"f.txt"});
 }
 
 void TestTextFiles::withoutCommitNothingChanges() {
-    writeBytes("f.txt", "old\r\n");
+    WriteBytes("f.txt", "old\r\n");
     {
         LineWriter writer("f.txt", 16);
         for (int i = 0; i < 100; ++i) writer.writeLine("new content");
     }
-    QCOMPARE(readBytes("f.txt"), "old\r\n");
+    QCOMPARE(ReadBytes("f.txt"), "old\r\n");
     QCOMPARE(folderEntries("."), QStringList{"f.txt"});
 }
 
 void TestTextFiles::replacedFileKeepsItsPermissions() {
-    writeBytes("f.txt", "old\r\n");
+    WriteBytes("f.txt", "old\r\n");
     QCOMPARE(::chmod("f.txt", 0640), 0);
     LineWriter writer("f.txt");
     writer.writeLine("new");
