@@ -7,22 +7,32 @@
 class CellStep : public QUndoCommand {
 public:
     CellStep(GridHistory& history, const QString& text, std::unique_ptr<CellChange> change)
-        : QUndoCommand(text), history_(history), change_(std::move(change)) {}
+        : QUndoCommand(text),
+          history_(history),
+          change_(std::move(change)),
+          bytes_(change_->bytes()) {}
 
-    void undo() override { history_.apply(*change_); }
+    void undo() override { apply(); }
     void redo() override {
         if (pushed_)
-            history_.apply(*change_);
+            apply();
         else
             pushed_ = true;
     }
 
-    std::size_t bytes() const { return change_->bytes(); }
+    // Kept, not counted afresh: the history adds up its steps at every new one.
+    std::size_t bytes() const { return bytes_; }
     std::unique_ptr<CellChange> takeChange() { return std::move(change_); }
 
 private:
+    void apply() {
+        history_.apply(*change_);
+        bytes_ = change_->bytes();
+    }
+
     GridHistory& history_;
     std::unique_ptr<CellChange> change_;
+    std::size_t bytes_;
     bool pushed_ = false;
 };
 
@@ -48,7 +58,8 @@ std::size_t GridHistory::bytesHeld() const {
 }
 
 void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before) {
-    std::size_t held = before->bytes();
+    auto step = std::make_unique<CellStep>(*this, text, std::move(before));
+    std::size_t held = step->bytes();
     if (!fits(held)) {
         clear();
         return;
@@ -66,7 +77,7 @@ void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before
         for (auto& [keptText, change] : kept)
             stack_.push(new CellStep(*this, keptText, std::move(change)));
     }
-    stack_.push(new CellStep(*this, text, std::move(before)));
+    stack_.push(step.release());
 }
 
 void GridHistory::apply(CellChange& change) {
