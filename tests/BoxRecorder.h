@@ -61,7 +61,7 @@ private:
         // Then the window manager activates the window below.
         if (before) {
             before->activateWindow();
-            QTest::qWaitFor([before] { return QApplication::activeWindow() == before; });
+            (void)QTest::qWaitFor([before] { return QApplication::activeWindow() == before; });
         }
     }
 

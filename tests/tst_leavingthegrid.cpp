@@ -178,7 +178,8 @@ void TestLeavingTheGrid::boxesAndTheMenuAreNoLeaving() {
         menuShown = qobject_cast<QMenu*>(menu) != nullptr;
         if (menu) menu->close();
     });
-    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(20, 20));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(20, 20),
+                                w->SGMatrix->viewport()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(w->SGMatrix->viewport(), &menuEvent);
     QVERIFY(menuShown);
     w->activateWindow();
