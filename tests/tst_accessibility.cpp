@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,7 @@ private slots:
     void gridCellsAndHeaders();
     void renamedNodeChangesTheHeaders();
     void gridFollowsTheNodeCount();
+    void radioButtonsSwitchThroughTheirAction();
     void realMessageBoxIsReadable_data();
     void realMessageBoxIsReadable();
 
@@ -318,6 +320,24 @@ void TestAccessibility::gridFollowsTheNodeCount() {
     QCOMPARE(table->rowDescription(11), QStringLiteral("L 12"));
     w->SGMatrix->setCell(13, 13, QStringLiteral("7"));
     QCOMPARE(table->cellAt(11, 11)->text(QAccessible::Name), QStringLiteral("7"));
+}
+
+void TestAccessibility::radioButtonsSwitchThroughTheirAction() {
+    // A screen reader checks a radio button through its action, without a click.
+    QAccessibleActionInterface* import = accessible(w->RBIm)->actionInterface();
+    QVERIFY(import);
+    QVERIFY(import->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    import->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(w->RBIm->isChecked());
+    QVERIFY(w->BImport->isVisible());
+    QVERIFY(!w->BExMatrix->isVisible());
+    QVERIFY(!w->SEKnoten->isEnabled());
+
+    accessible(w->RBEx)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(w->RBEx->isChecked());
+    QVERIFY(w->BExMatrix->isVisible());
+    QVERIFY(!w->BImport->isVisible());
+    QVERIFY(w->SEKnoten->isEnabled());
 }
 
 void TestAccessibility::realMessageBoxIsReadable_data() {

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +10,14 @@
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
+#include "ScratchDirectory.h"
 #include "SpinField.h"
 #include "Startup.h"
 #include "StringGrid.h"
 #include "UKantrel.h"
 #include "UNamenFrame.h"
 #include "UPWFrame.h"
+#include "USchutzForm.h"
 
 // The main window through its real controls: start state, file mode, node count,
 // names panel, simple commands and the general error box.
@@ -42,6 +45,9 @@ private slots:
     void infoAndBrowseMessages();
     void uncaughtErrorReachesTheErrorBox();
     void closingByTheTitleBar();
+    void closingAsksWhenChangesWereNotExported_data();
+    void closingAsksWhenChangesWereNotExported();
+    void closingUnderTheLockIsRefused();
 
 private:
     std::unique_ptr<RunningProgram> program;
@@ -375,6 +381,95 @@ void TestMainWindow::uncaughtErrorReachesTheErrorBox() {
 void TestMainWindow::closingByTheTitleBar() {
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
+}
+
+void TestMainWindow::closingAsksWhenChangesWereNotExported_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("nothing changed") << QStringList{} << false << false << true;
+    QTest::newRow("weight typed, Nein") << QStringList{"type"} << false << true << false;
+    QTest::newRow("weight typed, Ja") << QStringList{"type"} << true << true << true;
+    QTest::newRow("weight pasted") << QStringList{"paste"} << false << true << false;
+    QTest::newRow("names applied") << QStringList{"rename"} << false << true << false;
+    QTest::newRow("exported since") << QStringList{"type", "export"} << false << false << true;
+    QTest::newRow("reset since") << QStringList{"type", "Akzeptieren"} << false << false << true;
+    QTest::newRow("imported since")
+        << QStringList{"export", "type", "import"} << false << false << true;
+    QTest::newRow("typed after the export")
+        << QStringList{"export", "type"} << false << true << false;
+}
+
+void TestMainWindow::closingAsksWhenChangesWereNotExported() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    ScratchDirectory dir;
+    QVERIFY(dir.ready());
+    w->EDatei->setText(QStringLiteral("g"));
+    for (const QString& step : steps) {
+        if (step == "type") {
+            w->SGMatrix->setFocus();
+            w->SGMatrix->setCurrentCell(3, 2);
+            TypeKeys("7");
+            PressKey(Qt::Key_Return);
+            QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("7"));
+        } else if (step == "paste") {
+            w->SGMatrix->setFocus();
+            QGuiApplication::clipboard()->setText(QStringLiteral("1\t2"));
+            QTest::keySequence(w->SGMatrix, QKeySequence::Paste);
+            QCOMPARE(matrixCell(3, 2), QStringLiteral("2"));
+        } else if (step == "rename") {
+            Click(w->BKnotenUmbenennen);
+            w->NamenFrame1->SGNamen->setCell(1, 2, QStringLiteral("Bonn"));
+            Click(w->NamenFrame1->BNamenOK);
+        } else if (step == "export") {
+            Click(w->BExMatrix);
+        } else if (step == "Akzeptieren") {
+            Click(w->BAkzeptieren);
+        } else if (step == "import") {
+            Click(w->RBIm);
+            Click(w->BImport);
+        }
+    }
+    boxes->clear();
+    boxes->answer = answer;
+    // Both ways of closing: the button and the title bar.
+    for (const bool byButton : {true, false}) {
+        if (byButton)
+            Click(w->BeEnde);
+        else
+            w->close();
+        QCOMPARE(boxes->boxes.size(), std::size_t(asked ? 1 : 0));
+        if (asked) {
+            QCOMPARE(boxes->boxes[0].kind, BoxKind::Question);
+            QCOMPARE(
+                boxes->boxes[0].text,
+                QStringLiteral("Die Änderungen wurden noch nicht exportiert. Trotzdem schließen?"));
+        }
+        QCOMPARE(!w->isVisible(), closed);
+        boxes->clear();
+        if (closed) QVERIFY(program->start());
+    }
+}
+
+void TestMainWindow::closingUnderTheLockIsRefused() {
+    w->SGMatrix->setFocus();
+    w->SGMatrix->setCurrentCell(3, 2);
+    TypeKeys("7");
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("7"));
+    Click(w->BSchutz);
+    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
+    PressKey(Qt::Key_Return);
+    QVERIFY(w->PWFrame1->isVisible());
+    boxes->clear();
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(boxes->boxes.empty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -26,6 +26,7 @@ private slots:
     void lockAndUnlock();
     void refusedPasswords_data();
     void refusedPasswords();
+    void passwordCanBeTypedAtOnce();
     void emptyPassword();
     void escapeKeepsTheOldPassword();
     void secondActivationReplacesTheFirst();
@@ -125,6 +126,23 @@ void TestProtection::refusedPasswords() {
     boxes->clear();
     w->PWFrame1->PW->setText(QString());
     typeIntoLock("Geheim");
+    QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
+    verifyLocked(false);
+}
+
+void TestProtection::passwordCanBeTypedAtOnce() {
+    // Boxes take the focus, as the real ones do; no one activates the window.
+    boxes->modal = true;
+    activate("Geheim");
+    QTRY_COMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
+    TypeKeys("falsch");
+    PressKey(Qt::Key_Return);
+    QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
+    // The refused text is selected: the next try replaces it.
+    QTRY_COMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
+    boxes->clear();
+    TypeKeys("Geheim");
+    PressKey(Qt::Key_Return);
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
     verifyLocked(false);
 }

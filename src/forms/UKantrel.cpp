@@ -1,11 +1,14 @@
 #include "UKantrel.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSessionManager>
 
 #include "Command.h"
 #include "Controls.h"
@@ -124,8 +127,15 @@ void TKantrel::createControls() {
 void TKantrel::connectHandlers() {
     connect(SGMatrix, &StringGrid::exited, this, Command(this, &TKantrel::SGMatrixExit));
     connect(BAkzeptieren, &QPushButton::clicked, this, Command(this, &TKantrel::BAkzeptierenClick));
-    connect(RBEx, &QRadioButton::clicked, this, Command(this, &TKantrel::RBExClick));
-    connect(RBIm, &QRadioButton::clicked, this, Command(this, &TKantrel::RBImClick));
+    // On the state change, not only the click: assistive technology checks a radio
+    // button through its action, without a click.
+    const auto whenChecked = [this](void (TKantrel::*handler)()) {
+        return [run = Command(this, handler)](bool checked) {
+            if (checked) run();
+        };
+    };
+    connect(RBEx, &QRadioButton::toggled, this, whenChecked(&TKantrel::RBExClick));
+    connect(RBIm, &QRadioButton::toggled, this, whenChecked(&TKantrel::RBImClick));
     connect(BExMatrix, &QPushButton::clicked, this, Command(this, &TKantrel::BExMatrixClick));
     connect(BExList, &QPushButton::clicked, this, Command(this, &TKantrel::BExListClick));
     connect(BImport, &QPushButton::clicked, this, Command(this, &TKantrel::BImportClick));
@@ -138,6 +148,17 @@ void TKantrel::connectHandlers() {
             Command(this, &TKantrel::NamenFrame1BNamenOKClick));
     connect(BGetName, &QPushButton::clicked, this, Command(this, &TKantrel::BGetNameClick));
     OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
+
+    const auto changed = [this] { unexportedChanges_ = true; };
+    connect(SGMatrix, &StringGrid::edited, this, changed);
+    connect(NamenFrame1->SGNamen, &StringGrid::edited, this, changed);
+    // The end of the desktop session closes the window as well.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        if (!session.allowsInteraction()) return;
+        const bool close = mayClose();
+        session.release();
+        if (!close) session.cancel();
+    });
 }
 
 void TKantrel::setTabOrder() {
@@ -165,9 +186,25 @@ IntegerCells& TKantrel::matrixCells() {
     return static_cast<IntegerCells&>(SGMatrix->cells());
 }
 
+void TKantrel::closeEvent(QCloseEvent* event) {
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TKantrel::mayClose() {
+    // The lock must not be a way to lose the graph.
+    if (PWFrame1->isVisible()) return false;
+    return !unexportedChanges_ ||
+           AskQuestion(
+               QStringLiteral("Die Änderungen wurden noch nicht exportiert. Trotzdem schließen?"));
+}
+
 void TKantrel::FormCreate() {
     MatrixInitialisieren(5);
     MatrixNullen();
+    unexportedChanges_ = false;
 }
 
 void TKantrel::SGMatrixExit() {
@@ -183,6 +220,7 @@ void TKantrel::SGMatrixExit() {
 void TKantrel::BAkzeptierenClick() {
     MatrixInitialisieren(SEKnoten->value());
     MatrixNullen();
+    unexportedChanges_ = false;
 }
 
 void TKantrel::RBExClick() {
@@ -219,6 +257,7 @@ void TKantrel::exportieren(BodyFormat format) {
         return;
     }
     DateiSchreiben(ExchangePath(EDatei->text()), format);
+    unexportedChanges_ = false;
     ShowMessage(ExportMeldung(EDatei->text(), format));
 }
 
@@ -231,6 +270,7 @@ void TKantrel::BImportClick() {
         return;
     }
     DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+    unexportedChanges_ = false;
     SEKnoten->setValue(file.n);
     ShowMessage(ImportMeldung(file.format, file.n));
 }
@@ -253,8 +293,10 @@ bool TKantrel::PWFrame1PWKeyPress(QChar key) {
         ShowMessage(QStringLiteral("Richtiges Passwort!"));
         PWFrame1->hide();
     } else {
-        // The typed text stays in the field for another try.
+        // The typed text stays in the field for another try, selected so that
+        // typing replaces it.
         ShowMessage(QStringLiteral("Falsches Passwort!"));
+        PWFrame1->PW->selectAll();
     }
     return true;
 }
@@ -290,6 +332,7 @@ void TKantrel::NamenFrame1BNamenOKClick() {
     NamenListeUebernehmen();
     NamenAnzeigen();
     NamenFrame1->hide();
+    unexportedChanges_ = true;
 }
 
 void TKantrel::BGetNameClick() {

@@ -33,6 +33,9 @@ public:
     // the handlers.
     void setControlsLocked(bool locked);
 
+    // Whether the grid or the names changed since the last export, import or reset.
+    bool hasUnexportedChanges() const { return unexportedChanges_; }
+
     StringGrid* SGMatrix;
     QLabel* Label1;
     QLabel* Label2;
@@ -56,6 +59,11 @@ public:
     QFrame* Bevel2;
     QPushButton* BGetName;
 
+protected:
+    // Closing (by "Schließen", the title bar or the window manager) asks first when
+    // changes were not exported, and is refused under the lock.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FormCreate();
     void SGMatrixExit();
@@ -77,8 +85,11 @@ private:
 
     void createControls();
     void connectHandlers();
+    // Whether the window may close now; asks when changes would be lost.
+    bool mayClose();
     void setTabOrder();
     IntegerCells& matrixCells();
 
     TSchutzForm* schutzForm_ = nullptr;
+    bool unexportedChanges_ = false;
 };

@@ -42,5 +42,9 @@ bool TSchutzForm::SPWKeyPress(QChar key) {
     mainWindow_->setControlsLocked(true);
     ShowMessage(QStringLiteral("Schutz-Modus: Aktiviert!"));
     close();
+    // The password can be typed at once: the window is active with the focus in
+    // the lock panel, whether or not a window manager activates it.
+    mainWindow_->activateWindow();
+    mainWindow_->PWFrame1->PW->setFocus();
     return true;
 }

@@ -533,6 +533,7 @@ void StringGrid::notifyOwnChange() {
     changing_ = true;
     cells_->notifyValuesChanged();
     changing_ = false;
+    emit edited();
 }
 
 void StringGrid::moveCurrent(int rows) {

@@ -71,6 +71,8 @@ signals:
     // Keyboard focus went from the grid (or its cell editor) to another control of
     // its window (see FocusExit).
     void exited();
+    // The user changed cells through the grid's own editing, undo and redo included.
+    void edited();
 
 protected:
     void updateGeometries() override;
