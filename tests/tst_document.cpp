@@ -257,7 +257,6 @@ void TestDocument::installDocument() {
     QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
 }
 
-
 // Address space the process has mapped, from /proc/self/status.
 static rlim_t mappedBytes() {
     std::ifstream status("/proc/self/status");

@@ -45,6 +45,7 @@ private slots:
     void keysMoveTheCurrentCell();
     void keysEditTheCurrentCell_data();
     void keysEditTheCurrentCell();
+    void textsOfAnyLengthSurviveEditing();
 
 private:
     StringGrid* grid() const { return w->SGMatrix; }
@@ -487,6 +488,20 @@ void TestGridEditing::keysEditTheCurrentCell() {
     QCOMPARE(target->cell(col, 4), text);
     QCOMPARE(target->currentCell(), QPoint(col, rowAfter));
     QVERIFY(target->hasFocus());  // the cell editor is closed
+}
+
+void TestGridEditing::textsOfAnyLengthSurviveEditing() {
+    // A line edit cuts at 32767 characters unless told otherwise.
+    const QString name = QString(40000, u'x') + u'!';
+    Click(w->BKnotenUmbenennen);
+    namesGrid()->setCell(1, 1, name);
+    focusGrid(namesGrid(), 1, 1);
+    PressKey(Qt::Key_F2);
+    PressKey(Qt::Key_Return);
+    QTest::qWait(0);
+    QCOMPARE(namesGrid()->cell(1, 1), name);
+    Click(w->NamenFrame1->BNamenOK);
+    QCOMPARE(grid()->cell(2, 0), name);
 }
 
 QTEST_MAIN(TestGridEditing)

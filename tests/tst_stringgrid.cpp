@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "GraphDocument.h"
@@ -31,6 +33,9 @@ private slots:
     void focusInsideDoesNotCountAsLeaving();
     void anotherWindowDoesNotCountAsLeaving();
     void bigGridScrollsToTheLastCell();
+    void longNamesEndInAnEllipsis();
+    void shortenedTextsShowWholeInATooltip_data();
+    void shortenedTextsShowWholeInATooltip();
 
 private:
     QWidget* window = nullptr;
@@ -153,6 +158,74 @@ void TestStringGrid::bigGridScrollsToTheLastCell() {
     QCOMPARE(grid->cell(10000, 10000), QStringLiteral("42"));
     QCOMPARE(grid->cell(10000, 0), QString::fromLatin1(DefaultName(9999).c_str(), 1));
     QCOMPARE(grid->cell(1, 10000), QStringLiteral("9999"));
+}
+
+void TestStringGrid::longNamesEndInAnEllipsis() {
+    // A name too long for its cell is drawn as its shortened form with "…" would be.
+    const QString name = QStringLiteral("Hauptbahnhof");
+    const int width = grid->defaultColWidth() - 4;
+    const QString elided = grid->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    QVERIFY(elided.endsWith(u'…'));
+    QHeaderView* header = grid->horizontalHeader();
+    const auto drawn = [&](const QString& text) {
+        grid->setCell(2, 0, text);
+        return header->grab(QRect(0, 0, grid->defaultColWidth(), grid->defaultRowHeight()))
+            .toImage();
+    };
+    QCOMPARE(drawn(name), drawn(elided));
+    QVERIFY(drawn(name) != drawn(QStringLiteral("B")));
+}
+
+void TestStringGrid::shortenedTextsShowWholeInATooltip_data() {
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tooltip");
+
+    const QString longName = QStringLiteral("Hauptbahnhof Nord");
+    QTest::newRow("name above a column") << QPoint(3, 0) << longName << true;
+    QTest::newRow("name before a row") << QPoint(0, 3) << longName << true;
+    QTest::newRow("name that fits") << QPoint(3, 0) << QStringLiteral("B") << false;
+    QTest::newRow("long value") << QPoint(3, 3) << QStringLiteral("123456789012") << true;
+    QTest::newRow("value that fits") << QPoint(3, 3) << QStringLiteral("42") << false;
+    QTest::newRow("markup is shown as it is")
+        << QPoint(3, 3) << QStringLiteral("<b>fett</b> & mehr") << true;
+}
+
+void TestStringGrid::shortenedTextsShowWholeInATooltip() {
+    QFETCH(QPoint, cell);
+    QFETCH(QString, text);
+    QFETCH(bool, tooltip);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    grid->setCell(cell.x(), cell.y(), text);
+
+    // Where a user rests the mouse: the middle of the cell.
+    const int colWidth = grid->defaultColWidth();
+    const int rowHeight = grid->defaultRowHeight();
+    QWidget* area = nullptr;
+    QPoint pos;
+    if (cell.y() < 2) {
+        area = grid->horizontalHeader()->viewport();
+        pos = {grid->horizontalHeader()->sectionViewportPosition(cell.x() - 2) + colWidth / 2,
+               cell.y() * rowHeight + rowHeight / 2};
+    } else if (cell.x() < 2) {
+        area = grid->verticalHeader()->viewport();
+        pos = {cell.x() * colWidth + colWidth / 2,
+               grid->verticalHeader()->sectionViewportPosition(cell.y() - 2) + rowHeight / 2};
+    } else {
+        area = grid->viewport();
+        pos = grid->visualRect(grid->model()->index(cell.y() - 2, cell.x() - 2)).center();
+    }
+    QHelpEvent help(QEvent::ToolTip, pos, area->mapToGlobal(pos));
+    QApplication::sendEvent(area, &help);
+    if (tooltip) {
+        QVERIFY(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText(), text);
+    } else {
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 }
 
 QTEST_MAIN(TestStringGrid)
