@@ -5,7 +5,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "GraphDocument.h"
 #include "GuiHelpers.h"
+#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
@@ -113,6 +115,10 @@ void TestAssistiveBus::hugeNameIsShortenedForTheBridge() {
     file.write(QByteArray(64 * kMB, 'x'));
     file.write("\r\nB\r\nC\r\n");
     file.close();
+    // The weights written in every page, as after typing or an import: the program
+    // at its real size.
+    for (int r = 0; r < NodeCount(); ++r) std::fill(Matrix.row(r), Matrix.row(r) + NodeCount(), 1);
+    MatrixAnzeigen();
     Click(w->RBIm);
     w->EDatei->setFocus();
     TypeKeys(QStringLiteral("big"));

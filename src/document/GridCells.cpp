@@ -45,6 +45,14 @@ void GridCells::setTextQuietly(int col, int row, QStringView text) {
         setValueText(col - fixedCols_, row - fixedRows_, text);
 }
 
+void GridCells::setTextQuietly(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    if (isFixed(col, row))
+        fixedText(col, row) = text;
+    else
+        setValueString(col - fixedCols_, row - fixedRows_, text);
+}
+
 CellBlock GridCells::saveBlock(const QRect& rect) const {
     CellBlock block{
         rect, std::vector<int32_t>(std::size_t(rect.width()) * std::size_t(rect.height())), {}};
@@ -124,6 +132,10 @@ QString TextCells::valueText(int valueCol, int valueRow) const {
 void TextCells::setValueText(int valueCol, int valueRow, QStringView text) {
     values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)] =
         text.toString();
+}
+
+void TextCells::setValueString(int valueCol, int valueRow, const QString& text) {
+    values_[std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol)] = text;
 }
 
 void TextCells::resizeValues(int valueCols, int valueRows) {

@@ -67,12 +67,18 @@ public:
     // For writing many cells: no notice; call notifyFixedChanged() or
     // notifyValuesChanged() once afterwards.
     void setTextQuietly(int col, int row, QStringView text);
+    // The same for a whole string, which fixed cells and free-text cells share
+    // instead of copying it: a name of megabytes is held once for both headers.
+    void setTextQuietly(int col, int row, const QString& text);
     void notifyFixedChanged();
     void notifyValuesChanged();
 
 protected:
     virtual QString valueText(int valueCol, int valueRow) const = 0;
     virtual void setValueText(int valueCol, int valueRow, QStringView text) = 0;
+    virtual void setValueString(int valueCol, int valueRow, const QString& text) {
+        setValueText(valueCol, valueRow, text);
+    }
     virtual void resizeValues(int valueCols, int valueRows) = 0;
 
     void resizeFixed(int cols, int rows);
@@ -101,6 +107,7 @@ public:
 protected:
     QString valueText(int valueCol, int valueRow) const override;
     void setValueText(int valueCol, int valueRow, QStringView text) override;
+    void setValueString(int valueCol, int valueRow, const QString& text) override;
     void resizeValues(int valueCols, int valueRows) override;
 
 private:
