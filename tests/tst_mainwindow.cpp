@@ -33,6 +33,8 @@ private slots:
     void akzeptieren_data();
     void akzeptieren();
     void nodeCountFieldSteps();
+    void nodeCountFieldStepsFromTheTypedNumber_data();
+    void nodeCountFieldStepsFromTheTypedNumber();
     void leavingTheGridRepairsOnceWithOneMessage();
     void namesPanelOpensWithTheNames();
     void renameAndApply();
@@ -240,6 +242,37 @@ void TestMainWindow::nodeCountFieldSteps() {
     QCOMPARE(w->SEKnoten->value(), 1);
     w->SEKnoten->setValue(20000);
     QCOMPARE(w->SEKnoten->value(), 9999);
+}
+
+void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0, up") << "0" << Qt::Key_Up << "1";
+    QTest::newRow("0, down") << "0" << Qt::Key_Down << "1";
+    QTest::newRow("0, page up") << "0" << Qt::Key_PageUp << "10";
+    QTest::newRow("-5, up") << "-5" << Qt::Key_Up << "1";
+    QTest::newRow("-5, page up") << "-5" << Qt::Key_PageUp << "5";
+    QTest::newRow("-999, page down") << "-999" << Qt::Key_PageDown << "1";
+    QTest::newRow("5, down") << "5" << Qt::Key_Down << "4";
+    QTest::newRow("+7, down") << "+7" << Qt::Key_Down << "6";
+    QTest::newRow("1, down") << "1" << Qt::Key_Down << "1";
+    QTest::newRow("9999, up") << "9999" << Qt::Key_Up << "9999";
+    QTest::newRow("9995, page up") << "9995" << Qt::Key_PageUp << "9999";
+    // An empty field and a sign alone read as 1.
+    QTest::newRow("empty, up") << "" << Qt::Key_Up << "2";
+    QTest::newRow("sign alone, up") << "-" << Qt::Key_Up << "2";
+}
+
+void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber() {
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, shown);
+    typeIntoNodeCount(typed);
+    QCOMPARE(w->SEKnoten->text(), typed);
+    PressKey(key);
+    QCOMPARE(w->SEKnoten->text(), shown);
+    QCOMPARE(w->SEKnoten->value(), shown.toInt());
 }
 
 void TestMainWindow::leavingTheGridRepairsOnceWithOneMessage() {

@@ -35,7 +35,10 @@ void SpinField::setText(const QString& text) {
 }
 
 void SpinField::stepBy(int steps) {
-    setValue(int(std::clamp<long long>((long long)value() + steps, minimum_, maximum_)));
+    // The step goes from the number as typed, then into range: a typed 0 and Up
+    // give 1, where a step from the reading in range would give 2.
+    const long long typed = TryStrToInt(QStringView(lineEdit()->text())).value_or(minimum_);
+    setValue(int(std::clamp<long long>(typed + steps, minimum_, maximum_)));
     lineEdit()->selectAll();
 }
 

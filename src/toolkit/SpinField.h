@@ -4,7 +4,8 @@
 
 // A number field with up and down arrows. Its value is the integer its text holds,
 // or the minimum when the text is not integer text; leaving the field puts a number
-// outside the range at the nearest bound.
+// outside the range at the nearest bound. A step goes from the number as typed and
+// then into the range.
 class SpinField : public QAbstractSpinBox {
     Q_OBJECT
 public:
