@@ -36,6 +36,8 @@ private slots:
     void gridCellsAndHeaders();
     void renamedNodeChangesTheHeaders();
     void gridFollowsTheNodeCount();
+    void nodeCountValue_data();
+    void nodeCountValue();
     void realMessageBoxIsReadable_data();
     void realMessageBoxIsReadable();
     void realMessageBoxShowsMarkupAsTyped_data();
@@ -350,6 +352,39 @@ void TestAccessibility::gridFollowsTheNodeCount() {
     QCOMPARE(table->rowDescription(11), QStringLiteral("L 12"));
     w->SGMatrix->setCell(13, 13, QStringLiteral("7"));
     QCOMPARE(table->cellAt(11, 11)->text(QAccessible::Name), QStringLiteral("7"));
+}
+
+void TestAccessibility::nodeCountValue_data() {
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("inside") << 7 << "7";
+    QTest::newRow("maximum") << 9999 << "9999";
+    QTest::newRow("above the maximum") << 20000 << "9999";
+    QTest::newRow("zero") << 0 << "1";
+    QTest::newRow("negative") << -3 << "1";
+}
+
+void TestAccessibility::nodeCountValue() {
+    QFETCH(int, set);
+    QFETCH(QString, shown);
+    QAccessibleInterface* iface = accessible(w->SEKnoten);
+    QVERIFY(iface);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue(), QVariant(5));
+    QCOMPARE(value->minimumValue(), QVariant(1));
+    QCOMPARE(value->maximumValue(), QVariant(9999));
+    QCOMPARE(value->minimumStepSize(), QVariant(1));
+    w->SEKnoten->setFocus();
+    QTRY_VERIFY(w->SEKnoten->hasFocus());
+    PressKey(Qt::Key_Backspace);
+    TypeKeys("12");
+    QCOMPARE(value->currentValue(), QVariant(12));
+
+    value->setCurrentValue(set);
+    QCOMPARE(w->SEKnoten->text(), shown);
+    QCOMPARE(value->currentValue(), QVariant(shown.toInt()));
+    QCOMPARE(iface->text(QAccessible::Value), shown);
 }
 
 void TestAccessibility::realMessageBoxIsReadable_data() {

@@ -1,5 +1,6 @@
 #include "SpinField.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -10,6 +11,12 @@ SpinField::SpinField(int minimum, int maximum, int maxLength, QWidget* parent)
     lineEdit()->setMaxLength(maxLength);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setValue(minimum);
+    // A screen reader hears of every change, typed or stepped, as Qt's own spin
+    // boxes tell it.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 int SpinField::clamp(int value) const {

@@ -8,11 +8,20 @@
 // then into the range.
 class SpinField : public QAbstractSpinBox {
     Q_OBJECT
+    // Qt's accessible spin box reads and sets the value by these names.
+    Q_PROPERTY(int value READ value WRITE setValue USER true)
+    Q_PROPERTY(int minimum READ minimum CONSTANT)
+    Q_PROPERTY(int maximum READ maximum CONSTANT)
+    Q_PROPERTY(int stepSize READ stepSize CONSTANT)
 public:
     SpinField(int minimum, int maximum, int maxLength, QWidget* parent = nullptr);
 
     int value() const;
+    // Puts value, brought into the range, into the field.
     void setValue(int value);
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+    int stepSize() const { return 1; }
     QString text() const;
     void setText(const QString& text);
 
