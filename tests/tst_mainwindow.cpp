@@ -15,6 +15,7 @@
 #include "UKantrel.h"
 #include "UNamenFrame.h"
 #include "UPWFrame.h"
+#include "USchutzForm.h"
 
 // The main window through its real controls: start state, file mode, node count,
 // names panel, simple commands and the general error box.
@@ -44,6 +45,8 @@ private slots:
     void infoAndBrowseMessages();
     void uncaughtErrorReachesTheErrorBox();
     void closingByTheTitleBar();
+    void editsTakeAnyLength_data();
+    void editsTakeAnyLength();
 
 private:
     std::unique_ptr<RunningProgram> program;
@@ -408,6 +411,27 @@ void TestMainWindow::uncaughtErrorReachesTheErrorBox() {
 void TestMainWindow::closingByTheTitleBar() {
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
+}
+
+void TestMainWindow::editsTakeAnyLength_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("file name") << "EDatei";
+    QTest::newRow("lock password") << "PW";
+    QTest::newRow("new password") << "SPW";
+}
+
+void TestMainWindow::editsTakeAnyLength() {
+    QFETCH(QString, edit);
+    auto* field = w->findChild<QLineEdit*>(edit);
+    if (!field) field = program->windows.schutzForm->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+    // Longer than Qt's default limit of 32767 characters.
+    const QString text(40'000, u'x');
+    field->setText(text);
+    QCOMPARE(field->text(), text);
+    field->end(false);
+    QTest::keyClicks(field, "yz");
+    QCOMPARE(field->text(), text + "yz");
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <limits>
 
 void SetAccessibleText(QWidget* control, const AccessibleText& text) {
     if (!text.name.isEmpty()) control->setAccessibleName(text.name);
@@ -36,6 +37,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QSt
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
                     bool password) {
     auto* edit = Place(new QLineEdit(parent), name, rect, text);
+    // A file name or a password is taken as long as it is typed or pasted; Qt
+    // would cut it at 32767 characters.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     if (password) {
         edit->setEchoMode(QLineEdit::Password);
         // Each typed character shows as "*".

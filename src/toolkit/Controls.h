@@ -41,7 +41,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& 
                   int fontPixelHeight = 0);
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QString& caption,
                         const AccessibleText& text = {});
-// An edit has no caption of its own, so it is always given a name.
+// An edit has no caption of its own, so it is always given a name. Its text has no
+// length limit.
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
                     bool password = false);
 // A raised horizontal bevel line.
