@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include "Command.h"
+#include "Controls.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
@@ -47,6 +49,8 @@ private slots:
     void closingByTheTitleBar();
     void editsTakeAnyLength_data();
     void editsTakeAnyLength();
+    void radioCaptionFitsItsPlace_data();
+    void radioCaptionFitsItsPlace();
 
 private:
     std::unique_ptr<RunningProgram> program;
@@ -432,6 +436,41 @@ void TestMainWindow::editsTakeAnyLength() {
     field->end(false);
     QTest::keyClicks(field, "yz");
     QCOMPARE(field->text(), text + "yz");
+}
+
+void TestMainWindow::radioCaptionFitsItsPlace_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("narrowed");
+    QTest::newRow("Exportieren") << "Exportieren" << true;
+    QTest::newRow("Importieren") << "Importieren" << true;
+    QTest::newRow("a short caption keeps its font") << "Ja" << false;
+}
+
+void TestMainWindow::radioCaptionFitsItsPlace() {
+    QFETCH(QString, caption);
+    QFETCH(bool, narrowed);
+    // Start-up has set the program's style and font.
+    QWidget parent;
+    QCOMPARE(QFontInfo(parent.font()).family(), QStringLiteral("Liberation Sans"));
+    const QRect rect(56, 16, 73, 17);
+    QRadioButton* radio = MakeRadio(&parent, "RBTest", rect, caption);
+    QCOMPARE(radio->objectName(), QStringLiteral("RBTest"));
+    QCOMPARE(radio->geometry(), rect);
+    QCOMPARE(radio->text(), caption);
+    QVERIFY2(radio->sizeHint().width() <= rect.width(),
+             qPrintable(QString::number(radio->sizeHint().width())));
+    if (!narrowed) {
+        QCOMPARE(radio->font(), parent.font());
+        return;
+    }
+    QRadioButton plain(caption, &parent);
+    QVERIFY(plain.sizeHint().width() > rect.width());
+    // Narrowed just enough: one step less would not fit.
+    QFont wider = radio->font();
+    QVERIFY(wider.stretch() < 100);
+    wider.setStretch(wider.stretch() + 1);
+    plain.setFont(wider);
+    QVERIFY(plain.sizeHint().width() > rect.width());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <algorithm>
 #include <limits>
 
@@ -32,6 +34,28 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QSt
     auto* button = Place(new QPushButton(caption, parent), name, rect, text);
     button->setAutoDefault(false);
     return button;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect rect, const QString& caption) {
+    auto* radio = Place(new QRadioButton(caption, parent), name, rect);
+    if (radio->sizeHint().width() <= rect.width()) return radio;
+    // As for a label, the letters are narrowed; the caption has the width that the
+    // indicator and its spacing leave.
+    const QStyle* style = radio->style();
+    const int room = rect.width() -
+                     style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) -
+                     style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+    QFont font = radio->font();
+    const int advance = QFontMetrics(font).horizontalAdvance(caption);
+    int stretch = std::clamp(100 * room / std::max(advance, 1), 50, 100);
+    // The style adds a margin of its own and measures the caption its own way: the
+    // size hint decides.
+    for (;;) {
+        font.setStretch(stretch);
+        radio->setFont(font);
+        if (stretch == 50 || radio->sizeHint().width() <= rect.width()) return radio;
+        --stretch;
+    }
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
