@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include "MessageBox.h"
 
@@ -19,6 +24,7 @@ public:
             SetBoxPresenter([this](BoxKind kind, const QString& caption, const QString& text) {
                 boxes.push_back({kind, caption, text});
                 if (onBox) onBox(boxes.back());
+                if (modal) showModalWindow();
                 return answer;
             });
     }
@@ -36,7 +42,28 @@ public:
     bool answer = true;
     // Runs while the box would be open, e.g. to look at the window behind it.
     std::function<void(const Box&)> onBox;
+    // Every box also opens a modal window and takes the focus until that window is
+    // active, as a real box does; the user's mouse and keys go to it meanwhile.
+    bool modal = false;
 
 private:
+    static void showModalWindow() {
+        QWidget* before = QApplication::activeWindow();
+        QDialog window(before);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            if ((QApplication::focusWidget() == ok) || ++rounds > 200) window.accept();
+        });
+        poll.start(5);
+        window.exec();
+        // Then the window manager activates the window below.
+        if (before) {
+            before->activateWindow();
+            (void)QTest::qWaitFor([before] { return QApplication::activeWindow() == before; });
+        }
+    }
+
     BoxPresenter previous_;
 };

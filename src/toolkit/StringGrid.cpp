@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,12 +13,16 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QUndoStack>
 #include <algorithm>
+#include <limits>
 
 #include "Command.h"
+#include "FocusExit.h"
 #include "GridHistory.h"
 #include "MessageBox.h"
+#include "ShownText.h"
 #include "TabularText.h"
 
 // The value cells as a Qt model; the fixed cells are drawn by the headers and the
@@ -35,9 +40,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : cells_.valueCols();
     }
+    // The display text, which painting and assistive technology read, is shortened;
+    // the editor gets the whole text.
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-        return cells_.text(index.column() + cells_.fixedCols(), index.row() + cells_.fixedRows());
+        const QString text =
+            cells_.text(index.column() + cells_.fixedCols(), index.row() + cells_.fixedRows());
+        return role == Qt::DisplayRole ? ShownText(text) : text;
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || role != Qt::EditRole) return false;
@@ -56,12 +65,12 @@ public:
         QStringList texts;
         if (orientation == Qt::Horizontal) {
             for (int r = 0; r < cells_.fixedRows(); ++r)
-                texts << cells_.text(section + cells_.fixedCols(), r);
+                texts << ShownText(cells_.text(section + cells_.fixedCols(), r));
         } else {
             for (int c = 0; c < cells_.fixedCols(); ++c)
-                texts << cells_.text(c, section + cells_.fixedRows());
+                texts << ShownText(cells_.text(c, section + cells_.fixedRows()));
         }
-        return texts.join(u' ');
+        return ShownText(texts.join(u' '));
     }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -99,6 +108,36 @@ private:
 
 namespace {
 
+// Enough characters to fill any cell: a longer text is shortened before it is
+// measured, so a name of megabytes paints as fast as a short one.
+constexpr qsizetype kMaxPaintedLength = 256;
+
+QRect fixedTextRect(const QRect& cell) {
+    return cell.adjusted(2, 0, -2, 0);
+}
+
+// text as it fits into width, with "…" where it had to be shortened.
+QString fittedText(const QString& text, const QFontMetrics& metrics, int width) {
+    const QString shown = ShownText(text, kMaxPaintedLength);
+    return metrics.horizontalAdvance(shown) <= width
+               ? shown
+               : metrics.elidedText(shown, Qt::ElideRight, width);
+}
+
+bool fits(const QString& text, const QFontMetrics& metrics, int width) {
+    return text.size() <= kMaxPaintedLength && metrics.horizontalAdvance(text) <= width;
+}
+
+// Shows the whole text of a cell that could only be drawn shortened; hides the
+// tooltip otherwise.
+void showCellToolTip(const QPoint& globalPos, const QString& text, bool shortened,
+                     QWidget* widget) {
+    if (shortened)
+        QToolTip::showText(globalPos, PlainToolTip(text), widget);
+    else
+        QToolTip::hideText();
+}
+
 // One fixed cell in the classic raised look, text at the left.
 void paintFixedCell(QPainter& painter, const QRect& rect, const QString& text,
                     const QPalette& pal) {
@@ -110,8 +149,9 @@ void paintFixedCell(QPainter& painter, const QRect& rect, const QString& text,
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     painter.drawLine(rect.topRight(), rect.bottomRight());
     painter.setPen(pal.color(QPalette::ButtonText));
-    painter.drawText(rect.adjusted(2, 0, -2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const QRect textRect = fixedTextRect(rect);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fittedText(text, painter.fontMetrics(), textRect.width()));
 }
 
 // The fixed rows (horizontal) or fixed columns (vertical), one section per value
@@ -128,6 +168,27 @@ public:
     }
 
 protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const GridCells& cells = grid_.cells();
+        const int section = logicalIndexAt(help->pos());
+        QString text;
+        int width = 0;
+        if (section >= 0 && orientation() == Qt::Horizontal) {
+            const int row = help->pos().y() / grid_.defaultRowHeight();
+            if (row < cells.fixedRows()) text = cells.text(section + cells.fixedCols(), row);
+            width = sectionSize(section);
+        } else if (section >= 0) {
+            const int col = help->pos().x() / grid_.defaultColWidth();
+            if (col < cells.fixedCols()) text = cells.text(col, section + cells.fixedRows());
+            width = grid_.defaultColWidth();
+        }
+        const int textWidth = fixedTextRect(QRect(0, 0, width, 1)).width();
+        showCellToolTip(help->globalPos(), text, !fits(text, fontMetrics(), textWidth), viewport());
+        return true;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         const GridCells& cells = grid_.cells();
         if (orientation() == Qt::Horizontal) {
@@ -163,15 +224,8 @@ public:
         }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) return;
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        const int margin =
-            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-        const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-        const QFontMetrics& metrics = option.fontMetrics;
-        const QString shown =
-            metrics.horizontalAdvance(text) <= textRect.width()
-                ? text
-                : metrics.elidedText(text, option.textElideMode, textRect.width());
+        const QRect textRect = textRectOf(option);
+        const QString shown = fittedText(text, option.fontMetrics, textRect.width());
         QPalette::ColorGroup group = QPalette::Normal;
         if (!(option.state & QStyle::State_Enabled))
             group = QPalette::Disabled;
@@ -180,6 +234,35 @@ public:
         painter->setPen(option.palette.color(group, QPalette::Text));
         const Qt::Alignment align = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
         painter->drawText(textRect, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    }
+
+    // Cells and names may be of any length; the line edit would cut them at 32767
+    // characters.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::EditRole).toString();
+        showCellToolTip(event->globalPos(), text,
+                        !fits(text, option.fontMetrics, textRectOf(option).width()),
+                        view->viewport());
+        return true;
+    }
+
+private:
+    static QRect textRectOf(const QStyleOptionViewItem& option) {
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        return option.rect.adjusted(margin, 0, -margin, 0);
     }
 };
 
@@ -269,7 +352,7 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     verticalHeader()->setCursor(Qt::PointingHandCursor);
 
     applySizes();
-    connect(qApp, &QApplication::focusChanged, this, &StringGrid::onFocusChanged);
+    connect(new FocusExit(this), &FocusExit::exited, this, &StringGrid::exited);
 }
 
 StringGrid::~StringGrid() {
@@ -340,7 +423,11 @@ bool StringGrid::copyToClipboard() {
     if (area.isEmpty()) return false;
     if (headerLines_ & Qt::Horizontal) area.setTop(0);
     if (headerLines_ & Qt::Vertical) area.setLeft(0);
-    const std::optional<QString> text = RangeText(*cells_, area, kMaxClipboardLength);
+    // Every cell ends in a tab or a line break: a range of more cells than the
+    // clipboard takes characters is refused before any text is built.
+    const bool tooLarge = qint64(area.width()) * area.height() > kMaxClipboardLength;
+    const std::optional<QString> text =
+        tooLarge ? std::nullopt : RangeText(*cells_, area, kMaxClipboardLength);
     if (!text) {
         ShowMessage(QStringLiteral("Der markierte Bereich ist zu groß für die Zwischenablage."));
         return false;
@@ -544,12 +631,22 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     if (hint == QAbstractItemDelegate::SubmitModelCache) moveCurrent(1);
 }
 
-bool StringGrid::owns(QWidget* widget) const {
-    return widget && (widget == this || isAncestorOf(widget));
-}
-
-void StringGrid::onFocusChanged(QWidget* old, QWidget* now) {
-    // now is null when the window is deactivated or a widget goes away: focus has not
-    // moved to another control then.
-    if (owns(old) && now && !owns(now)) emit exited();
+void StringGrid::selectionChanged(const QItemSelection& selected,
+                                  const QItemSelection& deselected) {
+    // QTableView's own version lists every selected cell to tell assistive
+    // technology of the first one: 10^8 cells, 2.4 GB, after Ctrl+A on 9999 nodes.
+    // The first cell of each range tells the same at no cost.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive()) return;
+    const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
+        if (ranges.isEmpty()) return;
+        const QItemSelectionRange& range = ranges.first();
+        // The table's children are the corner, the column headers, then each row's
+        // header and cells.
+        QAccessibleEvent event(this, kind);
+        event.setChild((range.top() + 1) * (model_->columnCount() + 1) + range.left() + 1);
+        QAccessible::updateAccessibility(&event);
+    };
+    announce(selected, QAccessible::SelectionAdd);
+    announce(deselected, QAccessible::SelectionRemove);
 }

@@ -68,7 +68,8 @@ public:
     static constexpr qsizetype kMaxClipboardLength = qsizetype(32) << 20;
 
 signals:
-    // Keyboard focus went from the grid (or its cell editor) to another control.
+    // Keyboard focus went from the grid (or its cell editor) to another control of
+    // its window (see FocusExit).
     void exited();
 
 protected:
@@ -77,11 +78,11 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
-    void onFocusChanged(QWidget* old, QWidget* now);
     void applySizes();
-    bool owns(QWidget* widget) const;
     void createActions();
     bool copyToClipboard();
     bool editingShortcut(QKeyEvent* event);

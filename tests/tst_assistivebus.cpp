@@ -1,0 +1,145 @@
+#include <QAccessible>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "GuiHelpers.h"
+#include "MemoryUse.h"
+#include "RunningProgram.h"
+#include "ScratchDirectory.h"
+#include "ShownText.h"
+#include "SpinField.h"
+#include "StringGrid.h"
+#include "UKantrel.h"
+
+// The heavy commands of a 9999-node window with assistive technology listening, as
+// on most desktops: the accessibility bus is active (scripts/with-accessibility-bus
+// starts one), so every selection and text also goes to the bridge.
+class TestAssistiveBus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void selectAllCostsNoMemory();
+    void tooLargeCopyIsRefusedAtOnce();
+    void clearingEverythingAsksAtOnce();
+    void hugeNameIsShortenedForTheBridge();
+
+private:
+    std::unique_ptr<ScratchDirectory> dir;
+    std::unique_ptr<RunningProgram> program;
+    TKantrel* w = nullptr;
+};
+
+namespace {
+
+constexpr long long kMB = 1 << 20;
+
+long long peakGrowthOf(const std::function<void()>& action) {
+    const MemoryUse before = MemoryUse::now();
+    MemoryUse::resetPeak();
+    action();
+    return MemoryUse::now().peak - before.resident;
+}
+
+}  // namespace
+
+void TestAssistiveBus::initTestCase() {
+    // Without the bus these tests would pass without showing anything.
+    // The bridge connects to the bus once the event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+}
+
+void TestAssistiveBus::init() {
+    dir = std::make_unique<ScratchDirectory>();
+    QVERIFY(dir->ready());
+    program = std::make_unique<RunningProgram>();
+    QVERIFY(program->start());
+    w = program->window();
+    w->SEKnoten->setValue(9999);
+    Click(w->BAkzeptieren);
+    w->SGMatrix->setFocus();
+    w->SGMatrix->setCurrentCell(2, 2);
+    QTest::qWait(50);
+}
+
+void TestAssistiveBus::cleanup() {
+    program.reset();
+    dir.reset();
+}
+
+void TestAssistiveBus::selectAllCostsNoMemory() {
+    const long long growth = peakGrowthOf([] {
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        // The bridge's work follows the selection's notice.
+        QTest::qWait(200);
+    });
+    QCOMPARE(w->SGMatrix->selectedArea(), QRect(2, 2, 9999, 9999));
+    if (kMemoryFiguresHold) QVERIFY2(growth < 50 * kMB, qPrintable(QString::number(growth / kMB)));
+}
+
+void TestAssistiveBus::tooLargeCopyIsRefusedAtOnce() {
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    QTest::qWait(50);
+    const long long growth =
+        peakGrowthOf([] { QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy); });
+    QCOMPARE(
+        program->boxes.texts(),
+        QStringList{QStringLiteral("Der markierte Bereich ist zu groß für die Zwischenablage.")});
+    if (kMemoryFiguresHold) QVERIFY2(growth < 50 * kMB, qPrintable(QString::number(growth / kMB)));
+}
+
+void TestAssistiveBus::clearingEverythingAsksAtOnce() {
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    QTest::qWait(50);
+    program->boxes.answer = false;
+    const long long growth =
+        peakGrowthOf([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); });
+    QCOMPARE(program->boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(program->boxes.boxes[0].kind, BoxKind::Question);
+    QCOMPARE(w->SGMatrix->cells().text(9999 + 1, 9999 + 1), QStringLiteral("0"));
+    if (kMemoryFiguresHold) QVERIFY2(growth < 50 * kMB, qPrintable(QString::number(growth / kMB)));
+}
+
+void TestAssistiveBus::hugeNameIsShortenedForTheBridge() {
+    // A hostile file: node 1's name is 64 MB.
+    QFile file(QStringLiteral("Data/big.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ID:LIST;\r\nLEN:3;\r\n#\r\n#\r\n#\r\n");
+    file.write(QByteArray(64 * kMB, 'x'));
+    file.write("\r\nB\r\nC\r\n");
+    file.close();
+    Click(w->RBIm);
+    w->EDatei->setFocus();
+    TypeKeys(QStringLiteral("big"));
+    MemoryUse::resetPeak();
+    Click(w->BImport);
+    QTest::qWait(200);
+    QCOMPARE(program->boxes.texts().last(),
+             QStringLiteral("Eine Liste der Größe 3 wurde als Matrix importiert!"));
+    if (kMemoryFiguresHold)
+        QVERIFY2(MemoryUse::now().peak < 1300 * kMB,
+                 qPrintable(QString::number(MemoryUse::now().peak / kMB)));
+
+    // What the bridge reads of the name: its start, then "…".
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w->SGMatrix);
+    QVERIFY(grid && grid->tableInterface());
+    QAccessibleInterface* header = grid->tableInterface()->cellAt(0, 0);
+    QVERIFY(header);
+    const QString columnNames = grid->tableInterface()->columnDescription(0);
+    QCOMPARE(columnNames.size(), kMaxShownLength + 1);
+    QVERIFY(columnNames.endsWith(u'…'));
+    const QList<QAccessibleInterface*> headers = header->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(headers.size(), 1);
+    const QString headerName = headers[0]->text(QAccessible::Name);
+    // Qt 6.4 leaves header cells to the caller; its cache takes them, as the bridge's.
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(headers[0]));
+    QCOMPARE(headerName, columnNames);
+}
+
+QTEST_MAIN(TestAssistiveBus)
+#include "tst_assistivebus.moc"
