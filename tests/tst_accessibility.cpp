@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "GuiHelpers.h"
 #include "MessageBox.h"
@@ -37,8 +38,12 @@ private slots:
     void renamedNodeChangesTheHeaders();
     void gridFollowsTheNodeCount();
     void radioButtonsSwitchThroughTheirAction();
+    void nodeCountValue_data();
+    void nodeCountValue();
     void realMessageBoxIsReadable_data();
     void realMessageBoxIsReadable();
+    void realMessageBoxShowsMarkupAsTyped_data();
+    void realMessageBoxShowsMarkupAsTyped();
 
 private:
     std::unique_ptr<RunningProgram> program;
@@ -105,6 +110,35 @@ QAccessibleInterface* findByName(QAccessibleInterface* iface, const QString& tex
     for (int i = 0; i < iface->childCount(); ++i)
         if (QAccessibleInterface* found = findByName(iface->child(i), text)) return found;
     return nullptr;
+}
+
+// Runs show with the real boxes, not the recorder, and calls look once the box is
+// open; look closes it, else it is closed after look. The box's own event loop
+// runs the timer that finds it. Returns whether a box was seen.
+bool withRealBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& look) {
+    struct RealBoxes {
+        BoxPresenter previous = SetBoxPresenter({});
+        ~RealBoxes() { SetBoxPresenter(previous); }
+    } realBoxes;
+    bool shown = false;
+    int tries = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++tries > 500) timer.stop();
+            return;
+        }
+        timer.stop();
+        shown = true;
+        look(box);
+        if (box->isVisible()) box->done(0);
+    });
+    timer.start();
+    show();
+    timer.stop();
+    return shown;
 }
 
 }  // namespace
@@ -340,6 +374,39 @@ void TestAccessibility::radioButtonsSwitchThroughTheirAction() {
     QVERIFY(w->SEKnoten->isEnabled());
 }
 
+void TestAccessibility::nodeCountValue_data() {
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("inside") << 7 << "7";
+    QTest::newRow("maximum") << 9999 << "9999";
+    QTest::newRow("above the maximum") << 20000 << "9999";
+    QTest::newRow("zero") << 0 << "1";
+    QTest::newRow("negative") << -3 << "1";
+}
+
+void TestAccessibility::nodeCountValue() {
+    QFETCH(int, set);
+    QFETCH(QString, shown);
+    QAccessibleInterface* iface = accessible(w->SEKnoten);
+    QVERIFY(iface);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue(), QVariant(5));
+    QCOMPARE(value->minimumValue(), QVariant(1));
+    QCOMPARE(value->maximumValue(), QVariant(9999));
+    QCOMPARE(value->minimumStepSize(), QVariant(1));
+    w->SEKnoten->setFocus();
+    QTRY_VERIFY(w->SEKnoten->hasFocus());
+    PressKey(Qt::Key_Backspace);
+    TypeKeys("12");
+    QCOMPARE(value->currentValue(), QVariant(12));
+
+    value->setCurrentValue(set);
+    QCOMPARE(w->SEKnoten->text(), shown);
+    QCOMPARE(value->currentValue(), QVariant(shown.toInt()));
+    QCOMPARE(iface->text(QAccessible::Value), shown);
+}
+
 void TestAccessibility::realMessageBoxIsReadable_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("text");
@@ -360,14 +427,7 @@ void TestAccessibility::realMessageBoxIsReadable() {
     QFETCH(QString, text);
     QFETCH(QStringList, buttons);
 
-    // The real box, not the recorder: what a screen reader meets.
-    struct RealBoxes {
-        BoxPresenter previous = SetBoxPresenter({});
-        ~RealBoxes() { SetBoxPresenter(previous); }
-    } realBoxes;
-
     struct Seen {
-        bool shown = false;
         QAccessible::Role role = QAccessible::NoRole;
         QString name;
         QString description;
@@ -378,18 +438,8 @@ void TestAccessibility::realMessageBoxIsReadable() {
     } seen;
 
     // Looks at the box while it is open, then closes it with the keyboard as a
-    // screen reader user does. The box's own event loop runs this timer.
-    int tries = 0;
-    QTimer look;
-    look.setInterval(10);
-    connect(&look, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (++tries > 500) look.stop();
-            return;
-        }
-        look.stop();
-        seen.shown = true;
+    // screen reader user does.
+    const auto look = [&](QMessageBox* box) {
         QAccessibleInterface* iface = accessible(box);
         seen.role = iface->role();
         seen.name = iface->text(QAccessible::Name);
@@ -403,22 +453,23 @@ void TestAccessibility::realMessageBoxIsReadable() {
         seen.focusInBox = box->isAncestorOf(QApplication::focusWidget());
         QTest::keyClick(seen.focusInBox ? QApplication::focusWidget() : box, Qt::Key_Return);
         seen.closedByEnter = !box->isVisible();
-        if (box->isVisible()) box->done(0);
-    });
-    look.start();
+    };
 
     bool answer = false;
-    if (trigger == "ShowMessage")
-        ShowMessage(text);
-    else if (trigger == "ShowErrorBox")
-        ShowErrorBox(QStringLiteral("Datei nicht gefunden"));
-    else if (trigger == "AskQuestion")
-        answer = AskQuestion(text);
-    else
-        Click(w->BGetName);
-    look.stop();
+    const bool shown = withRealBox(
+        [&] {
+            if (trigger == "ShowMessage")
+                ShowMessage(text);
+            else if (trigger == "ShowErrorBox")
+                ShowErrorBox(QStringLiteral("Datei nicht gefunden"));
+            else if (trigger == "AskQuestion")
+                answer = AskQuestion(text);
+            else
+                Click(w->BGetName);
+        },
+        look);
 
-    QVERIFY(seen.shown);
+    QVERIFY(shown);
     QVERIFY2(seen.role == QAccessible::AlertMessage || seen.role == QAccessible::Dialog,
              qPrintable(QString::number(seen.role)));
     QCOMPARE(seen.name, QStringLiteral("Kantrel"));
@@ -432,6 +483,62 @@ void TestAccessibility::realMessageBoxIsReadable() {
     // Enter on a question answers Nein.
     QVERIFY(!answer);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestAccessibility::realMessageBoxShowsMarkupAsTyped_data() {
+    QTest::addColumn<BoxKind>("kind");
+    QTest::addColumn<QString>("text");
+    // The error box adds its full stop.
+    QTest::newRow("bold in an import error")
+        << BoxKind::Error << QStringLiteral("'<b>fett</b>' ist kein gültiger Integerwert");
+    QTest::newRow("image of the program's resources")
+        << BoxKind::Message
+        << QStringLiteral("<img src=\":/kantrel/kantrel-48.png\"> wurde exportiert!");
+    QTest::newRow("entities") << BoxKind::Message << QStringLiteral("1 &lt; 2 &amp;&amp; 3 &gt; 2");
+    QTest::newRow("link in a question")
+        << BoxKind::Question << QStringLiteral("<a href=\"file:///etc/passwd\">Ja</a>?");
+    QTest::newRow("line break tag in a file name")
+        << BoxKind::Message
+        << QStringLiteral("Die Matrix wurde in die Datei a<br>b.txt als Liste geschrieben!");
+}
+
+void TestAccessibility::realMessageBoxShowsMarkupAsTyped() {
+    QFETCH(BoxKind, kind);
+    QFETCH(QString, text);
+    const QString shownText = kind == BoxKind::Error ? text + u'.' : text;
+
+    Qt::TextFormat boxFormat = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QString labelText;
+    QString readAloud;
+    const bool shown = withRealBox(
+        [&] {
+            if (kind == BoxKind::Error)
+                ShowErrorBox(text);
+            else if (kind == BoxKind::Question)
+                AskQuestion(text);
+            else
+                ShowMessage(text);
+        },
+        [&](QMessageBox* box) {
+            boxFormat = box->textFormat();
+            // The label that shows the text, found by what it shows: not by Qt's
+            // private object name, and not the button captions.
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != shownText) continue;
+                labelFormat = label->textFormat();
+                labelText = label->text();
+                // What the label displays, as a screen reader gets it: Qt's
+                // accessible label converts rich text to what it shows.
+                readAloud = accessible(label)->text(QAccessible::Name);
+            }
+        });
+
+    QVERIFY(shown);
+    QCOMPARE(boxFormat, Qt::PlainText);
+    QCOMPARE(labelText, shownText);
+    QCOMPARE(labelFormat, Qt::PlainText);
+    QCOMPARE(readAloud, shownText);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -18,7 +18,8 @@
 
 // The heavy commands of a 9999-node window with assistive technology listening, as
 // on most desktops: the accessibility bus is active (scripts/with-accessibility-bus
-// starts one), so every selection and text also goes to the bridge.
+// starts one), so every selection and text also goes to the bridge. Also what the
+// controls announce, which Qt drops while no bridge listens.
 class TestAssistiveBus : public QObject {
     Q_OBJECT
 private slots:
@@ -30,6 +31,7 @@ private slots:
     void tooLargeCopyIsRefusedAtOnce();
     void clearingEverythingAsksAtOnce();
     void hugeNameIsShortenedForTheBridge();
+    void nodeCountAnnouncesItsValue();
 
 private:
     std::unique_ptr<ScratchDirectory> dir;
@@ -47,6 +49,38 @@ long long peakGrowthOf(const std::function<void()>& action) {
     action();
     return MemoryUse::now().peak - before.resident;
 }
+
+// The value changes Qt hands on, kept while one lives; the bridge gets none of
+// Qt's notices meanwhile. Each with the value it tells and the value the field's
+// interface gives at that moment, which is what the bridge reads.
+class ValueChanges {
+public:
+    struct Change {
+        QObject* object;
+        QVariant told;
+        QVariant read;
+    };
+
+    ValueChanges() : previous_(QAccessible::installUpdateHandler(&ValueChanges::record)) {}
+    ~ValueChanges() {
+        QAccessible::installUpdateHandler(previous_);
+        seen().clear();
+    }
+    static QList<Change>& seen() {
+        static QList<Change> list;
+        return list;
+    }
+
+private:
+    static void record(QAccessibleEvent* event) {
+        if (event->type() != QAccessible::ValueChanged) return;
+        QAccessibleValueInterface* value = event->accessibleInterface()->valueInterface();
+        seen().append({event->object(), static_cast<QAccessibleValueChangeEvent*>(event)->value(),
+                       value ? value->currentValue() : QVariant()});
+    }
+
+    QAccessible::UpdateHandler previous_;
+};
 
 }  // namespace
 
@@ -145,6 +179,29 @@ void TestAssistiveBus::hugeNameIsShortenedForTheBridge() {
     // Qt 6.4 leaves header cells to the caller; its cache takes them, as the bridge's.
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(headers[0]));
     QCOMPARE(headerName, columnNames);
+}
+
+void TestAssistiveBus::nodeCountAnnouncesItsValue() {
+    w->SEKnoten->setFocus();
+    QTRY_VERIFY(w->SEKnoten->hasFocus());
+    ValueChanges changes;
+    w->SEKnoten->setText(QString());
+    TypeKeys("12");
+    PressKey(Qt::Key_Down);
+    w->SEKnoten->setValue(40);
+
+    QList<QVariant> told;
+    for (const ValueChanges::Change& change : ValueChanges::seen()) {
+        QCOMPARE(change.object, w->SEKnoten);
+        QVERIFY(change.read.isValid());
+        // Qt's spin box adds a notice of its own after a key step, which tells no
+        // value; the bridge reads it from the field in any case.
+        if (!change.told.isValid()) continue;
+        QCOMPARE(change.read, change.told);
+        told << change.told;
+    }
+    // The empty field reads as 1.
+    QCOMPARE(told, (QList<QVariant>{1, 1, 12, 11, 40}));
 }
 
 QTEST_MAIN(TestAssistiveBus)

@@ -46,6 +46,8 @@ private slots:
     void importIsAllOrNothing();
     void roundTrip_data();
     void roundTrip();
+    void namesThatWouldBreakTheFile_data();
+    void namesThatWouldBreakTheFile();
 
     void missingFolder_data();
     void missingFolder();
@@ -319,6 +321,44 @@ void TestExchangeFiles::roundTrip() {
         QVERIFY(result.weights == weights);
         QCOMPARE(namesOf(result.names), namesOf(names));
     }
+}
+
+void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::Matrix;
+    QTest::newRow("list") << BodyFormat::List;
+}
+
+void TestExchangeFiles::namesThatWouldBreakTheFile() {
+    QFETCH(BodyFormat, format);
+    const int n = 300;
+    MatrixInitialisieren(n);
+    MatrixNullen();
+    // The default names of nodes 205 and 218; 192 (NUL) and 202 (LF) are ordinary
+    // bytes of a line.
+    QCOMPARE(Knotennamen[204], "\r");
+    QCOMPARE(Knotennamen[217], "\x1a");
+    DateiSchreiben(ExchangePath("d"), format);
+
+    const QByteArray bytes = ReadBytes("Data/d.txt");
+    QVERIFY(!bytes.contains('\x1a'));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count("\r\n"), 2 + n + n);
+
+    const ImportErgebnis result = DateiLesen(ExchangePath("d"));
+    QCOMPARE(result.n, n);
+    Names expected = namesOf(DefaultNames(n));
+    expected[204] = "?";
+    expected[217] = "?";
+    QCOMPARE(namesOf(result.names), expected);
+    // Only the file has the stand-in; the document keeps its names.
+    QCOMPARE(Knotennamen[204], "\r");
+
+    // Inside a name the same, and the bytes around stay.
+    DateiSchreiben(ExchangePath("e"), format, WeightMatrix::zeroed(3),
+                   {"M\xfcnster\rNord", "\x1a\x1a", "\r\nOst\n"});
+    QCOMPARE(namesOf(DateiLesen(ExchangePath("e")).names),
+             (Names{"M\xfcnster?Nord", "??", "?\nOst\n"}));
 }
 
 void TestExchangeFiles::missingFolder_data() {

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "Command.h"
+#include "Controls.h"
 #include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
@@ -36,6 +38,8 @@ private slots:
     void akzeptieren_data();
     void akzeptieren();
     void nodeCountFieldSteps();
+    void nodeCountFieldStepsFromTheTypedNumber_data();
+    void nodeCountFieldStepsFromTheTypedNumber();
     void leavingTheGridRepairsOnceWithOneMessage();
     void namesPanelOpensWithTheNames();
     void renameAndApply();
@@ -48,6 +52,10 @@ private slots:
     void closingAsksWhenChangesWereNotExported_data();
     void closingAsksWhenChangesWereNotExported();
     void closingUnderTheLockIsRefused();
+    void editsTakeAnyLength_data();
+    void editsTakeAnyLength();
+    void radioCaptionFitsItsPlace_data();
+    void radioCaptionFitsItsPlace();
 
 private:
     std::unique_ptr<RunningProgram> program;
@@ -145,6 +153,9 @@ void TestMainWindow::controlsArePlacedAsDesigned() {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
     if (auto* box = qobject_cast<QGroupBox*>(control)) QCOMPARE(box->title(), caption);
+    // Every caption fits its place, the radio buttons' included.
+    if (auto* radio = qobject_cast<QRadioButton*>(control))
+        QVERIFY(radio->sizeHint().width() <= rect.width());
 }
 
 void TestMainWindow::lockPanelLiesAboveEverything() {
@@ -246,6 +257,37 @@ void TestMainWindow::nodeCountFieldSteps() {
     QCOMPARE(w->SEKnoten->value(), 1);
     w->SEKnoten->setValue(20000);
     QCOMPARE(w->SEKnoten->value(), 9999);
+}
+
+void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0, up") << "0" << Qt::Key_Up << "1";
+    QTest::newRow("0, down") << "0" << Qt::Key_Down << "1";
+    QTest::newRow("0, page up") << "0" << Qt::Key_PageUp << "10";
+    QTest::newRow("-5, up") << "-5" << Qt::Key_Up << "1";
+    QTest::newRow("-5, page up") << "-5" << Qt::Key_PageUp << "5";
+    QTest::newRow("-999, page down") << "-999" << Qt::Key_PageDown << "1";
+    QTest::newRow("5, down") << "5" << Qt::Key_Down << "4";
+    QTest::newRow("+7, down") << "+7" << Qt::Key_Down << "6";
+    QTest::newRow("1, down") << "1" << Qt::Key_Down << "1";
+    QTest::newRow("9999, up") << "9999" << Qt::Key_Up << "9999";
+    QTest::newRow("9995, page up") << "9995" << Qt::Key_PageUp << "9999";
+    // An empty field and a sign alone read as 1.
+    QTest::newRow("empty, up") << "" << Qt::Key_Up << "2";
+    QTest::newRow("sign alone, up") << "-" << Qt::Key_Up << "2";
+}
+
+void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber() {
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, shown);
+    typeIntoNodeCount(typed);
+    QCOMPARE(w->SEKnoten->text(), typed);
+    PressKey(key);
+    QCOMPARE(w->SEKnoten->text(), shown);
+    QCOMPARE(w->SEKnoten->value(), shown.toInt());
 }
 
 void TestMainWindow::leavingTheGridRepairsOnceWithOneMessage() {
@@ -470,6 +512,62 @@ void TestMainWindow::closingUnderTheLockIsRefused() {
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
     QVERIFY(boxes->boxes.empty());
+}
+
+void TestMainWindow::editsTakeAnyLength_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("file name") << "EDatei";
+    QTest::newRow("lock password") << "PW";
+    QTest::newRow("new password") << "SPW";
+}
+
+void TestMainWindow::editsTakeAnyLength() {
+    QFETCH(QString, edit);
+    auto* field = w->findChild<QLineEdit*>(edit);
+    if (!field) field = program->windows.schutzForm->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+    // Longer than Qt's default limit of 32767 characters.
+    const QString text(40'000, u'x');
+    field->setText(text);
+    QCOMPARE(field->text(), text);
+    field->end(false);
+    QTest::keyClicks(field, "yz");
+    QCOMPARE(field->text(), text + "yz");
+}
+
+void TestMainWindow::radioCaptionFitsItsPlace_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("narrowed");
+    QTest::newRow("Exportieren") << "Exportieren" << true;
+    QTest::newRow("Importieren") << "Importieren" << true;
+    QTest::newRow("a short caption keeps its font") << "Ja" << false;
+}
+
+void TestMainWindow::radioCaptionFitsItsPlace() {
+    QFETCH(QString, caption);
+    QFETCH(bool, narrowed);
+    // Start-up has set the program's style and font.
+    QWidget parent;
+    QCOMPARE(QFontInfo(parent.font()).family(), QStringLiteral("Liberation Sans"));
+    const QRect rect(56, 16, 73, 17);
+    QRadioButton* radio = MakeRadio(&parent, "RBTest", rect, caption);
+    QCOMPARE(radio->objectName(), QStringLiteral("RBTest"));
+    QCOMPARE(radio->geometry(), rect);
+    QCOMPARE(radio->text(), caption);
+    QVERIFY2(radio->sizeHint().width() <= rect.width(),
+             qPrintable(QString::number(radio->sizeHint().width())));
+    if (!narrowed) {
+        QCOMPARE(radio->font(), parent.font());
+        return;
+    }
+    QRadioButton plain(caption, &parent);
+    QVERIFY(plain.sizeHint().width() > rect.width());
+    // Narrowed just enough: one step less would not fit.
+    QFont wider = radio->font();
+    QVERIFY(wider.stretch() < 100);
+    wider.setStretch(wider.stretch() + 1);
+    plain.setFont(wider);
+    QVERIFY(plain.sizeHint().width() > rect.width());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,7 +6,9 @@
 class LineReader;
 class LineWriter;
 
-// The name lines after the body: one name per line, byte for byte.
+// The name lines after the body: one name per line, byte for byte, except that a
+// CR or a Ctrl-Z in a name is written as "?", since the file could not give either
+// back. Default names are both: those of nodes 205 and 218, and every 256 nodes on.
 
 void NamenSchreiben(LineWriter& file, const std::vector<std::string>& names);
 

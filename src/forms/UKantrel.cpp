@@ -76,11 +76,9 @@ void TKantrel::createControls() {
                         "alle Gewichte werden 0.")});
     GBDateiModus = Place(new QGroupBox(QStringLiteral("Datei-Modus:"), this), "GBDateiModus",
                          {600, 40, 193, 57});
-    RBEx = Place(new QRadioButton(QStringLiteral("Exportieren"), GBDateiModus), "RBEx",
-                 {56, 16, 73, 17});
+    RBEx = MakeRadio(GBDateiModus, "RBEx", {56, 16, 73, 17}, QStringLiteral("Exportieren"));
     RBEx->setChecked(true);
-    RBIm = Place(new QRadioButton(QStringLiteral("Importieren"), GBDateiModus), "RBIm",
-                 {56, 32, 73, 17});
+    RBIm = MakeRadio(GBDateiModus, "RBIm", {56, 32, 73, 17}, QStringLiteral("Importieren"));
     EDatei = MakeEdit(this, "EDatei", {600, 224, 193, 21}, {QStringLiteral("Dateiname")});
     Label3 = MakeLabel(this, "Label3", {600, 208, 54, 13}, QStringLiteral("Dateiname:"), 11);
     Bevel1 = MakeBevel(this, "Bevel1", {600, 197, 193, 3});

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <algorithm>
+#include <limits>
 
 void SetAccessibleText(QWidget* control, const AccessibleText& text) {
     if (!text.name.isEmpty()) control->setAccessibleName(text.name);
@@ -33,9 +36,34 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QSt
     return button;
 }
 
+QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect rect, const QString& caption) {
+    auto* radio = Place(new QRadioButton(caption, parent), name, rect);
+    if (radio->sizeHint().width() <= rect.width()) return radio;
+    // As for a label, the letters are narrowed; the caption has the width that the
+    // indicator and its spacing leave.
+    const QStyle* style = radio->style();
+    const int room = rect.width() -
+                     style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) -
+                     style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+    QFont font = radio->font();
+    const int advance = QFontMetrics(font).horizontalAdvance(caption);
+    int stretch = std::clamp(100 * room / std::max(advance, 1), 50, 100);
+    // The style adds a margin of its own and measures the caption its own way: the
+    // size hint decides.
+    for (;;) {
+        font.setStretch(stretch);
+        radio->setFont(font);
+        if (stretch == 50 || radio->sizeHint().width() <= rect.width()) return radio;
+        --stretch;
+    }
+}
+
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
                     bool password) {
     auto* edit = Place(new QLineEdit(parent), name, rect, text);
+    // A file name or a password is taken as long as it is typed or pasted; Qt
+    // would cut it at 32767 characters.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     if (password) {
         edit->setEchoMode(QLineEdit::Password);
         // Each typed character shows as "*".

@@ -8,6 +8,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 // Controls placed as a form designer places them: by name, at a fixed rectangle,
@@ -41,7 +42,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect rect, const QString& 
                   int fontPixelHeight = 0);
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QString& caption,
                         const AccessibleText& text = {});
-// An edit has no caption of its own, so it is always given a name.
+// A radio button whose caption is narrowed, as a label's is, where the indicator, its
+// spacing and the caption would not fit the width.
+QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect rect, const QString& caption);
+// An edit has no caption of its own, so it is always given a name. Its text has no
+// length limit.
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
                     bool password = false);
 // A raised horizontal bevel line.

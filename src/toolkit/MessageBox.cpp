@@ -19,6 +19,9 @@ bool showRealBox(BoxKind kind, const QString& caption, const QString& text) {
                                            : QMessageBox::NoIcon,
                     caption, text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Texts carry file names, names and file contents: markup in them is shown as
+    // typed, and rich text could load an image or a file named in it.
+    box.setTextFormat(Qt::PlainText);
     if (question) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));

@@ -5,7 +5,8 @@
 
 // Every box the program shows goes through here: the messages of the commands, the
 // general error box and the questions of the grids. All are modal, have the
-// application title as caption, and return once the user has closed them.
+// application title as caption, show their text literally, never as markup, and
+// return once the user has closed them.
 
 enum class BoxKind { Message, Error, Question };
 

@@ -1,5 +1,6 @@
 #include "SpinField.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -10,6 +11,12 @@ SpinField::SpinField(int minimum, int maximum, int maxLength, QWidget* parent)
     lineEdit()->setMaxLength(maxLength);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setValue(minimum);
+    // A screen reader hears of every change, typed or stepped, as Qt's own spin
+    // boxes tell it.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 int SpinField::clamp(int value) const {
@@ -35,7 +42,10 @@ void SpinField::setText(const QString& text) {
 }
 
 void SpinField::stepBy(int steps) {
-    setValue(int(std::clamp<long long>((long long)value() + steps, minimum_, maximum_)));
+    // The step goes from the number as typed, then into range: a typed 0 and Up
+    // give 1, where a step from the reading in range would give 2.
+    const long long typed = TryStrToInt(QStringView(lineEdit()->text())).value_or(minimum_);
+    setValue(int(std::clamp<long long>(typed + steps, minimum_, maximum_)));
     lineEdit()->selectAll();
 }
 
