@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <climits>
@@ -57,6 +58,9 @@ private slots:
     void failingExportKeepsTheOldFile();
     void failingRead();
 
+    void writesThroughSymbolicLinks_data();
+    void writesThroughSymbolicLinks();
+
 private:
     std::unique_ptr<ScratchDirectory> dir;
     IntegerCells matrixCells{2, 2};
@@ -74,6 +78,34 @@ void copyFixture(const QString& name) {
 
 QStringList dataEntries() {
     return QDir("Data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Every file and link below the working directory, links not followed, sorted.
+QStringList allFiles() {
+    QStringList files;
+    QDirIterator it(".", QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(".").relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// The text of a symbolic link, exactly; empty for anything else.
+QString linkText(const QString& path) {
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, length));
+}
+
+// What the export of the start document writes as a matrix.
+QByteArray startMatrix() {
+    return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
+           "A\r\nB\r\nC\r\nD\r\nE\r\n";
 }
 
 // The text of the KantrelError that action throws; empty when it throws none.
@@ -431,6 +463,9 @@ void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
                     QTest::addRow("%s, %s after %d bytes, %s", c.name, strerror(e.code), bytes,
                                   exists ? "existing file" : "new file")
                         << c.call << e.code << bytes << exists << e.text;
+    for (const bool exists : {true, false})
+        QTest::addRow("file type, %s", exists ? "existing file" : "new file")
+            << Call::Lstat << EIO << 0 << exists << "E/A-Fehler 5";
     QTest::newRow("open, access denied")
         << Call::Open << EACCES << 0 << true << "Dateizugriff verweigert";
     QTest::newRow("open, too many files")
@@ -481,6 +516,67 @@ void TestExchangeFiles::failingRead() {
         FileSystemInPlace inPlace(faulty);
         QCOMPARE(errorOf([] { DateiLesen("Data/example_matrix.txt"); }), "E/A-Fehler 5");
     }
+}
+
+void TestExchangeFiles::writesThroughSymbolicLinks_data() {
+    // Links as "path -> text"; a text beginning with @/ is absolute, below the
+    // working directory.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("relative link")
+        << QStringList{"Data/x.txt -> ../files/x.txt"} << "files/x.txt" << true << QString();
+    QTest::newRow("absolute link")
+        << QStringList{"Data/x.txt -> @/files/x.txt"} << "files/x.txt" << true << QString();
+    QTest::newRow("chain, each text relative to its own link's folder")
+        << QStringList{"Data/x.txt -> ../links/a.txt", "links/a.txt -> b.txt",
+                       "links/b.txt -> @/files/x.txt"}
+        << "files/x.txt" << true << QString();
+    QTest::newRow("link to a link beside it")
+        << QStringList{"Data/x.txt -> y.txt", "Data/y.txt -> ../files/y.txt"} << "files/y.txt"
+        << true << QString();
+    QTest::newRow("dangling link: the file it names is made")
+        << QStringList{"Data/x.txt -> ../links/a.txt", "links/a.txt -> ../files/new.txt"}
+        << "files/new.txt" << false << QString();
+    QTest::newRow("dangling link into a missing folder")
+        << QStringList{"Data/x.txt -> ../nowhere/x.txt"} << QString() << false
+        << "Ungültiger Dateiname";
+}
+
+void TestExchangeFiles::writesThroughSymbolicLinks() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QFETCH(QString, error);
+    QVERIFY(QDir().mkdir("files"));
+    QVERIFY(QDir().mkdir("links"));
+    QStringList linkPaths, linkTexts;
+    for (const QString& link : links) {
+        const QStringList parts = link.split(" -> ");
+        linkPaths << parts[0];
+        linkTexts << (parts[1].startsWith('@') ? QDir::currentPath() + parts[1].mid(1) : parts[1]);
+        QCOMPARE(::symlink(QFile::encodeName(linkTexts.back()).constData(),
+                           QFile::encodeName(linkPaths.back()).constData()),
+                 0);
+    }
+    QStringList expectedFiles = linkPaths;
+    if (targetExists) {
+        WriteBytes(target, "old\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    }
+    if (!target.isEmpty()) expectedFiles << target;
+    expectedFiles.sort();
+
+    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("x"), BodyFormat::Matrix); }), error);
+
+    // The links stay links, with their texts as they were.
+    for (qsizetype i = 0; i < linkPaths.size(); ++i) QCOMPARE(linkText(linkPaths[i]), linkTexts[i]);
+    QCOMPARE(allFiles(), expectedFiles);
+    if (target.isEmpty()) return;
+    QCOMPARE(ReadBytes(target), startMatrix());
+    QCOMPARE(ReadBytes("Data/x.txt"), startMatrix());
+    if (targetExists) QCOMPARE(statOf(target).st_mode & 07777, mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFiles)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -13,6 +14,9 @@
 #include "FileSystem.h"
 
 namespace {
+
+// As many links as the system follows in one path before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
 
 std::string temporaryName(const std::string& target) {
     static std::minstd_rand random{std::random_device{}()};
@@ -22,13 +26,42 @@ std::string temporaryName(const std::string& target) {
     return name;
 }
 
+// Follows the symbolic links of path to the file the system would open for it. A
+// relative link text is relative to the folder of its link; the text is joined,
+// not tidied, since "folder/.." leaves a linked folder where the system does.
+// Returns whether that file exists; info then describes it.
+bool followLinks(FileSystem& fs, std::string& path, struct stat& info) {
+    for (int links = 0;; ++links) {
+        if (fs.lstat(path.c_str(), &info) != 0) {
+            // A link that points nowhere names the file to make.
+            if (errno == ENOENT) return false;
+            ThrowFileError(errno, path);
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
+        if (links == kMaxLinks) ThrowFileError(ELOOP, path);
+        char text[PATH_MAX];
+        const ssize_t length = fs.readlink(path.c_str(), text, sizeof text);
+        if (length < 0) ThrowFileError(errno, path);
+        if (std::size_t(length) == sizeof text) ThrowFileError(ENAMETOOLONG, path);
+        const std::string_view link(text, std::size_t(length));
+        if (!link.empty() && link.front() == '/') {
+            path = link;
+        } else {
+            std::string joined = FolderOf(path);
+            if (joined != "/") joined += '/';
+            joined += link;
+            path = std::move(joined);
+        }
+    }
+}
+
 // Makes the rename itself durable; the file is in place already, so a failure
 // here is not reported.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(FileSystem& fs, const std::string& folder) {
+    const int fd = fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    fs.fsync(fd);
+    fs.close(fd);
 }
 
 }  // namespace
@@ -37,26 +70,25 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
     : target_(path), capacity_(std::max<std::size_t>(bufferSize, 16)) {
     FileSystem& fs = ActiveFileSystem();
 
-    // The new file would replace a target the user may not write; test the target
-    // itself, without emptying it. Only a regular file is replaced: a folder, FIFO
-    // or device in its place stays.
+    // The content goes to the file at the end of the links; the links stay. The new
+    // file would replace a target the user may not write; test the target itself,
+    // without emptying it. Only a regular file is replaced: a folder, FIFO or
+    // device in its place stays.
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
+    if (followLinks(fs, target_, info)) {
         if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR, target_);
         if (!S_ISREG(info.st_mode)) ThrowFileError(EPERM, target_);
-        const int probe = fs.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
+        const int probe = fs.open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
         if (probe < 0) ThrowFileError(errno, target_);
         fs.close(probe);
         targetMode_ = info.st_mode & 07777;
         keepMode_ = true;
-    } else if (errno != ENOENT) {
-        ThrowFileError(errno, target_);
     }
 
     // Everything that can fail without a trace comes before the new file exists.
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        temporary_ = temporaryName(path);
+        temporary_ = temporaryName(target_);
         fd_ = fs.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt == 100)) ThrowFileError(errno, target_);
     }
@@ -128,5 +160,5 @@ void LineWriter::commit() {
     if (closed != 0) fail(errno);
     if (fs.rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
     done_ = true;
-    syncFolder(FolderOf(target_));
+    syncFolder(fs, FolderOf(target_));
 }

@@ -12,6 +12,10 @@
 // it to disk and only then puts it in place of the target. Until then, and after
 // any failure, an existing target keeps its old content and the new file is
 // removed. File errors throw EInOutError.
+//
+// The target is the file at the end of the path's symbolic links, followed as the
+// system follows them; the links stay links. A link that points nowhere gets the
+// file it names, as the shell's > does.
 class LineWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
@@ -44,7 +48,7 @@ private:
     [[noreturn]] void fail(int errorCode);
     void discard() noexcept;
 
-    std::string target_;
+    std::string target_;  // the path with its links followed
     std::string temporary_;
     int fd_ = -1;
     mode_t targetMode_ = 0;
