@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "Errors.h"
@@ -60,6 +61,8 @@ private slots:
 
     void writesThroughSymbolicLinks_data();
     void writesThroughSymbolicLinks();
+    void ownerGroupAndModeAreKept_data();
+    void ownerGroupAndModeAreKept();
 
 private:
     std::unique_ptr<ScratchDirectory> dir;
@@ -107,6 +110,30 @@ QByteArray startMatrix() {
     return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
            "A\r\nB\r\nC\r\nD\r\nE\r\n";
 }
+
+// File access as an ordinary user for one scope. Permission bits do not stop
+// root, so as root the file system user becomes nobody; the folders must be
+// open to that user.
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        if (!root_) return;
+        setfsuid(kNobody);
+        active_ = setfsuid(uid_t(-1)) == kNobody;
+    }
+    ~OrdinaryUser() {
+        if (root_) setfsuid(0);
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    static constexpr uid_t kNobody = 65534;
+    bool active() const { return active_; }
+
+private:
+    bool root_ = geteuid() == 0;
+    bool active_ = true;
+};
 
 // The text of the KantrelError that action throws; empty when it throws none.
 QString errorOf(const std::function<void()>& action) {
@@ -396,17 +423,14 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     old.close();
     QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
 
-    // Permission bits do not stop root; check them as an ordinary user instead,
-    // which needs the folders open to that user.
-    const bool root = geteuid() == 0;
-    if (root) {
-        QCOMPARE(::chmod(".", 0755), 0);
-        QCOMPARE(::chmod("Data", 0777), 0);
-        setfsuid(65534);
-        if (setfsuid(uid_t(-1)) != 65534) QSKIP("cannot take an ordinary user's file access");
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0777), 0);
+    QString error;
+    {
+        OrdinaryUser user;
+        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
     }
-    const QString error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
-    if (root) setfsuid(0);
 
     QCOMPARE(error, "Dateizugriff verweigert");
     QCOMPARE(ReadBytes("Data/ro.txt"), "old\r\n");
@@ -466,6 +490,9 @@ void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
     for (const bool exists : {true, false})
         QTest::addRow("file type, %s", exists ? "existing file" : "new file")
             << Call::Lstat << EIO << 0 << exists << "E/A-Fehler 5";
+    QTest::newRow("keep the owner") << Call::Fchown << EIO << 0 << true << "E/A-Fehler 5";
+    QTest::newRow("keep the mode")
+        << Call::Fchmod << ENOSPC << 0 << true << "Zu wenig Speicherplatz";
     QTest::newRow("open, access denied")
         << Call::Open << EACCES << 0 << true << "Dateizugriff verweigert";
     QTest::newRow("open, too many files")
@@ -577,6 +604,55 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     QCOMPARE(ReadBytes(target), startMatrix());
     QCOMPARE(ReadBytes("Data/x.txt"), startMatrix());
     if (targetExists) QCOMPARE(statOf(target).st_mode & 07777, mode_t(0640));
+}
+
+void TestExchangeFiles::ownerGroupAndModeAreKept_data() {
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<gid_t>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asOrdinaryUser");
+    QTest::addColumn<uid_t>("ownerAfter");
+    QTest::addColumn<gid_t>("groupAfter");
+    QTest::addColumn<int>("modeAfter");
+    QTest::newRow("another user's file")
+        << uid_t(65534) << gid_t(65534) << 0640 << false << uid_t(65534) << gid_t(65534) << 0640;
+    // The writer cannot give the new file away: it stays the writer's, and a
+    // set-user-ID or set-group-ID bit would now stand for the writer.
+    QTest::newRow("owner that cannot be kept takes the set-id bits along")
+        << uid_t(1234) << gid_t(1234) << 06666 << true << uid_t(OrdinaryUser::kNobody)
+        << gid_t(getegid()) << 0666;
+}
+
+void TestExchangeFiles::ownerGroupAndModeAreKept() {
+    QFETCH(uid_t, owner);
+    QFETCH(gid_t, group);
+    QFETCH(int, mode);
+    QFETCH(bool, asOrdinaryUser);
+    QFETCH(uid_t, ownerAfter);
+    QFETCH(gid_t, groupAfter);
+    QFETCH(int, modeAfter);
+    if (geteuid() != 0) QSKIP("only root can give a file to another user");
+    WriteBytes("Data/o.txt", "old\r\n");
+    QCOMPARE(::chown("Data/o.txt", owner, group), 0);
+    QCOMPARE(::chmod("Data/o.txt", mode_t(mode)), 0);
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0777), 0);
+
+    QString error;
+    {
+        std::optional<OrdinaryUser> user;
+        if (asOrdinaryUser) user.emplace();
+        if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("o"), BodyFormat::Matrix); });
+    }
+
+    QCOMPARE(error, QString());
+    QCOMPARE(ReadBytes("Data/o.txt"), startMatrix());
+    const struct stat info = statOf("Data/o.txt");
+    QCOMPARE(info.st_uid, ownerAfter);
+    QCOMPARE(info.st_gid, groupAfter);
+    QCOMPARE(info.st_mode & 07777, mode_t(modeAfter));
+    QCOMPARE(dataEntries(), QStringList{"o.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFiles)

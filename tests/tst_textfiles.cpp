@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ private slots:
     void targetKeepsOldContentUntilCommit();
     void withoutCommitNothingChanges();
     void replacedFileKeepsItsPermissions();
+    void newFileIsNeverOpenToMoreThanTheOld();
 
 private:
     QTemporaryDir dir;
@@ -197,6 +199,21 @@ void TestTextFiles::replacedFileKeepsItsPermissions() {
     struct stat info;
     QCOMPARE(::stat("f.txt", &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+void TestTextFiles::newFileIsNeverOpenToMoreThanTheOld() {
+    WriteBytes("f.txt", "secret\r\n");
+    QCOMPARE(::chmod("f.txt", 0600), 0);
+    const mode_t umaskBefore = ::umask(022);
+    LineWriter writer("f.txt");
+    ::umask(umaskBefore);
+    writer.writeLine("new secret");
+    QStringList others = folderEntries(".");
+    others.removeOne("f.txt");
+    QCOMPARE(others.size(), 1);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(others[0]).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)

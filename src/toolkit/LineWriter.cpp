@@ -74,15 +74,14 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
     // file would replace a target the user may not write; test the target itself,
     // without emptying it. Only a regular file is replaced: a folder, FIFO or
     // device in its place stays.
-    struct stat info;
-    if (followLinks(fs, target_, info)) {
-        if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR, target_);
-        if (!S_ISREG(info.st_mode)) ThrowFileError(EPERM, target_);
+    struct stat old;
+    const bool exists = followLinks(fs, target_, old);
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) ThrowFileError(EISDIR, target_);
+        if (!S_ISREG(old.st_mode)) ThrowFileError(EPERM, target_);
         const int probe = fs.open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
         if (probe < 0) ThrowFileError(errno, target_);
         fs.close(probe);
-        targetMode_ = info.st_mode & 07777;
-        keepMode_ = true;
     }
 
     // Everything that can fail without a trace comes before the new file exists.
@@ -92,10 +91,26 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
         fd_ = fs.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt == 100)) ThrowFileError(errno, target_);
     }
+    if (exists) keepOwnerAndMode(old);
 }
 
 LineWriter::~LineWriter() {
     discard();
+}
+
+// At once rather than at commit(), so that the new content is never open to more
+// users than the old was.
+void LineWriter::keepOwnerAndMode(const struct stat& old) {
+    FileSystem& fs = ActiveFileSystem();
+    mode_t mode = old.st_mode & 07777;
+    // Before the mode: a change of owner may clear the set-ID bits.
+    if (fs.fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        // Only a privileged writer may give a file away. The file stays the
+        // writer's then, and set-ID bits would now stand for the writer.
+        if (errno != EPERM) fail(errno);
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    }
+    if (fs.fchmod(fd_, mode) != 0) fail(errno);
 }
 
 void LineWriter::discard() noexcept {
@@ -153,7 +168,6 @@ char* LineWriter::reserve(std::size_t count) {
 void LineWriter::commit() {
     FileSystem& fs = ActiveFileSystem();
     flushBuffer();
-    if (keepMode_ && ::fchmod(fd_, targetMode_) != 0) fail(errno);
     if (fs.fsync(fd_) != 0) fail(errno);
     const int closed = fs.close(fd_);
     fd_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,10 +9,11 @@
 #include <string_view>
 
 // Writes an 8-bit text file whose every line ends in CR LF, byte for byte, with no
-// byte-order mark. The bytes go to a new file beside the target; commit() flushes
-// it to disk and only then puts it in place of the target. Until then, and after
-// any failure, an existing target keeps its old content and the new file is
-// removed. File errors throw EInOutError.
+// byte-order mark. The bytes go to a new file beside the target, with the target's
+// owner, group and mode where the system allows; commit() flushes it to disk and
+// only then puts it in place of the target. Until then, and after any failure, an
+// existing target keeps its old content and the new file is removed. File errors
+// throw EInOutError.
 //
 // The target is the file at the end of the path's symbolic links, followed as the
 // system follows them; the links stay links. A link that points nowhere gets the
@@ -44,6 +46,7 @@ public:
     void commit();
 
 private:
+    void keepOwnerAndMode(const struct stat& old);
     void flushBuffer();
     [[noreturn]] void fail(int errorCode);
     void discard() noexcept;
@@ -51,8 +54,6 @@ private:
     std::string target_;  // the path with its links followed
     std::string temporary_;
     int fd_ = -1;
-    mode_t targetMode_ = 0;
-    bool keepMode_ = false;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
