@@ -61,8 +61,13 @@ private slots:
 
     void writesThroughSymbolicLinks_data();
     void writesThroughSymbolicLinks();
+    void hardLinkedFileIsWrittenInPlace();
     void ownerGroupAndModeAreKept_data();
     void ownerGroupAndModeAreKept();
+    void readOnlyFolderIsWrittenInPlace();
+    void failingInPlaceWriteRestoresTheOldFile_data();
+    void failingInPlaceWriteRestoresTheOldFile();
+    void failedRestoreLeavesTheOldContentBeside();
 
 private:
     std::unique_ptr<ScratchDirectory> dir;
@@ -109,6 +114,13 @@ QString linkText(const QString& path) {
 QByteArray startMatrix() {
     return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
            "A\r\nB\r\nC\r\nD\r\nE\r\n";
+}
+
+// Fills the matrix with some 5 MB of export, more than one write.
+void makeLargeDocument() {
+    std::mt19937 random(5);
+    MatrixInitialisieren(700);
+    for (std::size_t i = 0; i < Matrix.cellCount(); ++i) Matrix.data()[i] = int32_t(random());
 }
 
 // File access as an ordinary user for one scope. Permission bits do not stop
@@ -606,6 +618,22 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     if (targetExists) QCOMPARE(statOf(target).st_mode & 07777, mode_t(0640));
 }
 
+void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
+    // Longer than the new content, whose end must not keep the old one's.
+    WriteBytes("Data/h.txt", QByteArray(10000, 'x'));
+    QVERIFY(QDir().mkdir("other"));
+    QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
+    const ino_t inode = statOf("Data/h.txt").st_ino;
+
+    DateiSchreiben(ExchangePath("h"), BodyFormat::Matrix);
+
+    QCOMPARE(ReadBytes("Data/h.txt"), startMatrix());
+    QCOMPARE(ReadBytes("other/h.txt"), startMatrix());
+    QCOMPARE(statOf("Data/h.txt").st_ino, inode);
+    QCOMPARE(statOf("Data/h.txt").st_nlink, nlink_t(2));
+    QCOMPARE(allFiles(), (QStringList{"Data/h.txt", "other/h.txt"}));
+}
+
 void TestExchangeFiles::ownerGroupAndModeAreKept_data() {
     QTest::addColumn<uid_t>("owner");
     QTest::addColumn<gid_t>("group");
@@ -653,6 +681,136 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
     QCOMPARE(info.st_gid, groupAfter);
     QCOMPARE(info.st_mode & 07777, mode_t(modeAfter));
     QCOMPARE(dataEntries(), QStringList{"o.txt"});
+}
+
+void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
+    WriteBytes("Data/ro.txt", QByteArray(10000, 'x'));
+    QCOMPARE(::chmod("Data/ro.txt", 0666), 0);
+    const ino_t inode = statOf("Data/ro.txt").st_ino;
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0555), 0);
+    QString error;
+    {
+        OrdinaryUser user;
+        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
+    }
+    QCOMPARE(::chmod("Data", 0755), 0);
+
+    QCOMPARE(error, QString());
+    QCOMPARE(ReadBytes("Data/ro.txt"), startMatrix());
+    QCOMPARE(statOf("Data/ro.txt").st_ino, inode);
+    QCOMPARE(dataEntries(), QStringList{"ro.txt"});
+}
+
+void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile_data() {
+    using Call = FaultyFileSystem::Call;
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<QString>("error");
+    // The old file has 51 bytes, the new one 5 385 575: failures before, at and
+    // after the old file's end, at the edges of the 1 MB buffer, at the last byte.
+    const struct {
+        const char* name;
+        Call call;
+        int code;
+        int bytes;
+        const char* text;
+    } faults[] = {
+        {"write", Call::Write, ENOSPC, 0, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 1, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 51, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 1 << 20, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, EIO, (1 << 20) + 1, "E/A-Fehler 5"},
+        {"write", Call::Write, EDQUOT, 3'000'000, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, EIO, 5'385'574, "E/A-Fehler 5"},
+        {"seek to the start", Call::Lseek, EIO, 0, "E/A-Fehler 5"},
+        {"cut to the new length", Call::Ftruncate, EIO, 0, "E/A-Fehler 5"},
+        {"flush to disk", Call::Fsync, EIO, 0, "E/A-Fehler 5"},
+        {"close", Call::Close, ENOSPC, 0, "Zu wenig Speicherplatz"},
+    };
+    for (const bool readOnlyFolder : {false, true})
+        for (const auto& f : faults)
+            QTest::addRow("%s, %s, %s after %d bytes",
+                          readOnlyFolder ? "read-only folder" : "hard link", f.name,
+                          strerror(f.code), f.bytes)
+                << readOnlyFolder << f.call << f.code << f.bytes << f.text;
+}
+
+void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(FaultyFileSystem::Call, call);
+    QFETCH(int, errorCode);
+    QFETCH(int, bytesBeforeFailure);
+    QFETCH(QString, error);
+    copyFixture("example_matrix.txt");
+    const QString target = "Data/example_matrix.txt";
+    const QByteArray old = ReadBytes(target);
+    QStringList files{target};
+    if (readOnlyFolder) {
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        QCOMPARE(::chmod(".", 0755), 0);
+        QCOMPARE(::chmod("Data", 0555), 0);
+    } else {
+        QVERIFY(QDir().mkdir("other"));
+        QCOMPARE(::link("Data/example_matrix.txt", "other/m.txt"), 0);
+        files << "other/m.txt";
+    }
+    const struct stat before = statOf(target);
+    makeLargeDocument();
+
+    // The fault hits the target only, once: the writing back of its old content
+    // gets through.
+    FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
+    faulty.limitTo(before, 1);
+    QString shown;
+    int code = 0;
+    {
+        std::optional<OrdinaryUser> user;
+        if (readOnlyFolder) user.emplace();
+        if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
+        FileSystemInPlace inPlace(faulty);
+        try {
+            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        } catch (const EInOutError& e) {
+            shown = QString::fromStdString(e.what());
+            code = e.errorCode();
+        }
+    }
+    QCOMPARE(::chmod("Data", 0755), 0);
+
+    QCOMPARE(shown, error);
+    QCOMPARE(code, errorCode);
+    for (const QString& file : files) {
+        QVERIFY(ReadBytes(file) == old);
+        QCOMPARE(statOf(file).st_ino, before.st_ino);
+    }
+    files.sort();
+    QCOMPARE(allFiles(), files);
+}
+
+void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
+    copyFixture("example_matrix.txt");
+    const QByteArray old = ReadBytes("Data/example_matrix.txt");
+    QCOMPARE(::link("Data/example_matrix.txt", "Data/m.txt"), 0);
+    makeLargeDocument();
+    // Every write to the target fails once the first megabyte is in, the writing
+    // back of the old content too.
+    FaultyFileSystem faulty(FaultyFileSystem::Call::Write, EIO, 1 << 20);
+    faulty.limitTo(statOf("Data/m.txt"), -1);
+    QString error;
+    {
+        FileSystemInPlace inPlace(faulty);
+        error = errorOf([] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+    }
+    QCOMPARE(error, "E/A-Fehler 5");
+    QStringList copies = dataEntries();
+    copies.removeOne("example_matrix.txt");
+    copies.removeOne("m.txt");
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(ReadBytes("Data/" + copies[0]) == old);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFiles)
