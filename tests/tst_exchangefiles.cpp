@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "Errors.h"
@@ -59,6 +61,16 @@ private slots:
     void failingExportKeepsTheOldFile();
     void failingRead();
 
+    void writesThroughSymbolicLinks_data();
+    void writesThroughSymbolicLinks();
+    void hardLinkedFileIsWrittenInPlace();
+    void ownerGroupAndModeAreKept_data();
+    void ownerGroupAndModeAreKept();
+    void readOnlyFolderIsWrittenInPlace();
+    void failingInPlaceWriteRestoresTheOldFile_data();
+    void failingInPlaceWriteRestoresTheOldFile();
+    void failedRestoreLeavesTheOldContentBeside();
+
 private:
     std::unique_ptr<ScratchDirectory> dir;
     IntegerCells matrixCells{2, 2};
@@ -77,6 +89,65 @@ void copyFixture(const QString& name) {
 QStringList dataEntries() {
     return QDir("Data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+// Every file and link below the working directory, links not followed, sorted.
+QStringList allFiles() {
+    QStringList files;
+    QDirIterator it(".", QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(".").relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// The text of a symbolic link, exactly; empty for anything else.
+QString linkText(const QString& path) {
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, length));
+}
+
+// What the export of the start document writes as a matrix.
+QByteArray startMatrix() {
+    return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
+           "A\r\nB\r\nC\r\nD\r\nE\r\n";
+}
+
+// Fills the matrix with some 5 MB of export, more than one write.
+void makeLargeDocument() {
+    std::mt19937 random(5);
+    MatrixInitialisieren(700);
+    for (std::size_t i = 0; i < Matrix.cellCount(); ++i) Matrix.data()[i] = int32_t(random());
+}
+
+// File access as an ordinary user for one scope. Permission bits do not stop
+// root, so as root the file system user becomes nobody; the folders must be
+// open to that user.
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        if (!root_) return;
+        setfsuid(kNobody);
+        active_ = setfsuid(uid_t(-1)) == kNobody;
+    }
+    ~OrdinaryUser() {
+        if (root_) setfsuid(0);
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    static constexpr uid_t kNobody = 65534;
+    bool active() const { return active_; }
+
+private:
+    bool root_ = geteuid() == 0;
+    bool active_ = true;
+};
 
 // The text of the KantrelError that action throws; empty when it throws none.
 QString errorOf(const std::function<void()>& action) {
@@ -404,17 +475,14 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     old.close();
     QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
 
-    // Permission bits do not stop root; check them as an ordinary user instead,
-    // which needs the folders open to that user.
-    const bool root = geteuid() == 0;
-    if (root) {
-        QCOMPARE(::chmod(".", 0755), 0);
-        QCOMPARE(::chmod("Data", 0777), 0);
-        setfsuid(65534);
-        if (setfsuid(uid_t(-1)) != 65534) QSKIP("cannot take an ordinary user's file access");
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0777), 0);
+    QString error;
+    {
+        OrdinaryUser user;
+        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
     }
-    const QString error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
-    if (root) setfsuid(0);
 
     QCOMPARE(error, "Dateizugriff verweigert");
     QCOMPARE(ReadBytes("Data/ro.txt"), "old\r\n");
@@ -471,6 +539,12 @@ void TestExchangeFiles::failingExportKeepsTheOldFile_data() {
                     QTest::addRow("%s, %s after %d bytes, %s", c.name, strerror(e.code), bytes,
                                   exists ? "existing file" : "new file")
                         << c.call << e.code << bytes << exists << e.text;
+    for (const bool exists : {true, false})
+        QTest::addRow("file type, %s", exists ? "existing file" : "new file")
+            << Call::Lstat << EIO << 0 << exists << "E/A-Fehler 5";
+    QTest::newRow("keep the owner") << Call::Fchown << EIO << 0 << true << "E/A-Fehler 5";
+    QTest::newRow("keep the mode")
+        << Call::Fchmod << ENOSPC << 0 << true << "Zu wenig Speicherplatz";
     QTest::newRow("open, access denied")
         << Call::Open << EACCES << 0 << true << "Dateizugriff verweigert";
     QTest::newRow("open, too many files")
@@ -521,6 +595,262 @@ void TestExchangeFiles::failingRead() {
         FileSystemInPlace inPlace(faulty);
         QCOMPARE(errorOf([] { DateiLesen("Data/example_matrix.txt"); }), "E/A-Fehler 5");
     }
+}
+
+void TestExchangeFiles::writesThroughSymbolicLinks_data() {
+    // Links as "path -> text"; a text beginning with @/ is absolute, below the
+    // working directory.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("relative link")
+        << QStringList{"Data/x.txt -> ../files/x.txt"} << "files/x.txt" << true << QString();
+    QTest::newRow("absolute link")
+        << QStringList{"Data/x.txt -> @/files/x.txt"} << "files/x.txt" << true << QString();
+    QTest::newRow("chain, each text relative to its own link's folder")
+        << QStringList{"Data/x.txt -> ../links/a.txt", "links/a.txt -> b.txt",
+                       "links/b.txt -> @/files/x.txt"}
+        << "files/x.txt" << true << QString();
+    QTest::newRow("link to a link beside it")
+        << QStringList{"Data/x.txt -> y.txt", "Data/y.txt -> ../files/y.txt"} << "files/y.txt"
+        << true << QString();
+    QTest::newRow("dangling link: the file it names is made")
+        << QStringList{"Data/x.txt -> ../links/a.txt", "links/a.txt -> ../files/new.txt"}
+        << "files/new.txt" << false << QString();
+    QTest::newRow("dangling link into a missing folder")
+        << QStringList{"Data/x.txt -> ../nowhere/x.txt"} << QString() << false
+        << "Ungültiger Dateiname";
+}
+
+void TestExchangeFiles::writesThroughSymbolicLinks() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QFETCH(QString, error);
+    QVERIFY(QDir().mkdir("files"));
+    QVERIFY(QDir().mkdir("links"));
+    QStringList linkPaths, linkTexts;
+    for (const QString& link : links) {
+        const QStringList parts = link.split(" -> ");
+        linkPaths << parts[0];
+        linkTexts << (parts[1].startsWith('@') ? QDir::currentPath() + parts[1].mid(1) : parts[1]);
+        QCOMPARE(::symlink(QFile::encodeName(linkTexts.back()).constData(),
+                           QFile::encodeName(linkPaths.back()).constData()),
+                 0);
+    }
+    QStringList expectedFiles = linkPaths;
+    if (targetExists) {
+        WriteBytes(target, "old\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    }
+    if (!target.isEmpty()) expectedFiles << target;
+    expectedFiles.sort();
+
+    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("x"), BodyFormat::Matrix); }), error);
+
+    // The links stay links, with their texts as they were.
+    for (qsizetype i = 0; i < linkPaths.size(); ++i) QCOMPARE(linkText(linkPaths[i]), linkTexts[i]);
+    QCOMPARE(allFiles(), expectedFiles);
+    if (target.isEmpty()) return;
+    QCOMPARE(ReadBytes(target), startMatrix());
+    QCOMPARE(ReadBytes("Data/x.txt"), startMatrix());
+    if (targetExists) QCOMPARE(statOf(target).st_mode & 07777, mode_t(0640));
+}
+
+void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
+    // Longer than the new content, whose end must not keep the old one's.
+    WriteBytes("Data/h.txt", QByteArray(10000, 'x'));
+    QVERIFY(QDir().mkdir("other"));
+    QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
+    const ino_t inode = statOf("Data/h.txt").st_ino;
+
+    DateiSchreiben(ExchangePath("h"), BodyFormat::Matrix);
+
+    QCOMPARE(ReadBytes("Data/h.txt"), startMatrix());
+    QCOMPARE(ReadBytes("other/h.txt"), startMatrix());
+    QCOMPARE(statOf("Data/h.txt").st_ino, inode);
+    QCOMPARE(statOf("Data/h.txt").st_nlink, nlink_t(2));
+    QCOMPARE(allFiles(), (QStringList{"Data/h.txt", "other/h.txt"}));
+}
+
+void TestExchangeFiles::ownerGroupAndModeAreKept_data() {
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<gid_t>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asOrdinaryUser");
+    QTest::addColumn<uid_t>("ownerAfter");
+    QTest::addColumn<gid_t>("groupAfter");
+    QTest::addColumn<int>("modeAfter");
+    QTest::newRow("another user's file")
+        << uid_t(65534) << gid_t(65534) << 0640 << false << uid_t(65534) << gid_t(65534) << 0640;
+    // The writer cannot give the new file away: it stays the writer's, and a
+    // set-user-ID or set-group-ID bit would now stand for the writer.
+    QTest::newRow("owner that cannot be kept takes the set-id bits along")
+        << uid_t(1234) << gid_t(1234) << 06666 << true << uid_t(OrdinaryUser::kNobody)
+        << gid_t(getegid()) << 0666;
+}
+
+void TestExchangeFiles::ownerGroupAndModeAreKept() {
+    QFETCH(uid_t, owner);
+    QFETCH(gid_t, group);
+    QFETCH(int, mode);
+    QFETCH(bool, asOrdinaryUser);
+    QFETCH(uid_t, ownerAfter);
+    QFETCH(gid_t, groupAfter);
+    QFETCH(int, modeAfter);
+    if (geteuid() != 0) QSKIP("only root can give a file to another user");
+    WriteBytes("Data/o.txt", "old\r\n");
+    QCOMPARE(::chown("Data/o.txt", owner, group), 0);
+    QCOMPARE(::chmod("Data/o.txt", mode_t(mode)), 0);
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0777), 0);
+
+    QString error;
+    {
+        std::optional<OrdinaryUser> user;
+        if (asOrdinaryUser) user.emplace();
+        if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("o"), BodyFormat::Matrix); });
+    }
+
+    QCOMPARE(error, QString());
+    QCOMPARE(ReadBytes("Data/o.txt"), startMatrix());
+    const struct stat info = statOf("Data/o.txt");
+    QCOMPARE(info.st_uid, ownerAfter);
+    QCOMPARE(info.st_gid, groupAfter);
+    QCOMPARE(info.st_mode & 07777, mode_t(modeAfter));
+    QCOMPARE(dataEntries(), QStringList{"o.txt"});
+}
+
+void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
+    WriteBytes("Data/ro.txt", QByteArray(10000, 'x'));
+    QCOMPARE(::chmod("Data/ro.txt", 0666), 0);
+    const ino_t inode = statOf("Data/ro.txt").st_ino;
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Data", 0555), 0);
+    QString error;
+    {
+        OrdinaryUser user;
+        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
+        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
+    }
+    QCOMPARE(::chmod("Data", 0755), 0);
+
+    QCOMPARE(error, QString());
+    QCOMPARE(ReadBytes("Data/ro.txt"), startMatrix());
+    QCOMPARE(statOf("Data/ro.txt").st_ino, inode);
+    QCOMPARE(dataEntries(), QStringList{"ro.txt"});
+}
+
+void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile_data() {
+    using Call = FaultyFileSystem::Call;
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("bytesBeforeFailure");
+    QTest::addColumn<QString>("error");
+    // The old file has 51 bytes, the new one 5 385 575: failures before, at and
+    // after the old file's end, at the edges of the 1 MB buffer, at the last byte.
+    const struct {
+        const char* name;
+        Call call;
+        int code;
+        int bytes;
+        const char* text;
+    } faults[] = {
+        {"write", Call::Write, ENOSPC, 0, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 1, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 51, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, ENOSPC, 1 << 20, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, EIO, (1 << 20) + 1, "E/A-Fehler 5"},
+        {"write", Call::Write, EDQUOT, 3'000'000, "Zu wenig Speicherplatz"},
+        {"write", Call::Write, EIO, 5'385'574, "E/A-Fehler 5"},
+        {"seek to the start", Call::Lseek, EIO, 0, "E/A-Fehler 5"},
+        {"cut to the new length", Call::Ftruncate, EIO, 0, "E/A-Fehler 5"},
+        {"flush to disk", Call::Fsync, EIO, 0, "E/A-Fehler 5"},
+        {"close", Call::Close, ENOSPC, 0, "Zu wenig Speicherplatz"},
+    };
+    for (const bool readOnlyFolder : {false, true})
+        for (const auto& f : faults)
+            QTest::addRow("%s, %s, %s after %d bytes",
+                          readOnlyFolder ? "read-only folder" : "hard link", f.name,
+                          strerror(f.code), f.bytes)
+                << readOnlyFolder << f.call << f.code << f.bytes << f.text;
+}
+
+void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(FaultyFileSystem::Call, call);
+    QFETCH(int, errorCode);
+    QFETCH(int, bytesBeforeFailure);
+    QFETCH(QString, error);
+    copyFixture("example_matrix.txt");
+    const QString target = "Data/example_matrix.txt";
+    const QByteArray old = ReadBytes(target);
+    QStringList files{target};
+    if (readOnlyFolder) {
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        QCOMPARE(::chmod(".", 0755), 0);
+        QCOMPARE(::chmod("Data", 0555), 0);
+    } else {
+        QVERIFY(QDir().mkdir("other"));
+        QCOMPARE(::link("Data/example_matrix.txt", "other/m.txt"), 0);
+        files << "other/m.txt";
+    }
+    const struct stat before = statOf(target);
+    makeLargeDocument();
+
+    // The fault hits the target only, once: the writing back of its old content
+    // gets through.
+    FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
+    faulty.limitTo(before, 1);
+    QString shown;
+    int code = 0;
+    {
+        std::optional<OrdinaryUser> user;
+        if (readOnlyFolder) user.emplace();
+        if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
+        FileSystemInPlace inPlace(faulty);
+        try {
+            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        } catch (const EInOutError& e) {
+            shown = QString::fromStdString(e.what());
+            code = e.errorCode();
+        }
+    }
+    QCOMPARE(::chmod("Data", 0755), 0);
+
+    QCOMPARE(shown, error);
+    QCOMPARE(code, errorCode);
+    for (const QString& file : files) {
+        QVERIFY(ReadBytes(file) == old);
+        QCOMPARE(statOf(file).st_ino, before.st_ino);
+    }
+    files.sort();
+    QCOMPARE(allFiles(), files);
+}
+
+void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
+    copyFixture("example_matrix.txt");
+    const QByteArray old = ReadBytes("Data/example_matrix.txt");
+    QCOMPARE(::link("Data/example_matrix.txt", "Data/m.txt"), 0);
+    makeLargeDocument();
+    // Every write to the target fails once the first megabyte is in, the writing
+    // back of the old content too.
+    FaultyFileSystem faulty(FaultyFileSystem::Call::Write, EIO, 1 << 20);
+    faulty.limitTo(statOf("Data/m.txt"), -1);
+    QString error;
+    {
+        FileSystemInPlace inPlace(faulty);
+        error = errorOf([] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+    }
+    QCOMPARE(error, "E/A-Fehler 5");
+    QStringList copies = dataEntries();
+    copies.removeOne("example_matrix.txt");
+    copies.removeOne("m.txt");
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(ReadBytes("Data/" + copies[0]) == old);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFiles)

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@ private slots:
     void targetKeepsOldContentUntilCommit();
     void withoutCommitNothingChanges();
     void replacedFileKeepsItsPermissions();
+    void newFileIsNeverOpenToMoreThanTheOld();
+    void inPlaceWriteKeepsTheOldContentBeside_data();
+    void inPlaceWriteKeepsTheOldContentBeside();
 
 private:
     QTemporaryDir dir;
@@ -55,6 +59,8 @@ QStringList folderEntries(const QString& path) {
 void TestTextFiles::init() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir::setCurrent(dir.path()));
+    // Every test starts in an empty folder.
+    for (const QString& entry : folderEntries(".")) QVERIFY(QFile::remove(entry));
 }
 
 void TestTextFiles::readsLines_data() {
@@ -197,6 +203,55 @@ void TestTextFiles::replacedFileKeepsItsPermissions() {
     struct stat info;
     QCOMPARE(::stat("f.txt", &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+void TestTextFiles::newFileIsNeverOpenToMoreThanTheOld() {
+    WriteBytes("f.txt", "secret\r\n");
+    QCOMPARE(::chmod("f.txt", 0600), 0);
+    const mode_t umaskBefore = ::umask(022);
+    LineWriter writer("f.txt");
+    ::umask(umaskBefore);
+    writer.writeLine("new secret");
+    QStringList others = folderEntries(".");
+    others.removeOne("f.txt");
+    QCOMPARE(others.size(), 1);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(others[0]).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+}
+
+void TestTextFiles::inPlaceWriteKeepsTheOldContentBeside_data() {
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("given up") << false;
+}
+
+void TestTextFiles::inPlaceWriteKeepsTheOldContentBeside() {
+    QFETCH(bool, commit);
+    const QByteArray old = QByteArray("old\r\n").repeated(50);
+    const QByteArray fresh = QByteArray("new content\r\n").repeated(100);
+    WriteBytes("f.txt", old);
+    QCOMPARE(::link("f.txt", "g.txt"), 0);
+    struct stat before;
+    QCOMPARE(::stat("f.txt", &before), 0);
+    {
+        LineWriter writer("f.txt", 16);
+        for (int i = 0; i < 100; ++i) writer.writeLine("new content");
+        // Some of the new content is in the file by now: a crash here would leave
+        // the old content in a copy beside it.
+        QStringList others = folderEntries(".");
+        others.removeOne("f.txt");
+        others.removeOne("g.txt");
+        QCOMPARE(others.size(), 1);
+        QCOMPARE(ReadBytes(others[0]), old);
+        if (commit) writer.commit();
+    }
+    QCOMPARE(ReadBytes("f.txt"), commit ? fresh : old);
+    QCOMPARE(ReadBytes("g.txt"), commit ? fresh : old);
+    struct stat after;
+    QCOMPARE(::stat("f.txt", &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(folderEntries("."), (QStringList{"f.txt", "g.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)

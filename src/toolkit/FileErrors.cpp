@@ -5,12 +5,13 @@
 #include <cerrno>
 
 #include "Errors.h"
+#include "FileSystem.h"
 
 namespace {
 
 bool isFolder(const std::string& path) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ActiveFileSystem().stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string messageFor(int errorCode, const std::string& path) {

@@ -16,6 +16,18 @@ int FileSystem::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
 
+int FileSystem::stat(const char* path, struct stat* info) {
+    return ::stat(path, info);
+}
+
+int FileSystem::lstat(const char* path, struct stat* info) {
+    return ::lstat(path, info);
+}
+
+ssize_t FileSystem::readlink(const char* path, char* buffer, std::size_t size) {
+    return ::readlink(path, buffer, size);
+}
+
 int FileSystem::fstat(int fd, struct stat* info) {
     return ::fstat(fd, info);
 }
@@ -26,6 +38,22 @@ ssize_t FileSystem::read(int fd, void* buffer, std::size_t count) {
 
 ssize_t FileSystem::write(int fd, const void* buffer, std::size_t count) {
     return ::write(fd, buffer, count);
+}
+
+off_t FileSystem::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+
+int FileSystem::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
+int FileSystem::fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
+
+int FileSystem::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
 }
 
 int FileSystem::fsync(int fd) {

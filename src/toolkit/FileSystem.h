@@ -12,9 +12,16 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual int open(const char* path, int flags, mode_t mode);
+    virtual int stat(const char* path, struct stat* info);
+    virtual int lstat(const char* path, struct stat* info);
+    virtual ssize_t readlink(const char* path, char* buffer, std::size_t size);
     virtual int fstat(int fd, struct stat* info);
     virtual ssize_t read(int fd, void* buffer, std::size_t count);
     virtual ssize_t write(int fd, const void* buffer, std::size_t count);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int ftruncate(int fd, off_t length);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fsync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);

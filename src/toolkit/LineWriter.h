@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,18 +9,37 @@
 #include <string_view>
 
 // Writes an 8-bit text file whose every line ends in CR LF, byte for byte, with no
-// byte-order mark. The bytes go to a new file beside the target; commit() flushes
-// it to disk and only then puts it in place of the target. Until then, and after
-// any failure, an existing target keeps its old content and the new file is
-// removed. File errors throw EInOutError.
+// byte-order mark. File errors throw EInOutError.
+//
+// The file written is the one at the end of the path's symbolic links, followed as
+// the system follows them; the links stay links. A link that points nowhere gets
+// the file it names, as the shell's > does.
+//
+// Usually the bytes go to a new file beside that file; commit() flushes it to disk
+// and only then renames it over the old one, with the old one's owner, group and
+// mode where the system allows. An existing file holds either its old content or
+// all of the new, whatever fails and even after a crash; after a failure the new
+// file is removed.
+//
+// Two files are written in place instead, because a new file cannot take their
+// place: one with further hard links, which a rename would cut off from the new
+// content, and one in a folder that takes no new file. Their old content is first
+// copied beside them, or into memory where the folder takes no copy. On every
+// failure, and without commit(), the old content is written back, the file
+// truncated to its old length and flushed before the error is reported; the file
+// keeps its inode and every name of it shows the same bytes. This is not atomic:
+// after a crash or power loss while the content is written, the file may hold
+// parts of both, and the copy beside, if there is one, the old content. Should
+// the writing back fail too, the copy beside stays; one in memory is lost.
 class LineWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
-    // Refuses an existing target that may not be written or is no regular file,
-    // then creates the new file. path is in the file system's encoding.
+    // Refuses an existing file that may not be written or is no regular file, then
+    // prepares the new file or the copy of the old content. path is in the file
+    // system's encoding.
     explicit LineWriter(const std::string& path, std::size_t bufferSize = kBufferSize);
-    // Without commit() the new file is removed.
+    // Without commit() the file keeps its old content.
     ~LineWriter();
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -36,21 +56,34 @@ public:
     char* reserve(std::size_t count);
     void advance(char* end) { used_ = std::size_t(end - buffer_.get()); }
 
-    // Writes the rest, flushes to disk, closes and replaces the target.
+    // Writes the rest, flushes to disk, closes and replaces the old content.
     void commit();
 
 private:
+    void keepOwnerAndMode(const struct stat& old);
+    void startInPlace(bool copyBeside);
+    bool copyOldContentBeside();
+    void keepOldContentInMemory();
+    bool restoreOldContent() noexcept;
+    void dropCopy(bool removeIt) noexcept;
     void flushBuffer();
     [[noreturn]] void fail(int errorCode);
     void discard() noexcept;
 
-    std::string target_;
-    std::string temporary_;
-    int fd_ = -1;
-    mode_t targetMode_ = 0;
-    bool keepMode_ = false;
+    std::string target_;     // the path with its links followed
+    std::string temporary_;  // the new file beside the target, until it is renamed
+    int fd_ = -1;            // the new file, or the target when written in place
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
     bool done_ = false;  // committed or discarded
+
+    // Writing in place.
+    bool inPlace_ = false;
+    bool touched_ = false;  // the target may no longer hold its old content
+    off_t written_ = 0;
+    std::string copy_;  // the old content beside the target
+    int copyFd_ = -1;
+    std::string oldContent_;  // without a copy beside
+    off_t oldSize_ = 0;
 };
