@@ -17,3 +17,15 @@ inline void PressKey(Qt::Key key) {
 inline void Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
+
+// The left button over the middle of widget, as the window system reports it: to
+// the window, which finds the widget under the mouse and keeps track of the pressed
+// one until the release.
+inline void PressInWindow(QWidget* widget) {
+    QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), widget->rect().center()));
+}
+inline void ReleaseInWindow(QWidget* widget) {
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {},
+                        widget->mapTo(widget->window(), widget->rect().center()));
+}

@@ -1,11 +1,13 @@
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
@@ -28,6 +30,7 @@ private slots:
 
     void clickActsAfterTheCheck_data();
     void clickActsAfterTheCheck();
+    void nextClickGoesWhereItIsMade();
     void tabLeavesWithTheCheck();
     void anotherWindowIsNoLeaving();
     void boxesAndTheMenuAreNoLeaving();
@@ -114,15 +117,36 @@ void TestLeavingTheGrid::clickActsAfterTheCheck() {
         if (box.text == kRepaired) seenAtTheCheck = effectSeen();
     };
 
-    QTest::mousePress(target, Qt::LeftButton);
+    PressInWindow(target);
     // Nothing shows while the button is held: a box now would take the release.
     QVERIFY(boxes->boxes.empty());
-    QTest::mouseRelease(target, Qt::LeftButton);
+    ReleaseInWindow(target);
     QCOMPARE(boxes->texts(), messages);
     QCOMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("0"));
     QVERIFY(!seenAtTheCheck);
     if (!effect.isEmpty()) QVERIFY(effectSeen());
     QVERIFY(!target->isDown());
+}
+
+void TestLeavingTheGrid::nextClickGoesWhereItIsMade() {
+    // Nothing to repair and no box: the window must still let go of the control
+    // whose click was held back, or the mouse's moves would go on going there.
+    w->SGMatrix->setCell(3, 0, QStringLiteral("Hauptbahnhof Nord"));
+    w->SGMatrix->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->SGMatrix);
+    PressInWindow(w->BInfo);
+    ReleaseInWindow(w->BInfo);
+    QCOMPARE(boxes->texts(), QStringList{"Kantrel: Editor für die gewichtete Adjazenzmatrix "
+                                         "eines Graphen"});
+
+    // Resting on a long name shows its tooltip.
+    QHeaderView* header = w->SGMatrix->horizontalHeader();
+    const QPoint name =
+        header->viewport()->mapTo(w, QPoint(header->sectionViewportPosition(1) + 10, 8));
+    QTest::mouseMove(w->windowHandle(), name - QPoint(2, 0));
+    QTest::mouseMove(w->windowHandle(), name);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Hauptbahnhof Nord")));
 }
 
 void TestLeavingTheGrid::tabLeavesWithTheCheck() {

@@ -46,6 +46,10 @@ void FocusExit::onFocusChanged(QWidget*, QWidget* now) {
 }
 
 bool FocusExit::eventFilter(QObject* object, QEvent* event) {
+    // A mouse event from the window system goes to the window first, which passes it
+    // on to the widget under the mouse and keeps track of the pressed one: only the
+    // widget's copy is held back.
+    if (!object->isWidgetType()) return false;
     switch (event->type()) {
         case QEvent::FocusIn:
             // Sent just before QApplication::focusChanged.
