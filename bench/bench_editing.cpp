@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GraphDocument.h"
-#include "GridHistory.h"
-#include "IntegerCells.h"
-#include "IntegerText.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
-#include "MessageBox.h"
 #include "RatioReporter.h"
-#include "StringGrid.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/IntegerText.h"
+#include "document/MatrixProcedures.h"
+#include "toolkit/GridHistory.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/StringGrid.h"
 
 namespace {
 

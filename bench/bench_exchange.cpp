@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "ExchangeCommands.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RatioReporter.h"
-#include "StringGrid.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "exchange/ExchangeCommands.h"
+#include "toolkit/StringGrid.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RatioReporter.h"
-#include "StringGrid.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "toolkit/StringGrid.h"
 
 namespace {
 

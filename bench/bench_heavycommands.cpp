@@ -14,15 +14,15 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "GraphDocument.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RatioReporter.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
+#include "document/GraphDocument.h"
+#include "document/MatrixProcedures.h"
+#include "forms/UKantrel.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "FileSystem.h"
+#include "textfiles/FileSystem.h"
 
 // A file system that holds its files in memory, so that the fuzzers run the real
 // readers and writers without touching the disk. It is in place for its lifetime.

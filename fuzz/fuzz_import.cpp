@@ -8,12 +8,12 @@
 #include <cstring>
 #include <optional>
 
-#include "Errors.h"
-#include "ExchangeCommands.h"
-#include "ExchangeHeader.h"
-#include "GraphDocument.h"
-#include "LineReader.h"
 #include "MemoryFileSystem.h"
+#include "document/Errors.h"
+#include "document/GraphDocument.h"
+#include "exchange/ExchangeCommands.h"
+#include "exchange/ExchangeHeader.h"
+#include "textfiles/LineReader.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Errors.h"
-#include "IntegerText.h"
+#include "document/Errors.h"
+#include "document/IntegerText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "CodePage1252.h"
+#include "document/CodePage1252.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GridCells.h"
-#include "IntegerCells.h"
-#include "TabularText.h"
+#include "document/GridCells.h"
+#include "document/IntegerCells.h"
+#include "document/TabularText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "MessageBox.h"
+#include "toolkit/MessageBox.h"
 
 // Records every box the program shows instead of showing it; restores the real
 // boxes when it goes.

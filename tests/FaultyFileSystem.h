@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "FileSystem.h"
+#include "textfiles/FileSystem.h"
 
 // A file system that fails one kind of call with a chosen error: reads and writes
 // once a number of bytes has gone through, every other kind of call at once. A failing

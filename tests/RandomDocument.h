@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WeightMatrix.h"
+#include "document/WeightMatrix.h"
 
 // Random documents for round trips: the extreme weights, negative ones and many
 // zeros, which the list leaves out.

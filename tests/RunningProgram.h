@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "BoxRecorder.h"
-#include "Startup.h"
-#include "UKantrel.h"
+#include "forms/Startup.h"
+#include "forms/UKantrel.h"
 
 // The program's windows as start-up creates them, the main window shown and
 // active, with every box recorded instead of shown.

@@ -10,14 +10,14 @@
 #include <functional>
 
 #include "GuiHelpers.h"
-#include "MessageBox.h"
 #include "RunningProgram.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "UNamenFrame.h"
-#include "UPWFrame.h"
-#include "USchutzForm.h"
+#include "forms/UKantrel.h"
+#include "forms/UNamenFrame.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // What assistive technology learns of the windows: the names and descriptions of
 // the controls, the cells and headers of the grids, and the text of the real

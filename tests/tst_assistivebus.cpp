@@ -5,16 +5,16 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "GraphDocument.h"
 #include "GuiHelpers.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "ShownText.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
+#include "document/GraphDocument.h"
+#include "document/MatrixProcedures.h"
+#include "forms/UKantrel.h"
+#include "toolkit/ShownText.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // The heavy commands of a 9999-node window with assistive technology listening, as
 // on most desktops: the accessibility bus is active (scripts/with-accessibility-bus

@@ -8,15 +8,15 @@
 
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
-#include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "SpinField.h"
-#include "Startup.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "UNamenFrame.h"
+#include "document/GraphDocument.h"
+#include "forms/Startup.h"
+#include "forms/UKantrel.h"
+#include "forms/UNamenFrame.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // Import and export through the window's buttons and the file name field, in a
 // working directory of their own.

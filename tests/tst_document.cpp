@@ -3,12 +3,12 @@
 #include <QTest>
 #include <fstream>
 
-#include "CodePage1252.h"
-#include "Errors.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
+#include "document/CodePage1252.h"
+#include "document/Errors.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.

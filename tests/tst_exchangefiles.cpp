@@ -15,16 +15,16 @@
 #include <optional>
 #include <random>
 
-#include "Errors.h"
-#include "ExchangeCommands.h"
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
-#include "FormatError.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
+#include "document/Errors.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "exchange/ExchangeCommands.h"
+#include "exchange/FormatError.h"
 
 Q_DECLARE_METATYPE(FaultyFileSystem::Call)
 

@@ -4,14 +4,14 @@
 #include <QTest>
 #include <climits>
 
-#include "Errors.h"
-#include "ExchangeCommands.h"
-#include "ExchangeHeader.h"
 #include "FileBytes.h"
-#include "FormatError.h"
-#include "LineReader.h"
-#include "ListBody.h"
-#include "MatrixBody.h"
+#include "document/Errors.h"
+#include "exchange/ExchangeCommands.h"
+#include "exchange/ExchangeHeader.h"
+#include "exchange/FormatError.h"
+#include "exchange/ListBody.h"
+#include "exchange/MatrixBody.h"
+#include "textfiles/LineReader.h"
 
 // Header, matrix body, list body and names of the exchange files, line by line.
 class TestExchangeFormat : public QObject {

@@ -11,16 +11,16 @@
 #include <QTimer>
 #include <QUndoStack>
 
-#include "GraphDocument.h"
-#include "GridHistory.h"
 #include "GuiHelpers.h"
-#include "IntegerCells.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "UNamenFrame.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "forms/UKantrel.h"
+#include "forms/UNamenFrame.h"
+#include "toolkit/GridHistory.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // Editing in the grids as in a spreadsheet: the clipboard, the undo history and its
 // memory bound, and the keys that move and edit.

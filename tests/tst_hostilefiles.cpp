@@ -12,11 +12,11 @@
 #include <random>
 #include <thread>
 
-#include "Errors.h"
-#include "ExchangeCommands.h"
-#include "GraphDocument.h"
 #include "MemoryUse.h"
 #include "ScratchDirectory.h"
+#include "document/Errors.h"
+#include "document/GraphDocument.h"
+#include "exchange/ExchangeCommands.h"
 
 // Exchange files made to hurt: huge lines, a body cut off after a huge header,
 // binary garbage, paths that are no regular file. Each ends in a clear message or

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "Errors.h"
-#include "IntegerText.h"
+#include "document/Errors.h"
+#include "document/IntegerText.h"
 
 class TestIntegerText : public QObject {
     Q_OBJECT

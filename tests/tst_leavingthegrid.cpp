@@ -12,10 +12,10 @@
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "USchutzForm.h"
+#include "forms/UKantrel.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // The matrix grid's check on leaving: it runs when keyboard focus goes from the
 // grid to another control of the window, by a click or by Tab, and the click then

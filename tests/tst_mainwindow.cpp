@@ -7,19 +7,19 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Command.h"
-#include "Controls.h"
-#include "GraphDocument.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
-#include "SpinField.h"
-#include "Startup.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "UNamenFrame.h"
-#include "UPWFrame.h"
-#include "USchutzForm.h"
+#include "document/GraphDocument.h"
+#include "forms/Startup.h"
+#include "forms/UKantrel.h"
+#include "forms/UNamenFrame.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/Command.h"
+#include "toolkit/Controls.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // The main window through its real controls: start state, file mode, node count,
 // names panel, simple commands and the general error box.

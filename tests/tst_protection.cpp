@@ -5,15 +5,15 @@
 #include <QTest>
 
 #include "GuiHelpers.h"
-#include "PasswordDigest.h"
 #include "RunningProgram.h"
-#include "SpinField.h"
-#include "Startup.h"
-#include "StringGrid.h"
-#include "UKantrel.h"
-#include "UNamenFrame.h"
-#include "UPWFrame.h"
-#include "USchutzForm.h"
+#include "forms/Startup.h"
+#include "forms/UKantrel.h"
+#include "forms/UNamenFrame.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/PasswordDigest.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 // The protection mode through the real keys: activation dialog, lock panel,
 // unlocking, and what the lock leaves alone.

@@ -3,13 +3,13 @@
 #include <climits>
 #include <random>
 
-#include "ExchangeCommands.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
 #include "MemoryUse.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "exchange/ExchangeCommands.h"
 
 // Many export and import cycles of random documents in both formats: every cycle
 // gives back exactly what was exported, and the memory in use does not grow.

@@ -9,10 +9,10 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "MatrixProcedures.h"
-#include "StringGrid.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "toolkit/StringGrid.h"
 
 // Types text as the keyboard does: every key goes to whatever has the focus, so
 // the first one opens the cell editor and the rest go into it.

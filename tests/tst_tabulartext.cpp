@@ -1,9 +1,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "GridCells.h"
-#include "IntegerCells.h"
-#include "TabularText.h"
+#include "document/GridCells.h"
+#include "document/IntegerCells.h"
+#include "document/TabularText.h"
 
 // Cells as tab-separated text: what copying writes and pasting reads, as spreadsheets
 // exchange it, and the compact blocks the undo history keeps of a grid's cells.

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "FileBytes.h"
-#include "LineReader.h"
-#include "LineWriter.h"
 #include "RandomDocument.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 // The line rules of the exchange files, byte for byte, and the writer that
 // replaces a file only once the new content is complete.

@@ -1,4 +1,4 @@
-#include "CellChange.h"
+#include "document/CellChange.h"
 
 void BlockChange::swap(GridCells& cells) {
     CellBlock present = cells.saveBlock(saved_.rect);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "GridCells.h"
+#include "document/GridCells.h"
 
 // One change of a grid's value cells, as the undo history keeps it: the texts the
 // cells do not show at present. Swapping puts them back and keeps the texts they

@@ -1,4 +1,4 @@
-#include "GraphDocument.h"
+#include "document/GraphDocument.h"
 
 WeightMatrix Matrix;
 std::vector<std::string> Knotennamen;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WeightMatrix.h"
+#include "document/WeightMatrix.h"
 
 // The one graph the program edits, from start to exit. The node count n is the
 // size of Matrix and of Knotennamen; Knotennamen[k] names node k + 1 and is held

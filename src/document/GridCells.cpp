@@ -1,8 +1,8 @@
-#include "GridCells.h"
+#include "document/GridCells.h"
 
 #include <algorithm>
 
-#include "IntegerText.h"
+#include "document/IntegerText.h"
 
 std::size_t CellBlock::bytes() const {
     std::size_t total = sizeof(*this) + values.capacity() * sizeof(int32_t) +

@@ -1,10 +1,10 @@
-#include "IntegerCells.h"
+#include "document/IntegerCells.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Errors.h"
-#include "IntegerText.h"
+#include "document/Errors.h"
+#include "document/IntegerText.h"
 
 ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
     const std::size_t count = std::size_t(valueCols) * std::size_t(valueRows);

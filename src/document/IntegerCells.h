@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GridCells.h"
-#include "ZeroedBuffer.h"
+#include "document/GridCells.h"
+#include "document/ZeroedBuffer.h"
 
 // Value cells of the matrix grid. A cell's text is nearly always the plain decimal
 // of a 32-bit value, so the values are stored densely (row after row, like

@@ -1,10 +1,10 @@
-#include "IntegerText.h"
+#include "document/IntegerText.h"
 
 #include <QString>
 #include <charconv>
 
-#include "CodePage1252.h"
-#include "Errors.h"
+#include "document/CodePage1252.h"
+#include "document/Errors.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "MatrixProcedures.h"
+#include "document/MatrixProcedures.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "CodePage1252.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "IntegerText.h"
+#include "document/CodePage1252.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/IntegerText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WeightMatrix.h"
+#include "document/WeightMatrix.h"
 
 class IntegerCells;
 class TextCells;

@@ -1,8 +1,8 @@
-#include "TabularText.h"
+#include "document/TabularText.h"
 
 #include <algorithm>
 
-#include "GridCells.h"
+#include "document/GridCells.h"
 
 namespace {
 

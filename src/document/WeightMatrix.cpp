@@ -1,9 +1,9 @@
-#include "WeightMatrix.h"
+#include "document/WeightMatrix.h"
 
 #include <cstring>
 
-#include "Errors.h"
-#include "IntegerText.h"
+#include "document/Errors.h"
+#include "document/IntegerText.h"
 
 WeightMatrix WeightMatrix::zeroed(int n) {
     WeightMatrix matrix;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ZeroedBuffer.h"
+#include "document/ZeroedBuffer.h"
 
 // The n by n weights of the graph. Matrix[c][r] is the entry in row r and column c.
 // The cells are stored row after row, because the exchange files go row by row;

@@ -1,13 +1,13 @@
-#include "ExchangeCommands.h"
+#include "exchange/ExchangeCommands.h"
 
 #include <QFile>
 
-#include "GraphDocument.h"
-#include "LineReader.h"
-#include "LineWriter.h"
-#include "ListBody.h"
-#include "MatrixBody.h"
-#include "NodeNames.h"
+#include "document/GraphDocument.h"
+#include "exchange/ListBody.h"
+#include "exchange/MatrixBody.h"
+#include "exchange/NodeNames.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 namespace {
 

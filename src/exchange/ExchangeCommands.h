@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ExchangeHeader.h"
-#include "WeightMatrix.h"
+#include "document/WeightMatrix.h"
+#include "exchange/ExchangeHeader.h"
 
 // The import and export of exchange files as the main window's buttons run them,
 // without any window: paths, whole-file reading and writing, and the messages.

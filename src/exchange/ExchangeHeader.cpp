@@ -1,10 +1,10 @@
-#include "ExchangeHeader.h"
+#include "exchange/ExchangeHeader.h"
 
 #include <string>
 
-#include "IntegerText.h"
-#include "LineReader.h"
-#include "LineWriter.h"
+#include "document/IntegerText.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 void KopfSchreiben(LineWriter& file, BodyFormat format, int n) {
     file.writeLine(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "document/Errors.h"
 
 // An exchange file whose body does not fit the node count of its header: a matrix
 // line with more values than nodes, or a list entry naming a node that is not there.

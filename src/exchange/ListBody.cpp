@@ -1,12 +1,12 @@
-#include "ListBody.h"
+#include "exchange/ListBody.h"
 
 #include <QString>
 
-#include "FormatError.h"
-#include "IntegerText.h"
-#include "LineReader.h"
-#include "LineWriter.h"
-#include "WeightMatrix.h"
+#include "document/IntegerText.h"
+#include "document/WeightMatrix.h"
+#include "exchange/FormatError.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "MatrixBody.h"
+#include "exchange/MatrixBody.h"
 
 #include <QString>
 #include <cstring>
 
-#include "FormatError.h"
-#include "IntegerText.h"
-#include "LineReader.h"
-#include "LineWriter.h"
-#include "WeightMatrix.h"
+#include "document/IntegerText.h"
+#include "document/WeightMatrix.h"
+#include "exchange/FormatError.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 namespace {
 

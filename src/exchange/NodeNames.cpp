@@ -1,9 +1,9 @@
-#include "NodeNames.h"
+#include "exchange/NodeNames.h"
 
 #include <algorithm>
 
-#include "LineReader.h"
-#include "LineWriter.h"
+#include "textfiles/LineReader.h"
+#include "textfiles/LineWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "forms/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QIcon>
 #include <QStyleFactory>
 
-#include "MessageBox.h"
-#include "UKantrel.h"
-#include "USchutzForm.h"
+#include "forms/UKantrel.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/MessageBox.h"
 
 KantrelWindows CreateKantrelWindows() {
     SetApplicationTitle(QStringLiteral("Kantrel"));

@@ -1,4 +1,4 @@
-#include "UKantrel.h"
+#include "forms/UKantrel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,20 +10,20 @@
 #include <QScreen>
 #include <QSessionManager>
 
-#include "Command.h"
-#include "Controls.h"
-#include "ExchangeCommands.h"
-#include "GraphDocument.h"
-#include "IntegerCells.h"
-#include "KeyPress.h"
-#include "MatrixProcedures.h"
-#include "MessageBox.h"
-#include "PasswordDigest.h"
-#include "SpinField.h"
-#include "StringGrid.h"
-#include "UNamenFrame.h"
-#include "UPWFrame.h"
-#include "USchutzForm.h"
+#include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
+#include "exchange/ExchangeCommands.h"
+#include "forms/UNamenFrame.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/Command.h"
+#include "toolkit/Controls.h"
+#include "toolkit/KeyPress.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/PasswordDigest.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
 
 TKantrel::TKantrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

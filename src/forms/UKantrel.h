@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ExchangeHeader.h"
+#include "exchange/ExchangeHeader.h"
 
 class QFrame;
 class QGroupBox;

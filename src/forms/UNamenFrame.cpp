@@ -1,10 +1,10 @@
-#include "UNamenFrame.h"
+#include "forms/UNamenFrame.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "Controls.h"
-#include "StringGrid.h"
+#include "toolkit/Controls.h"
+#include "toolkit/StringGrid.h"
 
 TNamenFrame::TNamenFrame(QWidget* parent) : QFrame(parent) {
     resize(191, 238);

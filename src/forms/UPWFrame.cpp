@@ -1,9 +1,9 @@
-#include "UPWFrame.h"
+#include "forms/UPWFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "Controls.h"
+#include "toolkit/Controls.h"
 
 TPWFrame::TPWFrame(QWidget* parent) : QFrame(parent) {
     resize(794, 531);

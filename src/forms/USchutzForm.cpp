@@ -1,13 +1,13 @@
-#include "USchutzForm.h"
+#include "forms/USchutzForm.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "Controls.h"
-#include "KeyPress.h"
-#include "MessageBox.h"
-#include "UKantrel.h"
-#include "UPWFrame.h"
+#include "forms/UKantrel.h"
+#include "forms/UPWFrame.h"
+#include "toolkit/Controls.h"
+#include "toolkit/KeyPress.h"
+#include "toolkit/MessageBox.h"
 
 PasswordDigest SchutzPasswort;
 

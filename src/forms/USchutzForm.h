@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "PasswordDigest.h"
+#include "toolkit/PasswordDigest.h"
 
 class QLabel;
 class QLineEdit;

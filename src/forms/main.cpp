@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "Startup.h"
-#include "UKantrel.h"
+#include "forms/Startup.h"
+#include "forms/UKantrel.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,10 +1,10 @@
-#include "Command.h"
+#include "toolkit/Command.h"
 
 #include <QApplication>
 #include <exception>
 #include <new>
 
-#include "MessageBox.h"
+#include "toolkit/MessageBox.h"
 
 namespace {
 

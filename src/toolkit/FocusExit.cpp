@@ -1,4 +1,4 @@
-#include "FocusExit.h"
+#include "toolkit/FocusExit.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "GridHistory.h"
+#include "toolkit/GridHistory.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "KeyPress.h"
+#include "toolkit/KeyPress.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "Command.h"
+#include "toolkit/Command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PasswordDigest.h"
+#include "toolkit/PasswordDigest.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ShownText.h"
+#include "toolkit/ShownText.h"
 
 QString ShownText(const QString& text, qsizetype maxLength) {
     if (text.size() <= maxLength) return text;

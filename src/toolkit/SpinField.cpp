@@ -1,10 +1,10 @@
-#include "SpinField.h"
+#include "toolkit/SpinField.h"
 
 #include <QAccessible>
 #include <QLineEdit>
 #include <algorithm>
 
-#include "IntegerText.h"
+#include "document/IntegerText.h"
 
 SpinField::SpinField(int minimum, int maximum, int maxLength, QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {

@@ -1,4 +1,4 @@
-#include "StringGrid.h"
+#include "toolkit/StringGrid.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>
@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "Command.h"
-#include "FocusExit.h"
-#include "GridHistory.h"
-#include "MessageBox.h"
-#include "ShownText.h"
-#include "TabularText.h"
+#include "document/TabularText.h"
+#include "toolkit/Command.h"
+#include "toolkit/FocusExit.h"
+#include "toolkit/GridHistory.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/ShownText.h"
 
 // The value cells as a Qt model; the fixed cells are drawn by the headers and the
 // corner, straight from the store.

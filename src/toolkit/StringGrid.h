@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "CellChange.h"
-#include "GridCells.h"
+#include "document/CellChange.h"
+#include "document/GridCells.h"
 
 class GridHistory;
 class GridModel;

@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "textfiles/LineReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "FileErrors.h"
-#include "FileSystem.h"
+#include "textfiles/FileErrors.h"
+#include "textfiles/FileSystem.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FileErrors.h"
+#include "textfiles/FileErrors.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "Errors.h"
-#include "FileSystem.h"
+#include "document/Errors.h"
+#include "textfiles/FileSystem.h"
 
 namespace {
 

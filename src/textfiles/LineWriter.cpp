@@ -1,4 +1,4 @@
-#include "LineWriter.h"
+#include "textfiles/LineWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <new>
 #include <random>
 
-#include "FileErrors.h"
-#include "FileSystem.h"
+#include "textfiles/FileErrors.h"
+#include "textfiles/FileSystem.h"
 
 namespace {
 
