@@ -19,8 +19,8 @@ class QWidget;
 // name leaves the control its caption as the name (or, for an edit, the text of the
 // label whose buddy it is).
 struct AccessibleText {
-    AccessibleText(QString name = {}, QString description = {})
-        : name(std::move(name)), description(std::move(description)) {}
+    AccessibleText(QString accessibleName = {}, QString accessibleDescription = {})
+        : name(std::move(accessibleName)), description(std::move(accessibleDescription)) {}
 
     QString name;
     QString description;
