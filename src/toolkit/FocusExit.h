@@ -38,7 +38,7 @@ private:
 
     QWidget* watched_;
     bool inside_ = false;  // focus is in the widget, or went to another window from it
-    int lastFocusReason_ = 0;
+    Qt::FocusReason lastFocusReason_ = Qt::OtherFocusReason;
     Pending pending_ = Pending::Nothing;
     QPointer<QWidget> pressTarget_;
     std::unique_ptr<QMouseEvent> press_;
