@@ -24,12 +24,12 @@ QString ExchangePath(const QString& fieldText) {
 void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& weights,
                     const std::vector<std::string>& names) {
     LineWriter file(fileSystemPath(path));
-    KopfSchreiben(file, format, weights.size());
+    WriteHeader(file, format, weights.size());
     if (format == BodyFormat::Matrix)
-        MatrixSchreiben(file, weights);
+        WriteMatrixBody(file, weights);
     else
-        ListeSchreiben(file, weights);
-    NamenSchreiben(file, names);
+        WriteListBody(file, weights);
+    WriteNames(file, names);
     file.commit();
 }
 
@@ -54,11 +54,11 @@ ImportErgebnis DateiLesen(const QString& path) {
     }
     result.weights = WeightMatrix::zeroed(result.n);
     if (result.format == BodyFormat::Matrix)
-        MatrixLesen(file, result.weights);
+        ReadMatrixBody(file, result.weights);
     else
-        ListeLesen(file, result.weights);
+        ReadListBody(file, result.weights);
     result.names = DefaultNames(result.n);
-    NamenLesen(file, result.names);
+    ReadNames(file, result.names);
     return result;
 }
 

@@ -6,7 +6,7 @@
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
 
-void KopfSchreiben(LineWriter& file, BodyFormat format, int n) {
+void WriteHeader(LineWriter& file, BodyFormat format, int n) {
     file.writeLine(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");
     file.writeLine("LEN:" + IntToStr(n) + ";");
 }

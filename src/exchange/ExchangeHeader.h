@@ -10,7 +10,7 @@ class LineWriter;
 enum class BodyFormat { Matrix, List };
 
 // "ID:MATX;" or "ID:LIST;", then "LEN:<n>;".
-void KopfSchreiben(LineWriter& file, BodyFormat format, int n);
+void WriteHeader(LineWriter& file, BodyFormat format, int n);
 
 // Reads line 1: a matrix body exactly when its fourth character is "M". A line
 // shorter than four characters selects the list body.
