@@ -64,12 +64,13 @@ struct Program {
         matrixZero = dir.filePath("zero_matrix.txt");
         matrixSparse = dir.filePath("sparse_matrix.txt");
         listSparse = dir.filePath("sparse_list.txt");
-        DateiSchreiben(matrixZero, BodyFormat::Matrix, WeightMatrix::zeroed(kN), DefaultNames(kN));
+        WriteExchangeFile(matrixZero, BodyFormat::Matrix, WeightMatrix::zeroed(kN),
+                          DefaultNames(kN));
         {
             WeightMatrix sparse = WeightMatrix::zeroed(kN);
             fillSparse(sparse.data());
-            DateiSchreiben(matrixSparse, BodyFormat::Matrix, sparse, DefaultNames(kN));
-            DateiSchreiben(listSparse, BodyFormat::List, sparse, DefaultNames(kN));
+            WriteExchangeFile(matrixSparse, BodyFormat::Matrix, sparse, DefaultNames(kN));
+            WriteExchangeFile(listSparse, BodyFormat::List, sparse, DefaultNames(kN));
         }
         BindGrids(&static_cast<IntegerCells&>(grid.cells()), &names);
         holdSparseDocument();
@@ -222,7 +223,7 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
         const long long before = MemoryUse::now().resident;
         MemoryUse::resetPeak();
         state.ResumeTiming();
-        ImportErgebnis result = DateiLesen(p.matrixSparse);
+        ImportedFile result = DateiLesen(p.matrixSparse);
         DokumentEinsetzen(std::move(result.weights), std::move(result.names));
         state.PauseTiming();
         const MemoryUse after = MemoryUse::now();
@@ -239,8 +240,8 @@ BENCHMARK(BM_PeakMemoryOfImport)->Iterations(1)->Unit(benchmark::kMillisecond)->
 void importCommand(benchmark::State& state, const QString& path, bool sparse) {
     theProgram();
     for (auto _ : state) {
-        ImportErgebnis result = DateiLesen(path);
-        BENCH_REQUIRE(result.laengeKompatibel && result.n == kN);
+        ImportedFile result = DateiLesen(path);
+        BENCH_REQUIRE(result.lengthCompatible && result.n == kN);
         DokumentEinsetzen(std::move(result.weights), std::move(result.names));
     }
     BENCH_REQUIRE(sparse ? isSparse(Matrix) : Matrix == WeightMatrix::zeroed(kN));
@@ -286,7 +287,7 @@ void exportCommand(benchmark::State& state, BodyFormat format) {
     p.holdSparseDocument();
     const QString path =
         p.dir.filePath(format == BodyFormat::Matrix ? "out_matrix.txt" : "out_list.txt");
-    for (auto _ : state) DateiSchreiben(path, format);
+    for (auto _ : state) WriteExchangeFile(path, format);
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 

@@ -45,9 +45,9 @@ void TestSoak::exportImportCycles() {
         const WeightMatrix weights = RandomWeights(random, n);
         const std::vector<std::string> names = RandomNames(random, n);
 
-        DateiSchreiben(ExchangePath("soak"), format, weights, names);
-        ImportErgebnis file = DateiLesen(ExchangePath("soak"));
-        QVERIFY(file.laengeKompatibel);
+        WriteExchangeFile(ExchangePath("soak"), format, weights, names);
+        ImportedFile file = DateiLesen(ExchangePath("soak"));
+        QVERIFY(file.lengthCompatible);
         QCOMPARE(file.format, format);
         QCOMPARE(file.n, n);
         // Into the program's document and grids and back, as an import and the

@@ -21,8 +21,8 @@ QString ExchangePath(const QString& fieldText) {
     return QStringLiteral("Data/") + fieldText + QStringLiteral(".txt");
 }
 
-void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& weights,
-                    const std::vector<std::string>& names) {
+void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
+                       const std::vector<std::string>& names) {
     LineWriter file(fileSystemPath(path));
     WriteHeader(file, format, weights.size());
     if (format == BodyFormat::Matrix)
@@ -33,23 +33,23 @@ void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& 
     file.commit();
 }
 
-void DateiSchreiben(const QString& path, BodyFormat format) {
-    DateiSchreiben(path, format, Matrix, Knotennamen);
+void WriteExchangeFile(const QString& path, BodyFormat format) {
+    WriteExchangeFile(path, format, Matrix, Knotennamen);
 }
 
-QString ExportMeldung(const QString& fieldText, BodyFormat format) {
+QString ExportMessage(const QString& fieldText, BodyFormat format) {
     return QStringLiteral("Die Matrix wurde in die Datei ") + fieldText +
            (format == BodyFormat::Matrix ? QStringLiteral(".txt als Matrix geschrieben!")
                                          : QStringLiteral(".txt als Liste geschrieben!"));
 }
 
-ImportErgebnis DateiLesen(const QString& path) {
+ImportedFile DateiLesen(const QString& path) {
     LineReader file(fileSystemPath(path));
-    ImportErgebnis result;
+    ImportedFile result;
     result.format = IstMatrixDatei(file) ? BodyFormat::Matrix : BodyFormat::List;
     result.n = LaengeLesen(file);
     if (result.n < kMinNodes || result.n > kMaxNodes) {
-        result.laengeKompatibel = false;
+        result.lengthCompatible = false;
         return result;
     }
     result.weights = WeightMatrix::zeroed(result.n);
@@ -62,13 +62,13 @@ ImportErgebnis DateiLesen(const QString& path) {
     return result;
 }
 
-QString ImportMeldung(BodyFormat format, int n) {
+QString ImportMessage(BodyFormat format, int n) {
     return (format == BodyFormat::Matrix ? QStringLiteral("Eine Matrix der Größe ")
                                          : QStringLiteral("Eine Liste der Größe ")) +
            QString::number(n) + QStringLiteral(" wurde als Matrix importiert!");
 }
 
-QString LaengeInkompatibelMeldung() {
+QString IncompatibleLengthMessage() {
     return QStringLiteral(
         "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm "
         "kompatibel!");
