@@ -241,14 +241,14 @@ void TKantrel::RBImClick() {
 }
 
 void TKantrel::BExMatrixClick() {
-    exportieren(BodyFormat::Matrix);
+    exportAs(BodyFormat::Matrix);
 }
 
 void TKantrel::BExListClick() {
-    exportieren(BodyFormat::List);
+    exportAs(BodyFormat::List);
 }
 
-void TKantrel::exportieren(BodyFormat format) {
+void TKantrel::exportAs(BodyFormat format) {
     MatrixUebernehmen();
     if (EDatei->text().isEmpty()) {
         ShowMessage(QStringLiteral("Bitte Dateinamen eintragen!"));

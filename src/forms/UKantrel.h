@@ -81,7 +81,7 @@ private:
     void NamenFrame1BNamenOKClick();
     void BGetNameClick();
 
-    void exportieren(BodyFormat format);
+    void exportAs(BodyFormat format);
 
     void createControls();
     void connectHandlers();
