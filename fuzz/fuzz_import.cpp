@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char tag = size >= 4 ? char(data[3]) : 0;
     const bool matrixTag = tag == 'M' && std::find(data, data + 4, '\r') == data + 4 &&
                            std::find(data, data + 4, '\x1a') == data + 4;
-    require((result.format == BodyFormat::Matrix) == matrixTag, "body format differs from line 1");
+    require((result.format == BodyFormat::FullMatrix) == matrixTag,
+            "body format differs from line 1");
     if (!result.lengthCompatible) {
         require(result.n < kMinNodes || result.n > kMaxNodes, "accepted count refused");
         require(result.weights.empty() && result.names.empty(), "refused file yields a document");

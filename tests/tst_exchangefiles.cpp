@@ -217,30 +217,30 @@ void TestExchangeFiles::pathIsTheFieldTextAsTyped() {
 }
 
 void TestExchangeFiles::messages() {
-    QCOMPARE(ExportMessage("g1", BodyFormat::Matrix),
+    QCOMPARE(ExportMessage("g1", BodyFormat::FullMatrix),
              "Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!");
-    QCOMPARE(ExportMessage("g1", BodyFormat::List),
+    QCOMPARE(ExportMessage("g1", BodyFormat::SparseList),
              "Die Matrix wurde in die Datei g1.txt als Liste geschrieben!");
-    QCOMPARE(ImportMessage(BodyFormat::Matrix, 12),
+    QCOMPARE(ImportMessage(BodyFormat::FullMatrix, 12),
              "Eine Matrix der Größe 12 wurde als Matrix importiert!");
-    QCOMPARE(ImportMessage(BodyFormat::List, 3),
+    QCOMPARE(ImportMessage(BodyFormat::SparseList, 3),
              "Eine Liste der Größe 3 wurde als Matrix importiert!");
     QCOMPARE(IncompatibleLengthMessage(),
              "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!");
 }
 
 void TestExchangeFiles::unicodeFileName() {
-    WriteExchangeFile(ExchangePath("Größe"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("Größe"), BodyFormat::FullMatrix);
     QCOMPARE(dataEntries(), QStringList{"Größe.txt"});
     QCOMPARE(DateiLesen(ExchangePath("Größe")).n, 5);
 }
 
 void TestExchangeFiles::exportOfTheStartDocument() {
-    WriteExchangeFile(ExchangePath("g1"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("g1"), BodyFormat::FullMatrix);
     QCOMPARE(ReadBytes("Data/g1.txt"), "ID:MATX;\r\nLEN:5;\r\n" +
                                            QByteArray("0;0;0;0;0;\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
-    WriteExchangeFile(ExchangePath("g1"), BodyFormat::List);
+    WriteExchangeFile(ExchangePath("g1"), BodyFormat::SparseList);
     QCOMPARE(ReadBytes("Data/g1.txt"), "ID:LIST;\r\nLEN:5;\r\n" + QByteArray("#\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
     QCOMPARE(dataEntries(), QStringList{"g1.txt"});
@@ -252,8 +252,8 @@ void TestExchangeFiles::importsFixtures_data() {
     QTest::addColumn<QList<int>>("weights");
     QTest::addColumn<Names>("names");
     QTest::addColumn<QString>("error");
-    const auto M = BodyFormat::Matrix;
-    const auto L = BodyFormat::List;
+    const auto M = BodyFormat::FullMatrix;
+    const auto L = BodyFormat::SparseList;
     QTest::newRow("CR only") << "cr_only.txt" << M << QList<int>{0, 5, -7, 0}
                              << Names{"Anna", "Bert"} << QString();
     QTest::newRow("Ctrl-Z ends the names")
@@ -373,13 +373,13 @@ void TestExchangeFiles::importIsAllOrNothing() {
 
 void TestExchangeFiles::roundTrip_data() {
     QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    QTest::newRow("matrix") << BodyFormat::FullMatrix;
+    QTest::newRow("list") << BodyFormat::SparseList;
 }
 
 void TestExchangeFiles::roundTrip() {
     QFETCH(BodyFormat, format);
-    std::mt19937 random(format == BodyFormat::Matrix ? 3 : 4);
+    std::mt19937 random(format == BodyFormat::FullMatrix ? 3 : 4);
     for (int round = 0; round < 40; ++round) {
         const int n = round == 0 ? 300 : 1 + int(random() % 30);
         const WeightMatrix weights = RandomWeights(random, n);
@@ -396,8 +396,8 @@ void TestExchangeFiles::roundTrip() {
 
 void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
     QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    QTest::newRow("matrix") << BodyFormat::FullMatrix;
+    QTest::newRow("list") << BodyFormat::SparseList;
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile() {
@@ -443,7 +443,7 @@ void TestExchangeFiles::missingFolder() {
     QVERIFY(QDir(".").rmdir("Data"));
     if (plainFileInstead) QVERIFY(QFile("Data").open(QIODevice::WriteOnly));
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("g1")); }), "Ungültiger Dateiname");
-    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("g1"), BodyFormat::Matrix); }),
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("g1"), BodyFormat::FullMatrix); }),
              "Ungültiger Dateiname");
     QCOMPARE(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              plainFileInstead ? QStringList{"Data"} : QStringList{});
@@ -462,7 +462,7 @@ void TestExchangeFiles::missingFile() {
 void TestExchangeFiles::directoryInTheWay() {
     QVERIFY(QDir("Data").mkdir("d.txt"));
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("d")); }), "Dateizugriff verweigert");
-    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("d"), BodyFormat::List); }),
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("d"), BodyFormat::SparseList); }),
              "Dateizugriff verweigert");
     QVERIFY(QFileInfo("Data/d.txt").isDir());
     QCOMPARE(dataEntries(), QStringList{"d.txt"});
@@ -481,7 +481,7 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     {
         OrdinaryUser user;
         if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
     }
 
     QCOMPARE(error, "Dateizugriff verweigert");
@@ -495,9 +495,10 @@ void TestExchangeFiles::tooManyOpenFiles() {
     {
         NoFreeDescriptor limit;
         readError = errorOf([] { DateiLesen("Data/example_matrix.txt"); });
-        writeNewError = errorOf([] { WriteExchangeFile(ExchangePath("new"), BodyFormat::Matrix); });
+        writeNewError =
+            errorOf([] { WriteExchangeFile(ExchangePath("new"), BodyFormat::FullMatrix); });
         writeOldError =
-            errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::Matrix); });
+            errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix); });
     }
     QCOMPARE(readError, "Zu viele geöffnete Dateien");
     QCOMPARE(writeNewError, "Zu viele geöffnete Dateien");
@@ -570,7 +571,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     {
         FileSystemInPlace inPlace(faulty);
         try {
-            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::Matrix);
+            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         } catch (const EInOutError& e) {
             shown = QString::fromStdString(e.what());
             code = e.errorCode();
@@ -583,7 +584,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
 
     // Without the fault the file has one byte more than the last offset.
     if (bytesBeforeFailure == 5'385'574) {
-        WriteExchangeFile("Data/example_matrix.txt", BodyFormat::Matrix);
+        WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         QCOMPARE(QFileInfo("Data/example_matrix.txt").size(), 5'385'575);
     }
 }
@@ -647,7 +648,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     if (!target.isEmpty()) expectedFiles << target;
     expectedFiles.sort();
 
-    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("x"), BodyFormat::Matrix); }), error);
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("x"), BodyFormat::FullMatrix); }), error);
 
     // The links stay links, with their texts as they were.
     for (qsizetype i = 0; i < linkPaths.size(); ++i) QCOMPARE(linkText(linkPaths[i]), linkTexts[i]);
@@ -665,7 +666,7 @@ void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
     QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
     const ino_t inode = statOf("Data/h.txt").st_ino;
 
-    WriteExchangeFile(ExchangePath("h"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("h"), BodyFormat::FullMatrix);
 
     QCOMPARE(ReadBytes("Data/h.txt"), startMatrix());
     QCOMPARE(ReadBytes("other/h.txt"), startMatrix());
@@ -711,7 +712,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
         std::optional<OrdinaryUser> user;
         if (asOrdinaryUser) user.emplace();
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { WriteExchangeFile(ExchangePath("o"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("o"), BodyFormat::FullMatrix); });
     }
 
     QCOMPARE(error, QString());
@@ -733,7 +734,7 @@ void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
     {
         OrdinaryUser user;
         if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
     }
     QCOMPARE(::chmod("Data", 0755), 0);
 
@@ -813,7 +814,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
         FileSystemInPlace inPlace(faulty);
         try {
-            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::Matrix);
+            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         } catch (const EInOutError& e) {
             shown = QString::fromStdString(e.what());
             code = e.errorCode();
@@ -843,7 +844,8 @@ void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
     QString error;
     {
         FileSystemInPlace inPlace(faulty);
-        error = errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::Matrix); });
+        error =
+            errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix); });
     }
     QCOMPARE(error, "E/A-Fehler 5");
     QStringList copies = dataEntries();

@@ -252,7 +252,7 @@ void TestHostileFiles::noRegularFileIsRefused() {
         unblock));
     QVERIFY(endsWithin(
         std::chrono::seconds(10),
-        [&] { exportError = errorOf([&] { WriteExchangeFile(path, BodyFormat::Matrix); }); },
+        [&] { exportError = errorOf([&] { WriteExchangeFile(path, BodyFormat::FullMatrix); }); },
         unblock));
     QCOMPARE(importError, "Dateizugriff verweigert");
     QCOMPARE(exportError, "Dateizugriff verweigert");

@@ -41,7 +41,7 @@ void TestSoak::exportImportCycles() {
     for (int cycle = 0; cycle < kWarmUpCycles + kCycles; ++cycle) {
         if (cycle == kWarmUpCycles) afterWarmUp = MemoryUse::now();
         const int n = 1 + int(random() % 40);
-        const BodyFormat format = cycle % 2 ? BodyFormat::List : BodyFormat::Matrix;
+        const BodyFormat format = cycle % 2 ? BodyFormat::SparseList : BodyFormat::FullMatrix;
         const WeightMatrix weights = RandomWeights(random, n);
         const std::vector<std::string> names = RandomNames(random, n);
 

@@ -3,8 +3,7 @@
 #include <QFile>
 
 #include "document/GraphDocument.h"
-#include "exchange/ListBody.h"
-#include "exchange/MatrixBody.h"
+#include "exchange/ExchangeHeader.h"
 #include "exchange/NodeNames.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
@@ -25,10 +24,7 @@ void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatri
                        const std::vector<std::string>& names) {
     LineWriter file(fileSystemPath(path));
     WriteHeader(file, format, weights.size());
-    if (format == BodyFormat::Matrix)
-        WriteMatrixBody(file, weights);
-    else
-        WriteListBody(file, weights);
+    FormatInfo(format).writeBody(file, weights);
     WriteNames(file, names);
     file.commit();
 }
@@ -39,32 +35,29 @@ void WriteExchangeFile(const QString& path, BodyFormat format) {
 
 QString ExportMessage(const QString& fieldText, BodyFormat format) {
     return QStringLiteral("Die Matrix wurde in die Datei ") + fieldText +
-           (format == BodyFormat::Matrix ? QStringLiteral(".txt als Matrix geschrieben!")
-                                         : QStringLiteral(".txt als Liste geschrieben!"));
+           QStringLiteral(".txt als ") + FormatInfo(format).exportWord.toString() +
+           QStringLiteral(" geschrieben!");
 }
 
 ImportedFile DateiLesen(const QString& path) {
     LineReader file(fileSystemPath(path));
     ImportedFile result;
-    result.format = IstMatrixDatei(file) ? BodyFormat::Matrix : BodyFormat::List;
+    // The matrix body exactly when line 1 says so; any other line 1 means the list body.
+    result.format = IstMatrixDatei(file) ? BodyFormat::FullMatrix : BodyFormat::SparseList;
     result.n = LaengeLesen(file);
     if (result.n < kMinNodes || result.n > kMaxNodes) {
         result.lengthCompatible = false;
         return result;
     }
     result.weights = WeightMatrix::zeroed(result.n);
-    if (result.format == BodyFormat::Matrix)
-        ReadMatrixBody(file, result.weights);
-    else
-        ReadListBody(file, result.weights);
+    FormatInfo(result.format).readBody(file, result.weights);
     result.names = DefaultNames(result.n);
     ReadNames(file, result.names);
     return result;
 }
 
 QString ImportMessage(BodyFormat format, int n) {
-    return (format == BodyFormat::Matrix ? QStringLiteral("Eine Matrix der Größe ")
-                                         : QStringLiteral("Eine Liste der Größe ")) +
+    return FormatInfo(format).importSubject.toString() + QStringLiteral(" der Größe ") +
            QString::number(n) + QStringLiteral(" wurde als Matrix importiert!");
 }
 

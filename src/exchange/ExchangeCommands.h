@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/WeightMatrix.h"
-#include "exchange/ExchangeHeader.h"
+#include "exchange/BodyFormat.h"
 
 // The import and export of exchange files as the main window's buttons run them,
 // without any window: paths, whole-file reading and writing, and the messages.
@@ -30,7 +30,7 @@ struct ImportedFile {
     // False when the node count of line 2 lies outside 1 to 9999; then only n
     // and format are set.
     bool lengthCompatible = true;
-    BodyFormat format = BodyFormat::Matrix;
+    BodyFormat format = BodyFormat::FullMatrix;
     int n = 0;
     WeightMatrix weights;
     // n names: those of the file, default names for the ones it lacks.

@@ -7,7 +7,7 @@
 #include "textfiles/LineWriter.h"
 
 void WriteHeader(LineWriter& file, BodyFormat format, int n) {
-    file.writeLine(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");
+    file.writeLine(FormatInfo(format).tag);
     file.writeLine("LEN:" + IntToStr(n) + ";");
 }
 

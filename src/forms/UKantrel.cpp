@@ -241,11 +241,11 @@ void TKantrel::RBImClick() {
 }
 
 void TKantrel::BExMatrixClick() {
-    exportAs(BodyFormat::Matrix);
+    exportAs(BodyFormat::FullMatrix);
 }
 
 void TKantrel::BExListClick() {
-    exportAs(BodyFormat::List);
+    exportAs(BodyFormat::SparseList);
 }
 
 void TKantrel::exportAs(BodyFormat format) {

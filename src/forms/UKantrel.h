@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "exchange/ExchangeHeader.h"
+#include "exchange/BodyFormat.h"
 
 class QFrame;
 class QGroupBox;
