@@ -64,12 +64,13 @@ struct Program {
         matrixZero = dir.filePath("zero_matrix.txt");
         matrixSparse = dir.filePath("sparse_matrix.txt");
         listSparse = dir.filePath("sparse_list.txt");
-        DateiSchreiben(matrixZero, BodyFormat::Matrix, WeightMatrix::zeroed(kN), DefaultNames(kN));
+        WriteExchangeFile(matrixZero, BodyFormat::FullMatrix, WeightMatrix::zeroed(kN),
+                          DefaultNames(kN));
         {
             WeightMatrix sparse = WeightMatrix::zeroed(kN);
             fillSparse(sparse.data());
-            DateiSchreiben(matrixSparse, BodyFormat::Matrix, sparse, DefaultNames(kN));
-            DateiSchreiben(listSparse, BodyFormat::List, sparse, DefaultNames(kN));
+            WriteExchangeFile(matrixSparse, BodyFormat::FullMatrix, sparse, DefaultNames(kN));
+            WriteExchangeFile(listSparse, BodyFormat::SparseList, sparse, DefaultNames(kN));
         }
         BindGrids(&static_cast<IntegerCells&>(grid.cells()), &names);
         holdSparseDocument();
@@ -177,13 +178,13 @@ void bareWrite(const std::string& path, BodyFormat format, const WeightMatrix& w
                const std::vector<std::string>& names) {
     const int n = weights.size();
     BareWriter file(path);
-    file.line(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");
+    file.line(format == BodyFormat::FullMatrix ? "ID:MATX;" : "ID:LIST;");
     file.line("LEN:" + std::to_string(n) + ";");
     for (int r = 0; r < n; ++r) {
         const int32_t* row = weights.row(r);
         char* out = file.room(std::size_t(n) * 24 + 3);
         char* const limit = out + std::size_t(n) * 24 + 3;
-        if (format == BodyFormat::Matrix) {
+        if (format == BodyFormat::FullMatrix) {
             for (int c = 0; c < n; ++c) {
                 out = std::to_chars(out, limit, row[c]).ptr;
                 *out++ = ';';
@@ -222,7 +223,7 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
         const long long before = MemoryUse::now().resident;
         MemoryUse::resetPeak();
         state.ResumeTiming();
-        ImportErgebnis result = DateiLesen(p.matrixSparse);
+        ImportedFile result = DateiLesen(p.matrixSparse);
         DokumentEinsetzen(std::move(result.weights), std::move(result.names));
         state.PauseTiming();
         const MemoryUse after = MemoryUse::now();
@@ -239,8 +240,8 @@ BENCHMARK(BM_PeakMemoryOfImport)->Iterations(1)->Unit(benchmark::kMillisecond)->
 void importCommand(benchmark::State& state, const QString& path, bool sparse) {
     theProgram();
     for (auto _ : state) {
-        ImportErgebnis result = DateiLesen(path);
-        BENCH_REQUIRE(result.laengeKompatibel && result.n == kN);
+        ImportedFile result = DateiLesen(path);
+        BENCH_REQUIRE(result.lengthCompatible && result.n == kN);
         DokumentEinsetzen(std::move(result.weights), std::move(result.names));
     }
     BENCH_REQUIRE(sparse ? isSparse(Matrix) : Matrix == WeightMatrix::zeroed(kN));
@@ -285,8 +286,8 @@ void exportCommand(benchmark::State& state, BodyFormat format) {
     Program& p = theProgram();
     p.holdSparseDocument();
     const QString path =
-        p.dir.filePath(format == BodyFormat::Matrix ? "out_matrix.txt" : "out_list.txt");
-    for (auto _ : state) DateiSchreiben(path, format);
+        p.dir.filePath(format == BodyFormat::FullMatrix ? "out_matrix.txt" : "out_list.txt");
+    for (auto _ : state) WriteExchangeFile(path, format);
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
@@ -299,16 +300,16 @@ void bareWriter(benchmark::State& state, BodyFormat format) {
 }
 
 void BM_BareWriteMatrix(benchmark::State& state) {
-    bareWriter(state, BodyFormat::Matrix);
+    bareWriter(state, BodyFormat::FullMatrix);
 }
 void BM_ExportMatrix(benchmark::State& state) {
-    exportCommand(state, BodyFormat::Matrix);
+    exportCommand(state, BodyFormat::FullMatrix);
 }
 void BM_BareWriteList(benchmark::State& state) {
-    bareWriter(state, BodyFormat::List);
+    bareWriter(state, BodyFormat::SparseList);
 }
 void BM_ExportList(benchmark::State& state) {
-    exportCommand(state, BodyFormat::List);
+    exportCommand(state, BodyFormat::SparseList);
 }
 
 BENCHMARK(BM_BareWriteMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

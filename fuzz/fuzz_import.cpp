@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<int32_t> count = peekNodeCount();
     if (count && *count > kAffordableNodes && *count <= kMaxNodes) return -1;
 
-    ImportErgebnis result;
+    ImportedFile result;
     try {
         result = DateiLesen(kPath);
     } catch (const KantrelError& e) {
@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char tag = size >= 4 ? char(data[3]) : 0;
     const bool matrixTag = tag == 'M' && std::find(data, data + 4, '\r') == data + 4 &&
                            std::find(data, data + 4, '\x1a') == data + 4;
-    require((result.format == BodyFormat::Matrix) == matrixTag, "body format differs from line 1");
-    if (!result.laengeKompatibel) {
+    require((result.format == BodyFormat::FullMatrix) == matrixTag,
+            "body format differs from line 1");
+    if (!result.lengthCompatible) {
         require(result.n < kMinNodes || result.n > kMaxNodes, "accepted count refused");
         require(result.weights.empty() && result.names.empty(), "refused file yields a document");
         return 0;
@@ -87,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // CR and Ctrl-Z cannot stand in a name line; default names past 204 hold them.
     if (hasLineBreaker(result.names)) return 0;
-    DateiSchreiben(kCopy, result.format, result.weights, result.names);
+    WriteExchangeFile(kCopy, result.format, result.weights, result.names);
     require(fs.openCount() == 0, "descriptor left open after an export");
     require(fs.files.size() == 2, "export left a stray file");
-    const ImportErgebnis again = DateiLesen(kCopy);
-    require(again.laengeKompatibel && again.n == result.n, "exported count differs");
+    const ImportedFile again = DateiLesen(kCopy);
+    require(again.lengthCompatible && again.n == result.n, "exported count differs");
     require(again.format == result.format, "exported format differs");
     require(again.weights == result.weights, "exported weights differ");
     require(again.names == result.names, "exported names differ");

@@ -217,30 +217,30 @@ void TestExchangeFiles::pathIsTheFieldTextAsTyped() {
 }
 
 void TestExchangeFiles::messages() {
-    QCOMPARE(ExportMeldung("g1", BodyFormat::Matrix),
+    QCOMPARE(ExportMessage("g1", BodyFormat::FullMatrix),
              "Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!");
-    QCOMPARE(ExportMeldung("g1", BodyFormat::List),
+    QCOMPARE(ExportMessage("g1", BodyFormat::SparseList),
              "Die Matrix wurde in die Datei g1.txt als Liste geschrieben!");
-    QCOMPARE(ImportMeldung(BodyFormat::Matrix, 12),
+    QCOMPARE(ImportMessage(BodyFormat::FullMatrix, 12),
              "Eine Matrix der Größe 12 wurde als Matrix importiert!");
-    QCOMPARE(ImportMeldung(BodyFormat::List, 3),
+    QCOMPARE(ImportMessage(BodyFormat::SparseList, 3),
              "Eine Liste der Größe 3 wurde als Matrix importiert!");
-    QCOMPARE(LaengeInkompatibelMeldung(),
+    QCOMPARE(IncompatibleLengthMessage(),
              "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm kompatibel!");
 }
 
 void TestExchangeFiles::unicodeFileName() {
-    DateiSchreiben(ExchangePath("Größe"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("Größe"), BodyFormat::FullMatrix);
     QCOMPARE(dataEntries(), QStringList{"Größe.txt"});
     QCOMPARE(DateiLesen(ExchangePath("Größe")).n, 5);
 }
 
 void TestExchangeFiles::exportOfTheStartDocument() {
-    DateiSchreiben(ExchangePath("g1"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("g1"), BodyFormat::FullMatrix);
     QCOMPARE(ReadBytes("Data/g1.txt"), "ID:MATX;\r\nLEN:5;\r\n" +
                                            QByteArray("0;0;0;0;0;\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
-    DateiSchreiben(ExchangePath("g1"), BodyFormat::List);
+    WriteExchangeFile(ExchangePath("g1"), BodyFormat::SparseList);
     QCOMPARE(ReadBytes("Data/g1.txt"), "ID:LIST;\r\nLEN:5;\r\n" + QByteArray("#\r\n").repeated(5) +
                                            "A\r\nB\r\nC\r\nD\r\nE\r\n");
     QCOMPARE(dataEntries(), QStringList{"g1.txt"});
@@ -252,8 +252,8 @@ void TestExchangeFiles::importsFixtures_data() {
     QTest::addColumn<QList<int>>("weights");
     QTest::addColumn<Names>("names");
     QTest::addColumn<QString>("error");
-    const auto M = BodyFormat::Matrix;
-    const auto L = BodyFormat::List;
+    const auto M = BodyFormat::FullMatrix;
+    const auto L = BodyFormat::SparseList;
     QTest::newRow("CR only") << "cr_only.txt" << M << QList<int>{0, 5, -7, 0}
                              << Names{"Anna", "Bert"} << QString();
     QTest::newRow("Ctrl-Z ends the names")
@@ -300,10 +300,10 @@ void TestExchangeFiles::importsFixtures() {
     QFETCH(Names, names);
     QFETCH(QString, error);
     copyFixture(fixture);
-    ImportErgebnis result;
+    ImportedFile result;
     QCOMPARE(errorOf([&] { result = DateiLesen("Data/" + fixture); }), error);
     if (!error.isEmpty()) return;
-    QVERIFY(result.laengeKompatibel);
+    QVERIFY(result.lengthCompatible);
     QCOMPARE(result.format, format);
     QCOMPARE(result.n, int(names.size()));
     QCOMPARE(result.weights.size(), result.n);
@@ -322,8 +322,8 @@ void TestExchangeFiles::incompatibleLength() {
     QFETCH(QString, fixture);
     QFETCH(int, n);
     copyFixture(fixture);
-    const ImportErgebnis result = DateiLesen("Data/" + fixture);
-    QVERIFY(!result.laengeKompatibel);
+    const ImportedFile result = DateiLesen("Data/" + fixture);
+    QVERIFY(!result.lengthCompatible);
     QCOMPARE(result.n, n);
     QVERIFY(result.weights.empty());
 }
@@ -362,7 +362,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
 
     // A good file then takes effect as a whole.
     copyFixture("example_list.txt");
-    ImportErgebnis result = DateiLesen("Data/example_list.txt");
+    ImportedFile result = DateiLesen("Data/example_list.txt");
     DokumentEinsetzen(std::move(result.weights), std::move(result.names));
     QCOMPARE(Matrix[1][0], 5);
     QCOMPARE(matrixCells.text(3, 2), "5");
@@ -373,20 +373,20 @@ void TestExchangeFiles::importIsAllOrNothing() {
 
 void TestExchangeFiles::roundTrip_data() {
     QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    QTest::newRow("matrix") << BodyFormat::FullMatrix;
+    QTest::newRow("list") << BodyFormat::SparseList;
 }
 
 void TestExchangeFiles::roundTrip() {
     QFETCH(BodyFormat, format);
-    std::mt19937 random(format == BodyFormat::Matrix ? 3 : 4);
+    std::mt19937 random(format == BodyFormat::FullMatrix ? 3 : 4);
     for (int round = 0; round < 40; ++round) {
         const int n = round == 0 ? 300 : 1 + int(random() % 30);
         const WeightMatrix weights = RandomWeights(random, n);
         const std::vector<std::string> names = RandomNames(random, n);
-        DateiSchreiben(ExchangePath("r"), format, weights, names);
-        const ImportErgebnis result = DateiLesen(ExchangePath("r"));
-        QVERIFY(result.laengeKompatibel);
+        WriteExchangeFile(ExchangePath("r"), format, weights, names);
+        const ImportedFile result = DateiLesen(ExchangePath("r"));
+        QVERIFY(result.lengthCompatible);
         QCOMPARE(result.format, format);
         QCOMPARE(result.n, n);
         QVERIFY(result.weights == weights);
@@ -396,8 +396,8 @@ void TestExchangeFiles::roundTrip() {
 
 void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
     QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    QTest::newRow("matrix") << BodyFormat::FullMatrix;
+    QTest::newRow("list") << BodyFormat::SparseList;
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile() {
@@ -409,14 +409,14 @@ void TestExchangeFiles::namesThatWouldBreakTheFile() {
     // bytes of a line.
     QCOMPARE(Knotennamen[204], "\r");
     QCOMPARE(Knotennamen[217], "\x1a");
-    DateiSchreiben(ExchangePath("d"), format);
+    WriteExchangeFile(ExchangePath("d"), format);
 
     const QByteArray bytes = ReadBytes("Data/d.txt");
     QVERIFY(!bytes.contains('\x1a'));
     QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
     QCOMPARE(bytes.count("\r\n"), 2 + n + n);
 
-    const ImportErgebnis result = DateiLesen(ExchangePath("d"));
+    const ImportedFile result = DateiLesen(ExchangePath("d"));
     QCOMPARE(result.n, n);
     Names expected = namesOf(DefaultNames(n));
     expected[204] = "?";
@@ -426,8 +426,8 @@ void TestExchangeFiles::namesThatWouldBreakTheFile() {
     QCOMPARE(Knotennamen[204], "\r");
 
     // Inside a name the same, and the bytes around stay.
-    DateiSchreiben(ExchangePath("e"), format, WeightMatrix::zeroed(3),
-                   {"M\xfcnster\rNord", "\x1a\x1a", "\r\nOst\n"});
+    WriteExchangeFile(ExchangePath("e"), format, WeightMatrix::zeroed(3),
+                      {"M\xfcnster\rNord", "\x1a\x1a", "\r\nOst\n"});
     QCOMPARE(namesOf(DateiLesen(ExchangePath("e")).names),
              (Names{"M\xfcnster?Nord", "??", "?\nOst\n"}));
 }
@@ -443,7 +443,7 @@ void TestExchangeFiles::missingFolder() {
     QVERIFY(QDir(".").rmdir("Data"));
     if (plainFileInstead) QVERIFY(QFile("Data").open(QIODevice::WriteOnly));
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("g1")); }), "Ungültiger Dateiname");
-    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("g1"), BodyFormat::Matrix); }),
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("g1"), BodyFormat::FullMatrix); }),
              "Ungültiger Dateiname");
     QCOMPARE(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              plainFileInstead ? QStringList{"Data"} : QStringList{});
@@ -462,7 +462,7 @@ void TestExchangeFiles::missingFile() {
 void TestExchangeFiles::directoryInTheWay() {
     QVERIFY(QDir("Data").mkdir("d.txt"));
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("d")); }), "Dateizugriff verweigert");
-    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("d"), BodyFormat::List); }),
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("d"), BodyFormat::SparseList); }),
              "Dateizugriff verweigert");
     QVERIFY(QFileInfo("Data/d.txt").isDir());
     QCOMPARE(dataEntries(), QStringList{"d.txt"});
@@ -481,7 +481,7 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     {
         OrdinaryUser user;
         if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
     }
 
     QCOMPARE(error, "Dateizugriff verweigert");
@@ -495,9 +495,10 @@ void TestExchangeFiles::tooManyOpenFiles() {
     {
         NoFreeDescriptor limit;
         readError = errorOf([] { DateiLesen("Data/example_matrix.txt"); });
-        writeNewError = errorOf([] { DateiSchreiben(ExchangePath("new"), BodyFormat::Matrix); });
+        writeNewError =
+            errorOf([] { WriteExchangeFile(ExchangePath("new"), BodyFormat::FullMatrix); });
         writeOldError =
-            errorOf([] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+            errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix); });
     }
     QCOMPARE(readError, "Zu viele geöffnete Dateien");
     QCOMPARE(writeNewError, "Zu viele geöffnete Dateien");
@@ -570,7 +571,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     {
         FileSystemInPlace inPlace(faulty);
         try {
-            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         } catch (const EInOutError& e) {
             shown = QString::fromStdString(e.what());
             code = e.errorCode();
@@ -583,7 +584,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
 
     // Without the fault the file has one byte more than the last offset.
     if (bytesBeforeFailure == 5'385'574) {
-        DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         QCOMPARE(QFileInfo("Data/example_matrix.txt").size(), 5'385'575);
     }
 }
@@ -647,7 +648,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     if (!target.isEmpty()) expectedFiles << target;
     expectedFiles.sort();
 
-    QCOMPARE(errorOf([] { DateiSchreiben(ExchangePath("x"), BodyFormat::Matrix); }), error);
+    QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("x"), BodyFormat::FullMatrix); }), error);
 
     // The links stay links, with their texts as they were.
     for (qsizetype i = 0; i < linkPaths.size(); ++i) QCOMPARE(linkText(linkPaths[i]), linkTexts[i]);
@@ -665,7 +666,7 @@ void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
     QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
     const ino_t inode = statOf("Data/h.txt").st_ino;
 
-    DateiSchreiben(ExchangePath("h"), BodyFormat::Matrix);
+    WriteExchangeFile(ExchangePath("h"), BodyFormat::FullMatrix);
 
     QCOMPARE(ReadBytes("Data/h.txt"), startMatrix());
     QCOMPARE(ReadBytes("other/h.txt"), startMatrix());
@@ -711,7 +712,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
         std::optional<OrdinaryUser> user;
         if (asOrdinaryUser) user.emplace();
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { DateiSchreiben(ExchangePath("o"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("o"), BodyFormat::FullMatrix); });
     }
 
     QCOMPARE(error, QString());
@@ -733,7 +734,7 @@ void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
     {
         OrdinaryUser user;
         if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { DateiSchreiben(ExchangePath("ro"), BodyFormat::Matrix); });
+        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
     }
     QCOMPARE(::chmod("Data", 0755), 0);
 
@@ -813,7 +814,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
         FileSystemInPlace inPlace(faulty);
         try {
-            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+            WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix);
         } catch (const EInOutError& e) {
             shown = QString::fromStdString(e.what());
             code = e.errorCode();
@@ -843,7 +844,8 @@ void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
     QString error;
     {
         FileSystemInPlace inPlace(faulty);
-        error = errorOf([] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+        error =
+            errorOf([] { WriteExchangeFile("Data/example_matrix.txt", BodyFormat::FullMatrix); });
     }
     QCOMPARE(error, "E/A-Fehler 5");
     QStringList copies = dataEntries();

@@ -215,33 +215,33 @@ void TestExchangeFormat::listLine() {
 }
 
 void TestExchangeFormat::oneNodeDocument() {
-    DateiSchreiben("f.txt", BodyFormat::Matrix, WeightMatrix::zeroed(1), {"A"});
+    WriteExchangeFile("f.txt", BodyFormat::FullMatrix, WeightMatrix::zeroed(1), {"A"});
     QCOMPARE(ReadBytes("f.txt"), "ID:MATX;\r\nLEN:1;\r\n0;\r\nA\r\n");
 }
 
 void TestExchangeFormat::bothFormatsOfTheThreeNodeExample_data() {
     QTest::addColumn<BodyFormat>("format");
     QTest::addColumn<QString>("fixture");
-    QTest::newRow("matrix") << BodyFormat::Matrix << "example_matrix.txt";
-    QTest::newRow("list") << BodyFormat::List << "example_list.txt";
+    QTest::newRow("matrix") << BodyFormat::FullMatrix << "example_matrix.txt";
+    QTest::newRow("list") << BodyFormat::SparseList << "example_list.txt";
 }
 
 void TestExchangeFormat::bothFormatsOfTheThreeNodeExample() {
     QFETCH(BodyFormat, format);
     QFETCH(QString, fixture);
-    DateiSchreiben("f.txt", format, matrixOf(3, {0, 5, 0, 0, 0, 2, 7, 0, 0}), {"A", "B", "C"});
+    WriteExchangeFile("f.txt", format, matrixOf(3, {0, 5, 0, 0, 0, 2, 7, 0, 0}), {"A", "B", "C"});
     QCOMPARE(ReadBytes("f.txt"), ReadBytes(QStringLiteral(KANTREL_TEST_DATA "/") + fixture));
 }
 
 void TestExchangeFormat::listOfAnAllZeroMatrix() {
-    DateiSchreiben("f.txt", BodyFormat::List, WeightMatrix::zeroed(4), {"", "", "", ""});
+    WriteExchangeFile("f.txt", BodyFormat::SparseList, WeightMatrix::zeroed(4), {"", "", "", ""});
     QCOMPARE(ReadBytes("f.txt"), "ID:LIST;\r\nLEN:4;\r\n#\r\n#\r\n#\r\n#\r\n\r\n\r\n\r\n\r\n");
 }
 
 void TestExchangeFormat::extremeWeights() {
     const WeightMatrix weights = matrixOf(2, {INT_MIN, -3, 0, INT_MAX});
-    DateiSchreiben("m.txt", BodyFormat::Matrix, weights, {"a", "b"});
-    DateiSchreiben("l.txt", BodyFormat::List, weights, {"a", "b"});
+    WriteExchangeFile("m.txt", BodyFormat::FullMatrix, weights, {"a", "b"});
+    WriteExchangeFile("l.txt", BodyFormat::SparseList, weights, {"a", "b"});
     QCOMPARE(ReadBytes("m.txt"),
              "ID:MATX;\r\nLEN:2;\r\n-2147483648;-3;\r\n0;2147483647;\r\na\r\nb\r\n");
     QCOMPARE(ReadBytes("l.txt"),

@@ -160,7 +160,7 @@ void TestHostileFiles::importsWithinBoundedMemory() {
 
     MemoryUse::resetPeak();
     const MemoryUse before = MemoryUse::now();
-    ImportErgebnis result;
+    ImportedFile result;
     QCOMPARE(errorOf([&] { result = DateiLesen(ExchangePath("h")); }), error);
     const MemoryUse after = MemoryUse::now();
 
@@ -173,7 +173,7 @@ void TestHostileFiles::importsWithinBoundedMemory() {
     if (kMemoryFiguresHold) QVERIFY2(grown <= allowed, qPrintable(QString::number(grown / kMB)));
 
     if (!error.isEmpty()) return;
-    QVERIFY(result.laengeKompatibel);
+    QVERIFY(result.lengthCompatible);
     QCOMPARE(result.n, n);
     QCOMPARE(result.weights.size(), n);
     QCOMPARE(result.names.size(), std::size_t(n));
@@ -252,7 +252,7 @@ void TestHostileFiles::noRegularFileIsRefused() {
         unblock));
     QVERIFY(endsWithin(
         std::chrono::seconds(10),
-        [&] { exportError = errorOf([&] { DateiSchreiben(path, BodyFormat::Matrix); }); },
+        [&] { exportError = errorOf([&] { WriteExchangeFile(path, BodyFormat::FullMatrix); }); },
         unblock));
     QCOMPARE(importError, "Dateizugriff verweigert");
     QCOMPARE(exportError, "Dateizugriff verweigert");

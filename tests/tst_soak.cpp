@@ -41,13 +41,13 @@ void TestSoak::exportImportCycles() {
     for (int cycle = 0; cycle < kWarmUpCycles + kCycles; ++cycle) {
         if (cycle == kWarmUpCycles) afterWarmUp = MemoryUse::now();
         const int n = 1 + int(random() % 40);
-        const BodyFormat format = cycle % 2 ? BodyFormat::List : BodyFormat::Matrix;
+        const BodyFormat format = cycle % 2 ? BodyFormat::SparseList : BodyFormat::FullMatrix;
         const WeightMatrix weights = RandomWeights(random, n);
         const std::vector<std::string> names = RandomNames(random, n);
 
-        DateiSchreiben(ExchangePath("soak"), format, weights, names);
-        ImportErgebnis file = DateiLesen(ExchangePath("soak"));
-        QVERIFY(file.laengeKompatibel);
+        WriteExchangeFile(ExchangePath("soak"), format, weights, names);
+        ImportedFile file = DateiLesen(ExchangePath("soak"));
+        QVERIFY(file.lengthCompatible);
         QCOMPARE(file.format, format);
         QCOMPARE(file.n, n);
         // Into the program's document and grids and back, as an import and the

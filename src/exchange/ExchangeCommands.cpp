@@ -3,8 +3,7 @@
 #include <QFile>
 
 #include "document/GraphDocument.h"
-#include "exchange/ListBody.h"
-#include "exchange/MatrixBody.h"
+#include "exchange/ExchangeHeader.h"
 #include "exchange/NodeNames.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
@@ -21,54 +20,48 @@ QString ExchangePath(const QString& fieldText) {
     return QStringLiteral("Data/") + fieldText + QStringLiteral(".txt");
 }
 
-void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& weights,
-                    const std::vector<std::string>& names) {
+void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
+                       const std::vector<std::string>& names) {
     LineWriter file(fileSystemPath(path));
-    KopfSchreiben(file, format, weights.size());
-    if (format == BodyFormat::Matrix)
-        MatrixSchreiben(file, weights);
-    else
-        ListeSchreiben(file, weights);
-    NamenSchreiben(file, names);
+    WriteHeader(file, format, weights.size());
+    FormatInfo(format).writeBody(file, weights);
+    WriteNames(file, names);
     file.commit();
 }
 
-void DateiSchreiben(const QString& path, BodyFormat format) {
-    DateiSchreiben(path, format, Matrix, Knotennamen);
+void WriteExchangeFile(const QString& path, BodyFormat format) {
+    WriteExchangeFile(path, format, Matrix, Knotennamen);
 }
 
-QString ExportMeldung(const QString& fieldText, BodyFormat format) {
+QString ExportMessage(const QString& fieldText, BodyFormat format) {
     return QStringLiteral("Die Matrix wurde in die Datei ") + fieldText +
-           (format == BodyFormat::Matrix ? QStringLiteral(".txt als Matrix geschrieben!")
-                                         : QStringLiteral(".txt als Liste geschrieben!"));
+           QStringLiteral(".txt als ") + FormatInfo(format).exportWord.toString() +
+           QStringLiteral(" geschrieben!");
 }
 
-ImportErgebnis DateiLesen(const QString& path) {
+ImportedFile DateiLesen(const QString& path) {
     LineReader file(fileSystemPath(path));
-    ImportErgebnis result;
-    result.format = IstMatrixDatei(file) ? BodyFormat::Matrix : BodyFormat::List;
+    ImportedFile result;
+    // The matrix body exactly when line 1 says so; any other line 1 means the list body.
+    result.format = IstMatrixDatei(file) ? BodyFormat::FullMatrix : BodyFormat::SparseList;
     result.n = LaengeLesen(file);
     if (result.n < kMinNodes || result.n > kMaxNodes) {
-        result.laengeKompatibel = false;
+        result.lengthCompatible = false;
         return result;
     }
     result.weights = WeightMatrix::zeroed(result.n);
-    if (result.format == BodyFormat::Matrix)
-        MatrixLesen(file, result.weights);
-    else
-        ListeLesen(file, result.weights);
+    FormatInfo(result.format).readBody(file, result.weights);
     result.names = DefaultNames(result.n);
-    NamenLesen(file, result.names);
+    ReadNames(file, result.names);
     return result;
 }
 
-QString ImportMeldung(BodyFormat format, int n) {
-    return (format == BodyFormat::Matrix ? QStringLiteral("Eine Matrix der Größe ")
-                                         : QStringLiteral("Eine Liste der Größe ")) +
+QString ImportMessage(BodyFormat format, int n) {
+    return FormatInfo(format).importSubject.toString() + QStringLiteral(" der Größe ") +
            QString::number(n) + QStringLiteral(" wurde als Matrix importiert!");
 }
 
-QString LaengeInkompatibelMeldung() {
+QString IncompatibleLengthMessage() {
     return QStringLiteral(
         "Die in der Datei angegebene \"Länge\" ist nicht mit diesem Programm "
         "kompatibel!");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/WeightMatrix.h"
-#include "exchange/ExchangeHeader.h"
+#include "exchange/BodyFormat.h"
 
 // The import and export of exchange files as the main window's buttons run them,
 // without any window: paths, whole-file reading and writing, and the messages.
@@ -16,21 +16,21 @@ QString ExchangePath(const QString& fieldText);
 // Writes header, body and names of the program's document (Matrix, Knotennamen)
 // to path. The file is replaced only once it is completely written and on disk;
 // on any error an existing file keeps its old content. Throws EInOutError.
-void DateiSchreiben(const QString& path, BodyFormat format);
+void WriteExchangeFile(const QString& path, BodyFormat format);
 // The same for any document.
-void DateiSchreiben(const QString& path, BodyFormat format, const WeightMatrix& weights,
-                    const std::vector<std::string>& names);
+void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
+                       const std::vector<std::string>& names);
 
 // "Die Matrix wurde in die Datei <text>.txt als Matrix geschrieben!" or "... als
 // Liste geschrieben!".
-QString ExportMeldung(const QString& fieldText, BodyFormat format);
+QString ExportMessage(const QString& fieldText, BodyFormat format);
 
 // A whole exchange file, read into a document of its own.
-struct ImportErgebnis {
+struct ImportedFile {
     // False when the node count of line 2 lies outside 1 to 9999; then only n
     // and format are set.
-    bool laengeKompatibel = true;
-    BodyFormat format = BodyFormat::Matrix;
+    bool lengthCompatible = true;
+    BodyFormat format = BodyFormat::FullMatrix;
     int n = 0;
     WeightMatrix weights;
     // n names: those of the file, default names for the ones it lacks.
@@ -41,11 +41,11 @@ struct ImportErgebnis {
 // document is not touched, so a failure leaves the program as it was. Throws
 // EInOutError, EConvertError, EFormatError and, for a node count whose matrix
 // cannot be had, EOutOfMemory.
-ImportErgebnis DateiLesen(const QString& path);
+ImportedFile DateiLesen(const QString& path);
 
 // "Eine Matrix der Größe <n> wurde als Matrix importiert!" or "Eine Liste der
 // Größe <n> ...".
-QString ImportMeldung(BodyFormat format, int n);
+QString ImportMessage(BodyFormat format, int n);
 
 // For a node count outside 1 to 9999.
-QString LaengeInkompatibelMeldung();
+QString IncompatibleLengthMessage();

@@ -6,8 +6,8 @@
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
 
-void KopfSchreiben(LineWriter& file, BodyFormat format, int n) {
-    file.writeLine(format == BodyFormat::Matrix ? "ID:MATX;" : "ID:LIST;");
+void WriteHeader(LineWriter& file, BodyFormat format, int n) {
+    file.writeLine(FormatInfo(format).tag);
     file.writeLine("LEN:" + IntToStr(n) + ";");
 }
 

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
+#include "exchange/BodyFormat.h"
+
 class LineReader;
 class LineWriter;
 
 // The two header lines of an exchange file: the format tag and the node count.
 
-enum class BodyFormat { Matrix, List };
-
-// "ID:MATX;" or "ID:LIST;", then "LEN:<n>;".
-void KopfSchreiben(LineWriter& file, BodyFormat format, int n);
+// The format's tag ("ID:MATX;" or "ID:LIST;"), then "LEN:<n>;".
+void WriteHeader(LineWriter& file, BodyFormat format, int n);
 
 // Reads line 1: a matrix body exactly when its fourth character is "M". A line
 // shorter than four characters selects the list body.

@@ -40,7 +40,7 @@ void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
 
 }  // namespace
 
-void ListeSchreiben(LineWriter& file, const WeightMatrix& weights) {
+void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
     const int n = weights.size();
     // "#", per entry up to eleven characters each for column and weight, "~" and
     // ";", then CR LF.
@@ -71,7 +71,7 @@ void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
     }
 }
 
-void ListeLesen(LineReader& file, WeightMatrix& weights) {
+void ReadListBody(LineReader& file, WeightMatrix& weights) {
     const int n = weights.size();
     for (int r = 0; r < n; ++r) {
         const std::string_view line = file.readLine();

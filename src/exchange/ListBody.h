@@ -16,13 +16,13 @@ class WeightMatrix;
 // nothing; text after the last separator is ignored; a later entry for the same
 // column wins.
 
-void ListeSchreiben(LineWriter& file, const WeightMatrix& weights);
+void WriteListBody(LineWriter& file, const WeightMatrix& weights);
 
 // Reads weights.size() lines into weights, which must be all zero. Per entry the
 // column is converted and checked first, then the weight: a part that is not
 // integer text throws EConvertError, a column outside 0 to n-1 EFormatError; the
 // entries stored before stay.
-void ListeLesen(LineReader& file, WeightMatrix& weights);
+void ReadListBody(LineReader& file, WeightMatrix& weights);
 
 // One body line into row (n cells); lineNumber is the line's number in the file.
 void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n);

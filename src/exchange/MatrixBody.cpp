@@ -18,7 +18,7 @@ namespace {
 
 }  // namespace
 
-void MatrixSchreiben(LineWriter& file, const WeightMatrix& weights) {
+void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights) {
     const int n = weights.size();
     // Eleven characters and ";" per value at most, then CR LF.
     const std::size_t lineRoom = std::size_t(n) * 12 + 2;
@@ -71,7 +71,7 @@ void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) 
     }
 }
 
-void MatrixLesen(LineReader& file, WeightMatrix& weights) {
+void ReadMatrixBody(LineReader& file, WeightMatrix& weights) {
     const int n = weights.size();
     for (int r = 0; r < n; ++r) {
         const std::string_view line = file.readLine();

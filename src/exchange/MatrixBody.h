@@ -10,12 +10,12 @@ class WeightMatrix;
 // The matrix body: one line per row, row 0 first; every weight of the row, column
 // 0 first, followed by ";".
 
-void MatrixSchreiben(LineWriter& file, const WeightMatrix& weights);
+void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights);
 
 // Reads weights.size() lines into weights, which must be all zero. A field that
 // is not integer text throws EConvertError, a line with more values than nodes
 // EFormatError; the entries stored before stay.
-void MatrixLesen(LineReader& file, WeightMatrix& weights);
+void ReadMatrixBody(LineReader& file, WeightMatrix& weights);
 
 // One body line into row (n cells, all zero); lineNumber is the line's number in
 // the file, for the message.

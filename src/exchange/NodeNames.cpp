@@ -14,7 +14,7 @@ bool breaksTheFile(char byte) {
 
 }  // namespace
 
-void NamenSchreiben(LineWriter& file, const std::vector<std::string>& names) {
+void WriteNames(LineWriter& file, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (std::none_of(name.begin(), name.end(), breaksTheFile)) {
             file.writeLine(name);
@@ -27,7 +27,7 @@ void NamenSchreiben(LineWriter& file, const std::vector<std::string>& names) {
     }
 }
 
-void NamenLesen(LineReader& file, std::vector<std::string>& names) {
+void ReadNames(LineReader& file, std::vector<std::string>& names) {
     for (std::string& name : names) {
         if (file.atEnd()) return;
         name = file.readLine();

@@ -10,9 +10,9 @@ class LineWriter;
 // CR or a Ctrl-Z in a name is written as "?", since the file could not give either
 // back. Default names are both: those of nodes 205 and 218, and every 256 nodes on.
 
-void NamenSchreiben(LineWriter& file, const std::vector<std::string>& names);
+void WriteNames(LineWriter& file, const std::vector<std::string>& names);
 
 // Reads a line into names[i] for i from 0 while the file has not ended, up to
 // names.size(). Names the file does not supply keep what they hold; lines after
 // the last name are never read.
-void NamenLesen(LineReader& file, std::vector<std::string>& names);
+void ReadNames(LineReader& file, std::vector<std::string>& names);

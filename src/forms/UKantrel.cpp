@@ -241,36 +241,36 @@ void TKantrel::RBImClick() {
 }
 
 void TKantrel::BExMatrixClick() {
-    exportieren(BodyFormat::Matrix);
+    exportAs(BodyFormat::FullMatrix);
 }
 
 void TKantrel::BExListClick() {
-    exportieren(BodyFormat::List);
+    exportAs(BodyFormat::SparseList);
 }
 
-void TKantrel::exportieren(BodyFormat format) {
+void TKantrel::exportAs(BodyFormat format) {
     MatrixUebernehmen();
     if (EDatei->text().isEmpty()) {
         ShowMessage(QStringLiteral("Bitte Dateinamen eintragen!"));
         return;
     }
-    DateiSchreiben(ExchangePath(EDatei->text()), format);
+    WriteExchangeFile(ExchangePath(EDatei->text()), format);
     unexportedChanges_ = false;
-    ShowMessage(ExportMeldung(EDatei->text(), format));
+    ShowMessage(ExportMessage(EDatei->text(), format));
 }
 
 void TKantrel::BImportClick() {
     // The whole file is read first; only then does the window change, so a bad
     // file leaves everything as it was.
-    ImportErgebnis file = DateiLesen(ExchangePath(EDatei->text()));
-    if (!file.laengeKompatibel) {
-        ShowMessage(LaengeInkompatibelMeldung());
+    ImportedFile file = DateiLesen(ExchangePath(EDatei->text()));
+    if (!file.lengthCompatible) {
+        ShowMessage(IncompatibleLengthMessage());
         return;
     }
     DokumentEinsetzen(std::move(file.weights), std::move(file.names));
     unexportedChanges_ = false;
     SEKnoten->setValue(file.n);
-    ShowMessage(ImportMeldung(file.format, file.n));
+    ShowMessage(ImportMessage(file.format, file.n));
 }
 
 void TKantrel::BeEndeClick() {

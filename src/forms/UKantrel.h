@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "exchange/ExchangeHeader.h"
+#include "exchange/BodyFormat.h"
 
 class QFrame;
 class QGroupBox;
@@ -81,7 +81,7 @@ private:
     void NamenFrame1BNamenOKClick();
     void BGetNameClick();
 
-    void exportieren(BodyFormat format);
+    void exportAs(BodyFormat format);
 
     void createControls();
     void connectHandlers();
