@@ -21,6 +21,10 @@ class QUndoStack;
 // selected cells as tab-separated text, Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) through
 // an undo history of bounded memory, Enter commits and moves down, F2 edits.
 // Clicking a fixed cell selects its column or row, the corner selects everything.
+//
+// The view holds its parts: the model of the value cells (GridModel), the fixed
+// rows, columns and corner drawn from the store (GridHeaders), and the painting of
+// the value cells (ValueCellDelegate).
 class StringGrid : public QTableView {
     Q_OBJECT
 public:

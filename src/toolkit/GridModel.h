@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+
+#include "document/GridCells.h"
+
+// The value cells of a GridCells store as a Qt model; the fixed cells are drawn by
+// the headers and the corner, straight from the store.
+class GridModel : public QAbstractTableModel, public GridCellsObserver {
+public:
+    GridModel(GridCells& cells, QObject* parent);
+    ~GridModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    // The display text, which painting and assistive technology read, is shortened;
+    // the editor gets the whole text.
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The fixed texts across a value column or row, for assistive technology:
+    // "B 2" above node 2's column of the matrix grid.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex&) const override;
+
+    std::function<void()> onFixedChanged;
+    std::function<void()> onBulkChange;
+    std::function<void(int col, int row, const QString& text)> onEdit;
+
+private:
+    void cellsResized() override;
+    void valuesChanged() override;
+    void valueChanged(int col, int row) override;
+    void fixedChanged() override;
+
+    GridCells& cells_;
+};
