@@ -270,54 +270,118 @@ void StringGrid::moveCurrent(int rows) {
     setCurrentIndex(model_->index(row, index.column()));
 }
 
+namespace {
+
+// A key that runs a grid command: one of the platform's standard keys, or a
+// combination that runs it on every platform.
+struct CommandKey {
+    CommandKey(QKeySequence::StandardKey key) : standard(key) {}
+    CommandKey(QKeyCombination key) : combination(key) {}
+
+    bool matches(const QKeyEvent* event) const {
+        return standard != QKeySequence::UnknownKey ? event->matches(standard)
+                                                    : event->keyCombination() == combination;
+    }
+
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
+    QKeyCombination combination;
+};
+
+}  // namespace
+
+// One editing command: its caption and the German name of its key as the context
+// menu shows them, the keys that run it, and what it does. The menu and the key
+// handling are both made from one table of them, so they cannot disagree.
+struct StringGrid::EditCommand {
+    const char* caption;
+    const char* keyText;
+    std::vector<CommandKey> keys;
+    void (StringGrid::*run)();
+    // Whether the menu offers the command now; always when there is no test.
+    bool (StringGrid::*available)() = nullptr;
+    bool separatorAfter = false;
+};
+
+const std::vector<StringGrid::EditCommand>& StringGrid::editCommands() {
+    static const std::vector<EditCommand> commands{
+        {.caption = "Rückgängig",
+         .keyText = "Strg+Z",
+         .keys = {QKeySequence::Undo},
+         .run = &StringGrid::undo,
+         .available = &StringGrid::canUndo},
+        {.caption = "Wiederholen",
+         .keyText = "Strg+Y",
+         .keys = {QKeySequence::Redo, QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+                  QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)},
+         .run = &StringGrid::redo,
+         .available = &StringGrid::canRedo,
+         .separatorAfter = true},
+        {.caption = "Ausschneiden",
+         .keyText = "Strg+X",
+         .keys = {QKeySequence::Cut},
+         .run = &StringGrid::cut},
+        {.caption = "Kopieren",
+         .keyText = "Strg+C",
+         .keys = {QKeySequence::Copy},
+         .run = &StringGrid::copy},
+        {.caption = "Einfügen",
+         .keyText = "Strg+V",
+         .keys = {QKeySequence::Paste},
+         .run = &StringGrid::paste,
+         .available = &StringGrid::canPaste},
+        {.caption = "Löschen",
+         .keyText = "Entf",
+         .keys = {QKeySequence::Delete},
+         .run = &StringGrid::clearSelected},
+    };
+    return commands;
+}
+
 void StringGrid::createActions() {
     // The keys are handled by keyPressEvent; the menu only names them, in German
     // (after the tab, QMenu's column for keys).
-    const auto action = [this](const char* text, void (StringGrid::*run)()) {
-        auto* item = new QAction(QString::fromUtf8(text), this);
-        connect(item, &QAction::triggered, this,
-                [this, run] { RunCommand([this, run] { (this->*run)(); }); });
-        return item;
-    };
-    undoAction_ = action("Rückgängig\tStrg+Z", &StringGrid::undo);
-    redoAction_ = action("Wiederholen\tStrg+Y", &StringGrid::redo);
-    cutAction_ = action("Ausschneiden\tStrg+X", &StringGrid::cut);
-    copyAction_ = action("Kopieren\tStrg+C", &StringGrid::copy);
-    pasteAction_ = action("Einfügen\tStrg+V", &StringGrid::paste);
-    deleteAction_ = action("Löschen\tEntf", &StringGrid::clearSelected);
+    for (const EditCommand& command : editCommands()) {
+        auto* action = new QAction(
+            QString::fromUtf8(command.caption) + u'\t' + QString::fromUtf8(command.keyText), this);
+        connect(action, &QAction::triggered, this,
+                [this, run = command.run] { RunCommand([this, run] { (this->*run)(); }); });
+        actions_.push_back(action);
+    }
+}
+
+bool StringGrid::canUndo() {
+    return undoStack().canUndo();
+}
+
+bool StringGrid::canRedo() {
+    return undoStack().canRedo();
+}
+
+bool StringGrid::canPaste() {
+    return !QGuiApplication::clipboard()->text().isEmpty();
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
-    undoAction_->setEnabled(undoStack().canUndo());
-    redoAction_->setEnabled(undoStack().canRedo());
-    pasteAction_->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     QMenu menu(this);
-    menu.addActions({undoAction_, redoAction_});
-    menu.addSeparator();
-    menu.addActions({cutAction_, copyAction_, pasteAction_, deleteAction_});
+    const std::vector<EditCommand>& commands = editCommands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        QAction* action = actions_[i];
+        if (commands[i].available) action->setEnabled((this->*commands[i].available)());
+        menu.addAction(action);
+        if (commands[i].separatorAfter) menu.addSeparator();
+    }
     menu.exec(event->globalPos());
 }
 
 bool StringGrid::editingShortcut(QKeyEvent* event) {
-    void (StringGrid::*run)() = nullptr;
-    if (event->matches(QKeySequence::Cut))
-        run = &StringGrid::cut;
-    else if (event->matches(QKeySequence::Copy))
-        run = &StringGrid::copy;
-    else if (event->matches(QKeySequence::Paste))
-        run = &StringGrid::paste;
-    else if (event->matches(QKeySequence::Delete))
-        run = &StringGrid::clearSelected;
-    else if (event->matches(QKeySequence::Undo))
-        run = &StringGrid::undo;
-    else if (event->matches(QKeySequence::Redo) ||
-             event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
-             event->keyCombination() ==
-                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))
-        run = &StringGrid::redo;
-    if (!run) return false;
-    RunCommand([this, run] { (this->*run)(); });
-    return true;
+    for (const EditCommand& command : editCommands()) {
+        for (const CommandKey& key : command.keys) {
+            if (!key.matches(event)) continue;
+            RunCommand([this, run = command.run] { (this->*run)(); });
+            return true;
+        }
+    }
+    return false;
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {

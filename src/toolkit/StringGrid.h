@@ -3,6 +3,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/CellChange.h"
 #include "document/GridCells.h"
@@ -88,10 +89,18 @@ protected:
                           const QItemSelection& deselected) override;
 
 private:
+    struct EditCommand;
+    // The editing commands in the order of the context menu.
+    static const std::vector<EditCommand>& editCommands();
+
     void applySizes();
     void createActions();
     bool copyToClipboard();
+    // Runs the command whose key event is; returns whether there was one.
     bool editingShortcut(QKeyEvent* event);
+    bool canUndo();
+    bool canRedo();
+    bool canPaste();
     void moveCurrent(int rows);
     // A changed cell's text through the cell editor.
     void editCell(int col, int row, const QString& text);
@@ -105,12 +114,8 @@ private:
     GridModel* model_ = nullptr;
     QWidget* corner_ = nullptr;
     GridHistory* history_ = nullptr;
-    QAction* undoAction_ = nullptr;
-    QAction* redoAction_ = nullptr;
-    QAction* cutAction_ = nullptr;
-    QAction* copyAction_ = nullptr;
-    QAction* pasteAction_ = nullptr;
-    QAction* deleteAction_ = nullptr;
+    // The menu's actions, one for each of editCommands().
+    std::vector<QAction*> actions_;
     bool changing_ = false;  // the grid's own change is under way
     // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
     // cells, or both through the corner: copy() takes those fixed cells along.
