@@ -12,6 +12,7 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "document/PasteArea.h"
 #include "document/TabularText.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
@@ -182,26 +183,12 @@ void StringGrid::clearSelected() {
 void StringGrid::paste() {
     const QString text = QGuiApplication::clipboard()->text();
     const TabularText table(text);
-    const QRect selected = selectedArea();
-    if (table.rowCount() == 0 || selected.isEmpty()) return;
-    // One value fills a larger selection; a block goes from the selection's first
-    // cell, as far as the value cells reach.
-    const bool fill = table.rowCount() == 1 && table.colCount() == 1 &&
-                      (selected.width() > 1 || selected.height() > 1);
-    const QRect area = fill ? selected
-                            : QRect(selected.topLeft(), QSize(table.colCount(), table.rowCount())) &
-                                  cells_->valueArea();
-    const bool made = changeArea(QStringLiteral("Einfügen"), area, [&] {
-        table.forEachField([&](int row, int col, QStringView field) {
-            if (fill) {
-                cells_->fill(area, field);
-                return;
-            }
-            const QPoint cell = area.topLeft() + QPoint(col, row);
-            if (area.contains(cell)) cells_->setTextQuietly(cell.x(), cell.y(), field);
-        });
-    });
-    if (made) selectArea(area);
+    const PasteTarget target =
+        PasteArea(selectedArea(), QSize(table.colCount(), table.rowCount()), cells_->valueArea());
+    if (target.area.isEmpty()) return;
+    const bool made = changeArea(QStringLiteral("Einfügen"), target.area,
+                                 [&] { PasteFields(*cells_, table, target); });
+    if (made) selectArea(target.area);
 }
 
 void StringGrid::undo() {
