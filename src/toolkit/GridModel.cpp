@@ -1,16 +1,17 @@
 #include "toolkit/GridModel.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "toolkit/ShownText.h"
 
 GridModel::GridModel(GridCells& cells, QObject* parent)
     : QAbstractTableModel(parent), cells_(cells) {
-    cells_.setObserver(this);
+    cells_.addObserver(this);
 }
 
 GridModel::~GridModel() {
-    cells_.setObserver(nullptr);
+    cells_.removeObserver(this);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
@@ -56,26 +57,46 @@ Qt::ItemFlags GridModel::flags(const QModelIndex&) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 
-void GridModel::cellsResized() {
-    beginResetModel();
-    endResetModel();
-    if (onFixedChanged) onFixedChanged();
-    if (onBulkChange) onBulkChange();
+void GridModel::cellsChanged(const CellsChange& change) {
+    switch (change.kind) {
+        case CellsChange::Kind::Cell:
+            valuesChanged(change.area);
+            break;
+        case CellsChange::Kind::Block:
+            valuesChanged(change.area);
+            if (onBulkChange) onBulkChange();
+            break;
+        case CellsChange::Kind::Fixed:
+            fixedChanged(change.area);
+            if (onFixedChanged) onFixedChanged();
+            break;
+        case CellsChange::Kind::Resized:
+            beginResetModel();
+            endResetModel();
+            if (onFixedChanged) onFixedChanged();
+            if (onBulkChange) onBulkChange();
+            break;
+    }
 }
 
-void GridModel::valuesChanged() {
-    if (cells_.valueCols() > 0 && cells_.valueRows() > 0)
-        emit dataChanged(index(0, 0), index(cells_.valueRows() - 1, cells_.valueCols() - 1));
-    if (onBulkChange) onBulkChange();
+void GridModel::valuesChanged(const QRect& area) {
+    const QRect values =
+        (area & cells_.valueArea()).translated(-cells_.fixedCols(), -cells_.fixedRows());
+    if (values.isEmpty()) return;
+    emit dataChanged(index(values.top(), values.left()), index(values.bottom(), values.right()));
 }
 
-void GridModel::valueChanged(int col, int row) {
-    const QModelIndex i = index(row, col);
-    emit dataChanged(i, i);
-}
-
-void GridModel::fixedChanged() {
-    if (cells_.valueCols() > 0) emit headerDataChanged(Qt::Horizontal, 0, cells_.valueCols() - 1);
-    if (cells_.valueRows() > 0) emit headerDataChanged(Qt::Vertical, 0, cells_.valueRows() - 1);
-    if (onFixedChanged) onFixedChanged();
+void GridModel::fixedChanged(const QRect& area) {
+    // A fixed cell above a value column belongs to that column's horizontal section,
+    // one before a value row to that row's vertical section; the corner's cells to
+    // neither.
+    const QRect values = cells_.valueArea();
+    const int firstCol = std::max(area.left(), values.left()) - values.left();
+    const int lastCol = std::min(area.right(), values.right()) - values.left();
+    if (area.top() < values.top() && firstCol <= lastCol)
+        emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
+    const int firstRow = std::max(area.top(), values.top()) - values.top();
+    const int lastRow = std::min(area.bottom(), values.bottom()) - values.top();
+    if (area.left() < values.left() && firstRow <= lastRow)
+        emit headerDataChanged(Qt::Vertical, firstRow, lastRow);
 }

@@ -23,15 +23,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex&) const override;
 
+    // After fixed cells changed, or the layout.
     std::function<void()> onFixedChanged;
+    // After value cells were written in bulk (a block, or a new layout) rather than
+    // one by one through setText().
     std::function<void()> onBulkChange;
+    // Instead of writing the text of an edited cell (grid coordinates).
     std::function<void(int col, int row, const QString& text)> onEdit;
 
 private:
-    void cellsResized() override;
-    void valuesChanged() override;
-    void valueChanged(int col, int row) override;
-    void fixedChanged() override;
+    void cellsChanged(const CellsChange& change) override;
+    // dataChanged for the value cells of area (grid coordinates), if any.
+    void valuesChanged(const QRect& area);
+    // headerDataChanged for the sections that hold fixed cells of area.
+    void fixedChanged(const QRect& area);
 
     GridCells& cells_;
 };

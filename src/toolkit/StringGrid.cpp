@@ -40,9 +40,9 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     corner_ = corner;
 
     history_ = new GridHistory(*cells_, GridHistory::kDefaultBudget, this);
-    history_->onApplied = [this](const QRect& area) {
-        notifyOwnChange();
-        if (!area.isEmpty()) selectArea(area);
+    history_->onApplied = [this](const CellChange& change) {
+        notifyOwnChange(change.bounds());
+        if (const QRect shown = change.area(); !shown.isEmpty()) selectArea(shown);
     };
     model_->onEdit = [this](int col, int row, const QString& text) {
         RunCommand([&] { editCell(col, row, text); });
@@ -224,14 +224,14 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     // Nothing before this step could be undone after it.
     history_->clear();
     changing_ = true;
-    const auto done = qScopeGuard([this] { notifyOwnChange(); });
+    const auto done = qScopeGuard([&] { notifyOwnChange(area); });
     change();
     return true;
 }
 
 void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> before,
                              const std::function<void()>& change) {
-    const auto done = qScopeGuard([this] { notifyOwnChange(); });
+    const auto done = qScopeGuard([this, area = before->bounds()] { notifyOwnChange(area); });
     changing_ = true;
     try {
         change();
@@ -243,9 +243,9 @@ void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> be
     history_->record(text, std::move(before));
 }
 
-void StringGrid::notifyOwnChange() {
+void StringGrid::notifyOwnChange(const QRect& area) {
     changing_ = true;
-    cells_->notifyValuesChanged();
+    cells_->notifyValuesChanged(area);
     changing_ = false;
     emit edited();
 }

@@ -107,8 +107,8 @@ private:
     // Changes the value cells of area as one step; asks first when the step is too
     // large to be undone. Returns whether it was made.
     bool changeArea(const QString& text, const QRect& area, const std::function<void()>& change);
-    // Repaints after a change the grid made itself, keeping the history.
-    void notifyOwnChange();
+    // Repaints area after a change the grid made itself, keeping the history.
+    void notifyOwnChange(const QRect& area);
 
     std::unique_ptr<GridCells> cells_;
     GridModel* model_ = nullptr;
