@@ -57,6 +57,7 @@ struct Program {
     QTemporaryDir dir;
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
     TextCells names{1, 1};
+    GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
     QString matrixZero, matrixSparse, listSparse;
 
     Program() {
@@ -71,10 +72,8 @@ struct Program {
             DateiSchreiben(matrixSparse, BodyFormat::Matrix, sparse, DefaultNames(kN));
             DateiSchreiben(listSparse, BodyFormat::List, sparse, DefaultNames(kN));
         }
-        BindGrids(&static_cast<IntegerCells&>(grid.cells()), &names);
         holdSparseDocument();
     }
-    ~Program() { BindGrids(nullptr, nullptr); }
 
     // Every page of document and grid resident.
     void holdSparseDocument() {

@@ -48,6 +48,7 @@ struct GridWindow {
     QWidget window;
     StringGrid* grid;
     PaintCounter viewportPaints;
+    std::optional<GridBinding> binding;
 
     GridWindow() {
         grid = new StringGrid(std::make_unique<IntegerCells>(2, 2), &window);
@@ -56,11 +57,10 @@ struct GridWindow {
         grid->setGeometry(8, 8, 585, 585);
         window.resize(700, 600);
         grid->viewport()->installEventFilter(&viewportPaints);
-        BindGrids(&cells(), nullptr);
+        binding.emplace(cells(), nullptr);
         MatrixInitialisieren(5);
         MatrixNullen();
     }
-    ~GridWindow() { BindGrids(nullptr, nullptr); }
 
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
 

@@ -3,6 +3,8 @@
 #include <QTest>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 #include "MemoryUse.h"
 #include "document/CellChange.h"
@@ -40,6 +42,7 @@ private slots:
     void installDocument();
     void resetWithoutMemoryChangesNothing_data();
     void resetWithoutMemoryChangesNothing();
+    void bindingHoldsWhileItLives();
     void observersAreToldWhereCellsChanged_data();
     void observersAreToldWhereCellsChanged();
     void removedObserverIsToldNothing();
@@ -47,16 +50,17 @@ private slots:
 private:
     IntegerCells matrixCells{2, 2};
     TextCells namesCells{1, 1};
+    std::optional<GridBinding> binding;
 };
 
 void TestDocument::init() {
-    BindGrids(&matrixCells, &namesCells);
+    binding.emplace(matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
 }
 
 void TestDocument::cleanup() {
-    BindGrids(nullptr, nullptr);
+    binding.reset();
 }
 
 void TestDocument::resetToOneNode() {
@@ -311,6 +315,24 @@ void TestDocument::resetWithoutMemoryChangesNothing() {
     QCOMPARE(matrixCells.colCount(), 7);
     QCOMPARE(matrixCells.text(3, 3), QStringLiteral("3"));
     QCOMPARE(namesCells.rowCount(), 6);
+}
+
+void TestDocument::bindingHoldsWhileItLives() {
+    IntegerCells otherCells(2, 2);
+    {
+        const GridBinding inner(otherCells, nullptr);
+        MatrixInitialisieren(3);
+        QCOMPARE(otherCells.colCount(), 5);
+        QCOMPARE(matrixCells.colCount(), 7);
+        QCOMPARE(namesCells.rowCount(), 6);
+    }
+    // The binding before it is back, the names list with it.
+    MatrixInitialisieren(4);
+    QCOMPARE(matrixCells.colCount(), 6);
+    QCOMPARE(namesCells.rowCount(), 5);
+    QCOMPARE(otherCells.colCount(), 5);
+    binding.reset();
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, MatrixNullen());
 }
 
 namespace {

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<ScratchDirectory> dir;
     IntegerCells matrixCells{2, 2};
     TextCells namesCells{1, 1};
+    std::optional<GridBinding> binding;
 };
 
 namespace {
@@ -199,14 +200,14 @@ void TestExchangeFiles::init() {
     dir.reset();  // the last test's directory goes first, with its way back
     dir = std::make_unique<ScratchDirectory>();
     QVERIFY(dir->ready());
-    BindGrids(&matrixCells, &namesCells);
+    binding.emplace(matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
 }
 
 void TestExchangeFiles::cleanup() {
     SetFileSystem(nullptr);
-    BindGrids(nullptr, nullptr);
+    binding.reset();
 }
 
 void TestExchangeFiles::pathIsTheFieldTextAsTyped() {

@@ -34,7 +34,7 @@ void TestSoak::exportImportCycles() {
     QVERIFY(dir.ready());
     IntegerCells matrixCells(2, 2);
     TextCells namesCells(1, 1);
-    BindGrids(&matrixCells, &namesCells);
+    const GridBinding binding(matrixCells, &namesCells);
 
     std::mt19937 random(2024);
     MemoryUse afterWarmUp;
@@ -59,7 +59,6 @@ void TestSoak::exportImportCycles() {
         if (Knotennamen != names) QFAIL(qPrintable(QString("names differ in cycle %1").arg(cycle)));
     }
     const MemoryUse atEnd = MemoryUse::now();
-    BindGrids(nullptr, nullptr);
 
     qInfo(
         "%d cycles after %d to warm up; resident memory %lld KB after warm-up, %lld KB at "

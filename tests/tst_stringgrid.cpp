@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
@@ -44,6 +45,7 @@ private:
     QWidget* window = nullptr;
     StringGrid* grid = nullptr;
     QPushButton* button = nullptr;
+    std::optional<GridBinding> binding;
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
 };
 
@@ -56,7 +58,7 @@ void TestStringGrid::init() {
     button = new QPushButton("other", window);
     button->setGeometry(600, 8, 80, 25);
     window->resize(700, 600);
-    BindGrids(&cells(), nullptr);
+    binding.emplace(cells(), nullptr);
     MatrixInitialisieren(5);
     MatrixNullen();
     window->show();
@@ -65,7 +67,7 @@ void TestStringGrid::init() {
 }
 
 void TestStringGrid::cleanup() {
-    BindGrids(nullptr, nullptr);
+    binding.reset();
     delete window;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
@@ -49,9 +50,13 @@ void layOutGrids(int n, ZeroedBuffer gridValues) {
 
 }  // namespace
 
-void BindGrids(IntegerCells* matrix, TextCells* names) {
-    matrixGrid = matrix;
-    namesGrid = names;
+GridBinding::GridBinding(IntegerCells& matrix, TextCells* names)
+    : previousMatrixGrid_(std::exchange(matrixGrid, &matrix)),
+      previousNamesGrid_(std::exchange(namesGrid, names)) {}
+
+GridBinding::~GridBinding() {
+    matrixGrid = previousMatrixGrid_;
+    namesGrid = previousNamesGrid_;
 }
 
 void MatrixInitialisieren(int n) {

@@ -43,9 +43,8 @@ TKantrel::TKantrel()
     RunCommand([this] { FormCreate(); });
 }
 
-TKantrel::~TKantrel() {
-    BindGrids(nullptr, nullptr);
-}
+// The grid binding goes first, then the grids with the window's children.
+TKantrel::~TKantrel() = default;
 
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
@@ -119,7 +118,7 @@ void TKantrel::createControls() {
     Label2->setBuddy(SEKnoten);
     Label3->setBuddy(EDatei);
 
-    BindGrids(&matrixCells(), &NamenFrame1->namesCells());
+    gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
 }
 
 void TKantrel::connectHandlers() {

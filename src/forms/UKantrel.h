@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
+#include "document/MatrixProcedures.h"
 #include "exchange/ExchangeHeader.h"
 
 class QFrame;
@@ -90,6 +92,8 @@ private:
     void setTabOrder();
     IntegerCells& matrixCells();
 
+    // The procedures work on this window's grids while it lives.
+    std::optional<GridBinding> gridBinding_;
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
 };
