@@ -308,6 +308,22 @@ void TKantrel::BSchutzClick() {
     schutzForm_->SPW->setFocus();
 }
 
+void TKantrel::setSchutzForm(TSchutzForm* dialog) {
+    schutzForm_ = dialog;
+    connect(dialog, &TSchutzForm::activated, this, &TKantrel::lock);
+    connect(dialog, &TSchutzForm::closedAfterActivation, this, &TKantrel::focusLock);
+}
+
+void TKantrel::lock() {
+    PWFrame1->show();
+    setControlsLocked(true);
+}
+
+void TKantrel::focusLock() {
+    activateWindow();
+    PWFrame1->PW->setFocus();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
