@@ -222,7 +222,7 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
         MemoryUse::resetPeak();
         state.ResumeTiming();
         ImportErgebnis result = DateiLesen(p.matrixSparse);
-        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+        InstallDocument(std::move(result.weights), std::move(result.names));
         state.PauseTiming();
         const MemoryUse after = MemoryUse::now();
         state.counters["RSS_before_MB"] = double(before) / (1 << 20);
@@ -240,7 +240,7 @@ void importCommand(benchmark::State& state, const QString& path, bool sparse) {
     for (auto _ : state) {
         ImportErgebnis result = DateiLesen(path);
         BENCH_REQUIRE(result.laengeKompatibel && result.n == kN);
-        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+        InstallDocument(std::move(result.weights), std::move(result.names));
     }
     BENCH_REQUIRE(sparse ? isSparse(Matrix) : Matrix == WeightMatrix::zeroed(kN));
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));

@@ -180,12 +180,12 @@ void TestDocument::repairTurnsOnlyBadCellsIntoZero() {
     matrixCells.setText(3, 3, QStringLiteral(""));
     matrixCells.setText(4, 4, QStringLiteral("1 2"));
     matrixCells.setText(5, 5, QStringLiteral(" 12"));
-    QVERIFY(MatrixZellenReparieren());
+    QVERIFY(RepairMatrixCells());
     QCOMPARE(matrixCells.text(2, 2), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(3, 3), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(4, 4), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(5, 5), QStringLiteral(" 12"));
-    QVERIFY(!MatrixZellenReparieren());
+    QVERIFY(!RepairMatrixCells());
     // The check leaves the document alone.
     QCOMPARE(Matrix[3][3], 0);
 }
@@ -228,11 +228,11 @@ void TestDocument::namenAnzeigenLeavesNumbersAlone() {
 
 void TestDocument::namesListRoundTrip() {
     namesCells.setText(1, 2, QStringLiteral("Straße €"));
-    NamenListeUebernehmen();
+    TakeNamesFromList();
     QCOMPARE(Knotennamen[1], std::string("Stra\xDF"
                                          "e \x80"));
     namesCells.setText(1, 2, QStringLiteral("lost"));
-    NamenListeFuellen();
+    FillNamesList();
     QCOMPARE(namesCells.text(1, 2), QStringLiteral("Straße €"));
 }
 
@@ -255,7 +255,7 @@ void TestDocument::editorNamesHaveNoCR() {
 void TestDocument::installDocument() {
     WeightMatrix weights = WeightMatrix::zeroed(3);
     weights[2][0] = 7;
-    DokumentEinsetzen(std::move(weights), {"X", "", "Z"});
+    InstallDocument(std::move(weights), {"X", "", "Z"});
     QCOMPARE(Matrix.size(), 3);
     QCOMPARE(matrixCells.colCount(), 5);
     QCOMPARE(matrixCells.text(4, 2), QStringLiteral("7"));
@@ -403,7 +403,7 @@ void TestDocument::observersAreToldWhereCellsChanged_data() {
     QTest::newRow("the repair on leaving") << CellsStep([](IntegerCells& cells) {
         cells.setTextQuietly(3, 3, QStringLiteral("x"));
         cells.setTextQuietly(5, 6, QStringLiteral("y"));
-        MatrixZellenReparieren();
+        RepairMatrixCells();
     }) << QStringList{"block 2,2 5x5"};
     QTest::newRow("NamenAnzeigen")
         << CellsStep([](IntegerCells&) { NamenAnzeigen(); }) << QStringList{"fixed 0,0 7x7"};

@@ -335,7 +335,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     Matrix[1][2] = 42;
     Knotennamen[3] = "Vier";
     NamenAnzeigen();
-    NamenListeFuellen();
+    FillNamesList();
     MatrixAnzeigen();
     matrixCells.setText(4, 5, QStringLiteral(" 17"));
     const WeightMatrix weightsBefore = copyOf(Matrix);
@@ -364,7 +364,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     // A good file then takes effect as a whole.
     copyFixture("example_list.txt");
     ImportErgebnis result = DateiLesen("Data/example_list.txt");
-    DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+    InstallDocument(std::move(result.weights), std::move(result.names));
     QCOMPARE(Matrix[1][0], 5);
     QCOMPARE(matrixCells.text(3, 2), "5");
     QCOMPARE(matrixCells.text(2, 4), "7");

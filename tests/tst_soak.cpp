@@ -52,7 +52,7 @@ void TestSoak::exportImportCycles() {
         QCOMPARE(file.n, n);
         // Into the program's document and grids and back, as an import and the
         // next export take it.
-        DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+        InstallDocument(std::move(file.weights), std::move(file.names));
         MatrixUebernehmen();
         if (!(Matrix == weights))
             QFAIL(qPrintable(QString("weights differ in cycle %1").arg(cycle)));

@@ -50,15 +50,15 @@ void NamenAnzeigen();
 
 // The pass of the matrix grid's check on leaving: every value cell that is not
 // integer text becomes "0". Returns whether any cell was repaired.
-bool MatrixZellenReparieren();
+bool RepairMatrixCells();
 
 // Knotennamen into the names list's name column.
-void NamenListeFuellen();
+void FillNamesList();
 // The names list's name column into Knotennamen.
-void NamenListeUebernehmen();
+void TakeNamesFromList();
 
 // Makes a document read elsewhere (an import) the program's document, with the
-// grids as MatrixInitialisieren, MatrixAnzeigen, NamenAnzeigen and
-// NamenListeFuellen leave them. Allocates before it changes anything, so it
-// either happens completely or throws EOutOfMemory with nothing changed.
-void DokumentEinsetzen(WeightMatrix weights, std::vector<std::string> names);
+// grids as MatrixInitialisieren, MatrixAnzeigen, NamenAnzeigen and FillNamesList
+// leave them. Allocates before it changes anything, so it either happens completely
+// or throws EOutOfMemory with nothing changed.
+void InstallDocument(WeightMatrix weights, std::vector<std::string> names);

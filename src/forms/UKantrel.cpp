@@ -210,7 +210,7 @@ void TKantrel::SGMatrixExit() {
     // The repairs are one step of the grid's history, so they can be undone.
     SGMatrix->changeCells(QStringLiteral("Reparatur"),
                           std::make_unique<ScatteredChange>(std::move(invalid)),
-                          [] { MatrixZellenReparieren(); });
+                          [] { RepairMatrixCells(); });
     ShowMessage(QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
 }
 
@@ -266,7 +266,7 @@ void TKantrel::BImportClick() {
         ShowMessage(LaengeInkompatibelMeldung());
         return;
     }
-    DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+    InstallDocument(std::move(file.weights), std::move(file.names));
     unexportedChanges_ = false;
     SEKnoten->setValue(file.n);
     ShowMessage(ImportMeldung(file.format, file.n));
@@ -338,11 +338,11 @@ void TKantrel::setControlsLocked(bool locked) {
 void TKantrel::BKnotenUmbenennenClick() {
     NamenFrame1->setVisible(!NamenFrame1->isVisible());
     // Edits that were not applied are discarded.
-    NamenListeFuellen();
+    FillNamesList();
 }
 
 void TKantrel::NamenFrame1BNamenOKClick() {
-    NamenListeUebernehmen();
+    TakeNamesFromList();
     NamenAnzeigen();
     NamenFrame1->hide();
     unexportedChanges_ = true;
