@@ -28,18 +28,17 @@ constexpr int kBlock = 1000;
 // The matrix grid at 9999 nodes, as the main window has it.
 struct EditedGrid {
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
+    GridBinding binding{cells(), nullptr};
 
     EditedGrid() {
         grid.setDefaultColWidth(32);
         grid.setDefaultRowHeight(16);
         grid.resize(585, 585);
-        BindGrids(&cells(), nullptr);
         MatrixInitialisieren(kMaxNodes);
         MatrixNullen();
         grid.show();
         QApplication::processEvents();
     }
-    ~EditedGrid() { BindGrids(nullptr, nullptr); }
 
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
 };

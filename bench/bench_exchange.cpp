@@ -57,6 +57,7 @@ struct Program {
     QTemporaryDir dir;
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
     TextCells names{1, 1};
+    GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
     QString matrixZero, matrixSparse, listSparse;
 
     Program() {
@@ -72,10 +73,8 @@ struct Program {
             WriteExchangeFile(matrixSparse, BodyFormat::FullMatrix, sparse, DefaultNames(kN));
             WriteExchangeFile(listSparse, BodyFormat::SparseList, sparse, DefaultNames(kN));
         }
-        BindGrids(&static_cast<IntegerCells&>(grid.cells()), &names);
         holdSparseDocument();
     }
-    ~Program() { BindGrids(nullptr, nullptr); }
 
     // Every page of document and grid resident.
     void holdSparseDocument() {
@@ -224,7 +223,7 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
         MemoryUse::resetPeak();
         state.ResumeTiming();
         ImportedFile result = DateiLesen(p.matrixSparse);
-        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+        InstallDocument(std::move(result.weights), std::move(result.names));
         state.PauseTiming();
         const MemoryUse after = MemoryUse::now();
         state.counters["RSS_before_MB"] = double(before) / (1 << 20);
@@ -242,7 +241,7 @@ void importCommand(benchmark::State& state, const QString& path, bool sparse) {
     for (auto _ : state) {
         ImportedFile result = DateiLesen(path);
         BENCH_REQUIRE(result.lengthCompatible && result.n == kN);
-        DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+        InstallDocument(std::move(result.weights), std::move(result.names));
     }
     BENCH_REQUIRE(sparse ? isSparse(Matrix) : Matrix == WeightMatrix::zeroed(kN));
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));

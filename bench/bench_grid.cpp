@@ -48,6 +48,7 @@ struct GridWindow {
     QWidget window;
     StringGrid* grid;
     PaintCounter viewportPaints;
+    std::optional<GridBinding> binding;
 
     GridWindow() {
         grid = new StringGrid(std::make_unique<IntegerCells>(2, 2), &window);
@@ -56,11 +57,10 @@ struct GridWindow {
         grid->setGeometry(8, 8, 585, 585);
         window.resize(700, 600);
         grid->viewport()->installEventFilter(&viewportPaints);
-        BindGrids(&cells(), nullptr);
+        binding.emplace(cells(), nullptr);
         MatrixInitialisieren(5);
         MatrixNullen();
     }
-    ~GridWindow() { BindGrids(nullptr, nullptr); }
 
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
 
@@ -207,11 +207,11 @@ void BM_MatrixUebernehmen(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixUebernehmen)->Unit(benchmark::kMillisecond);
 
-// --- MatrixZellenReparieren ----------------------------------------------------------
+// --- RepairMatrixCells ----------------------------------------------------------
 
 // Arg: how many cells, spread over the whole grid, hold text that is not integer
 // text before the check.
-void BM_MatrixZellenReparieren(benchmark::State& state) {
+void BM_RepairMatrixCells(benchmark::State& state) {
     window().hide();
     makeFullDocument();
     GridWindow& w = window();
@@ -224,7 +224,7 @@ void BM_MatrixZellenReparieren(benchmark::State& state) {
         }
         BENCH_REQUIRE(w.cells().oddTextCount() == std::size_t(odd));
         const auto start = std::chrono::steady_clock::now();
-        const bool repaired = MatrixZellenReparieren();
+        const bool repaired = RepairMatrixCells();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         BENCH_REQUIRE(repaired == (odd > 0));
@@ -233,7 +233,7 @@ void BM_MatrixZellenReparieren(benchmark::State& state) {
     // The repaired cells are 0 now; the next benchmark wants the full document back.
     MatrixAnzeigen();
 }
-BENCHMARK(BM_MatrixZellenReparieren)
+BENCHMARK(BM_RepairMatrixCells)
     ->Arg(0)
     ->Arg(1000)
     ->Arg(10000)

@@ -2,8 +2,12 @@
 
 #include <QTest>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
 #include "MemoryUse.h"
+#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
@@ -38,20 +42,25 @@ private slots:
     void installDocument();
     void resetWithoutMemoryChangesNothing_data();
     void resetWithoutMemoryChangesNothing();
+    void bindingHoldsWhileItLives();
+    void observersAreToldWhereCellsChanged_data();
+    void observersAreToldWhereCellsChanged();
+    void removedObserverIsToldNothing();
 
 private:
     IntegerCells matrixCells{2, 2};
     TextCells namesCells{1, 1};
+    std::optional<GridBinding> binding;
 };
 
 void TestDocument::init() {
-    BindGrids(&matrixCells, &namesCells);
+    binding.emplace(matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
 }
 
 void TestDocument::cleanup() {
-    BindGrids(nullptr, nullptr);
+    binding.reset();
 }
 
 void TestDocument::resetToOneNode() {
@@ -171,12 +180,12 @@ void TestDocument::repairTurnsOnlyBadCellsIntoZero() {
     matrixCells.setText(3, 3, QStringLiteral(""));
     matrixCells.setText(4, 4, QStringLiteral("1 2"));
     matrixCells.setText(5, 5, QStringLiteral(" 12"));
-    QVERIFY(MatrixZellenReparieren());
+    QVERIFY(RepairMatrixCells());
     QCOMPARE(matrixCells.text(2, 2), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(3, 3), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(4, 4), QStringLiteral("0"));
     QCOMPARE(matrixCells.text(5, 5), QStringLiteral(" 12"));
-    QVERIFY(!MatrixZellenReparieren());
+    QVERIFY(!RepairMatrixCells());
     // The check leaves the document alone.
     QCOMPARE(Matrix[3][3], 0);
 }
@@ -219,11 +228,11 @@ void TestDocument::namenAnzeigenLeavesNumbersAlone() {
 
 void TestDocument::namesListRoundTrip() {
     namesCells.setText(1, 2, QStringLiteral("Straße €"));
-    NamenListeUebernehmen();
+    TakeNamesFromList();
     QCOMPARE(Knotennamen[1], std::string("Stra\xDF"
                                          "e \x80"));
     namesCells.setText(1, 2, QStringLiteral("lost"));
-    NamenListeFuellen();
+    FillNamesList();
     QCOMPARE(namesCells.text(1, 2), QStringLiteral("Straße €"));
 }
 
@@ -246,7 +255,7 @@ void TestDocument::editorNamesHaveNoCR() {
 void TestDocument::installDocument() {
     WeightMatrix weights = WeightMatrix::zeroed(3);
     weights[2][0] = 7;
-    DokumentEinsetzen(std::move(weights), {"X", "", "Z"});
+    InstallDocument(std::move(weights), {"X", "", "Z"});
     QCOMPARE(Matrix.size(), 3);
     QCOMPARE(matrixCells.colCount(), 5);
     QCOMPARE(matrixCells.text(4, 2), QStringLiteral("7"));
@@ -306,6 +315,124 @@ void TestDocument::resetWithoutMemoryChangesNothing() {
     QCOMPARE(matrixCells.colCount(), 7);
     QCOMPARE(matrixCells.text(3, 3), QStringLiteral("3"));
     QCOMPARE(namesCells.rowCount(), 6);
+}
+
+void TestDocument::bindingHoldsWhileItLives() {
+    IntegerCells otherCells(2, 2);
+    {
+        const GridBinding inner(otherCells, nullptr);
+        MatrixInitialisieren(3);
+        QCOMPARE(otherCells.colCount(), 5);
+        QCOMPARE(matrixCells.colCount(), 7);
+        QCOMPARE(namesCells.rowCount(), 6);
+    }
+    // The binding before it is back, the names list with it.
+    MatrixInitialisieren(4);
+    QCOMPARE(matrixCells.colCount(), 6);
+    QCOMPARE(namesCells.rowCount(), 5);
+    QCOMPARE(otherCells.colCount(), 5);
+    binding.reset();
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, MatrixNullen());
+}
+
+namespace {
+
+// Watches a cells store while it lives, noting each notice as "kind x,y wxh".
+class NoticeRecorder : public GridCellsObserver {
+public:
+    explicit NoticeRecorder(GridCells& cells) : cells_(cells) { cells_.addObserver(this); }
+    ~NoticeRecorder() override { cells_.removeObserver(this); }
+
+    QStringList notices;
+
+private:
+    void cellsChanged(const CellsChange& change) override {
+        static const char* const kinds[] = {"cell", "block", "fixed", "resized"};
+        const QRect& a = change.area;
+        notices << QStringLiteral("%1 %2,%3 %4x%5")
+                       .arg(kinds[int(change.kind)])
+                       .arg(a.x())
+                       .arg(a.y())
+                       .arg(a.width())
+                       .arg(a.height());
+    }
+
+    GridCells& cells_;
+};
+
+using CellsStep = std::function<void(IntegerCells&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CellsStep)
+
+void TestDocument::observersAreToldWhereCellsChanged_data() {
+    // On the grid of 5 nodes: value cells in columns and rows 2 to 6.
+    QTest::addColumn<CellsStep>("step");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("a value cell's text")
+        << CellsStep([](IntegerCells& cells) { cells.setText(3, 4, QStringLiteral("7")); })
+        << QStringList{"cell 3,4 1x1"};
+    QTest::newRow("a fixed cell's text")
+        << CellsStep([](IntegerCells& cells) { cells.setText(4, 0, QStringLiteral("Ulm")); })
+        << QStringList{"fixed 4,0 1x1"};
+    QTest::newRow("a block filled") << CellsStep([](IntegerCells& cells) {
+        const QRect block(3, 3, 2, 3);
+        cells.fill(block, QStringLiteral("9"));
+        cells.notifyValuesChanged(block);
+    }) << QStringList{"block 3,3 2x3"};
+    QTest::newRow("a block restored") << CellsStep([](IntegerCells& cells) {
+        BlockChange change(cells.saveBlock(QRect(2, 5, 5, 2)));
+        cells.fill(QRect(2, 5, 5, 2), QStringLiteral("abc"));
+        change.swap(cells);
+        cells.notifyValuesChanged(change.bounds());
+    }) << QStringList{"block 2,5 5x2"};
+    QTest::newRow("cells here and there restored") << CellsStep([](IntegerCells& cells) {
+        ScatteredChange change({{QPoint(5, 3), QStringLiteral("1")},
+                                {QPoint(3, 6), QStringLiteral("2")},
+                                {QPoint(4, 4), QStringLiteral("3")}});
+        change.swap(cells);
+        cells.notifyValuesChanged(change.bounds());
+    }) << QStringList{"block 3,3 3x4"};
+    QTest::newRow("a block beyond the value cells")
+        << CellsStep([](IntegerCells& cells) { cells.notifyValuesChanged(QRect(0, 5, 10, 10)); })
+        << QStringList{"block 2,5 5x2"};
+    QTest::newRow("MatrixAnzeigen")
+        << CellsStep([](IntegerCells&) { MatrixAnzeigen(); }) << QStringList{"block 2,2 5x5"};
+    QTest::newRow("the repair on leaving") << CellsStep([](IntegerCells& cells) {
+        cells.setTextQuietly(3, 3, QStringLiteral("x"));
+        cells.setTextQuietly(5, 6, QStringLiteral("y"));
+        RepairMatrixCells();
+    }) << QStringList{"block 2,2 5x5"};
+    QTest::newRow("NamenAnzeigen")
+        << CellsStep([](IntegerCells&) { NamenAnzeigen(); }) << QStringList{"fixed 0,0 7x7"};
+    QTest::newRow("a resize") << CellsStep([](IntegerCells& cells) { cells.resize(9, 4); })
+                              << QStringList{"resized 0,0 9x4"};
+    QTest::newRow("MatrixInitialisieren")
+        << CellsStep([](IntegerCells&) { MatrixInitialisieren(3); })
+        << QStringList{"resized 0,0 5x5", "fixed 0,0 5x5"};
+}
+
+void TestDocument::observersAreToldWhereCellsChanged() {
+    QFETCH(CellsStep, step);
+    QFETCH(QStringList, notices);
+    NoticeRecorder first(matrixCells);
+    NoticeRecorder second(matrixCells);
+    step(matrixCells);
+    QCOMPARE(first.notices, notices);
+    QCOMPARE(second.notices, notices);
+}
+
+void TestDocument::removedObserverIsToldNothing() {
+    NoticeRecorder staying(matrixCells);
+    {
+        NoticeRecorder leaving(matrixCells);
+        matrixCells.setText(2, 2, QStringLiteral("1"));
+        QCOMPARE(leaving.notices, QStringList{"cell 2,2 1x1"});
+    }
+    matrixCells.setText(6, 6, QStringLiteral("2"));
+    QCOMPARE(staying.notices, (QStringList{"cell 2,2 1x1", "cell 6,6 1x1"}));
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

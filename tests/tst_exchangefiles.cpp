@@ -75,6 +75,7 @@ private:
     std::unique_ptr<ScratchDirectory> dir;
     IntegerCells matrixCells{2, 2};
     TextCells namesCells{1, 1};
+    std::optional<GridBinding> binding;
 };
 
 namespace {
@@ -199,14 +200,14 @@ void TestExchangeFiles::init() {
     dir.reset();  // the last test's directory goes first, with its way back
     dir = std::make_unique<ScratchDirectory>();
     QVERIFY(dir->ready());
-    BindGrids(&matrixCells, &namesCells);
+    binding.emplace(matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
 }
 
 void TestExchangeFiles::cleanup() {
     SetFileSystem(nullptr);
-    BindGrids(nullptr, nullptr);
+    binding.reset();
 }
 
 void TestExchangeFiles::pathIsTheFieldTextAsTyped() {
@@ -334,7 +335,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     Matrix[1][2] = 42;
     Knotennamen[3] = "Vier";
     NamenAnzeigen();
-    NamenListeFuellen();
+    FillNamesList();
     MatrixAnzeigen();
     matrixCells.setText(4, 5, QStringLiteral(" 17"));
     const WeightMatrix weightsBefore = copyOf(Matrix);
@@ -363,7 +364,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     // A good file then takes effect as a whole.
     copyFixture("example_list.txt");
     ImportedFile result = DateiLesen("Data/example_list.txt");
-    DokumentEinsetzen(std::move(result.weights), std::move(result.names));
+    InstallDocument(std::move(result.weights), std::move(result.names));
     QCOMPARE(Matrix[1][0], 5);
     QCOMPARE(matrixCells.text(3, 2), "5");
     QCOMPARE(matrixCells.text(2, 4), "7");

@@ -35,6 +35,8 @@ private slots:
     void pasteIsClippedToTheValueCells();
     void oneValueFillsTheSelection();
     void contextMenuOffersTheCommands();
+    void menuCommandsDoWhatTheirKeysDo_data();
+    void menuCommandsDoWhatTheirKeysDo();
     void namesListPastesClearsAndUndoes();
     void undoAndRedoEveryStep_data();
     void undoAndRedoEveryStep();
@@ -56,6 +58,9 @@ private:
     // Types text into the current cell and commits it with Enter.
     void typeLine(const QString& text);
     void keys(const QKeySequence& sequence);
+    // Chooses the context menu's item of that text, which must be offered.
+    void chooseFromMenu(const QString& item);
+    void startProgram();
 
     std::unique_ptr<ScratchDirectory> dir;
     std::unique_ptr<RunningProgram> program;
@@ -66,11 +71,16 @@ private:
 void TestGridEditing::init() {
     dir = std::make_unique<ScratchDirectory>();
     QVERIFY(dir->ready());
+    startProgram();
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestGridEditing::startProgram() {
+    program.reset();
     program = std::make_unique<RunningProgram>();
     QVERIFY(program->start());
     w = program->window();
     boxes = &program->boxes;
-    QGuiApplication::clipboard()->clear();
 }
 
 void TestGridEditing::cleanup() {
@@ -99,6 +109,24 @@ void TestGridEditing::typeLine(const QString& text) {
 
 void TestGridEditing::keys(const QKeySequence& sequence) {
     QTest::keySequence(QApplication::focusWidget(), sequence);
+}
+
+void TestGridEditing::chooseFromMenu(const QString& item) {
+    bool chosen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->text() != item || !action->isEnabled()) continue;
+            action->trigger();
+            chosen = true;
+        }
+        menu->close();
+    });
+    const QPoint at = grid()->visualRect(grid()->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid()->viewport(), &event);
+    QVERIFY2(chosen, qPrintable(item));
 }
 
 void TestGridEditing::copiesTheSelectedRange() {
@@ -224,6 +252,63 @@ void TestGridEditing::contextMenuOffersTheCommands() {
                                    "Löschen\tEntf"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
+}
+
+enum class Before { Nothing, Delete, DeleteUndone };
+Q_DECLARE_METATYPE(Before)
+
+void TestGridEditing::menuCommandsDoWhatTheirKeysDo_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<Before>("before");  // what was done before the command
+
+    QTest::newRow("undo") << "Rückgängig\tStrg+Z" << QKeySequence(QKeySequence::Undo)
+                          << Before::Delete;
+    QTest::newRow("redo") << "Wiederholen\tStrg+Y" << QKeySequence(Qt::CTRL | Qt::Key_Y)
+                          << Before::DeleteUndone;
+    QTest::newRow("cut") << "Ausschneiden\tStrg+X" << QKeySequence(QKeySequence::Cut)
+                         << Before::Nothing;
+    QTest::newRow("copy") << "Kopieren\tStrg+C" << QKeySequence(QKeySequence::Copy)
+                          << Before::Nothing;
+    QTest::newRow("paste") << "Einfügen\tStrg+V" << QKeySequence(QKeySequence::Paste)
+                           << Before::Nothing;
+    QTest::newRow("delete") << "Löschen\tEntf" << QKeySequence(Qt::Key_Delete) << Before::Nothing;
+}
+
+void TestGridEditing::menuCommandsDoWhatTheirKeysDo() {
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, key);
+    QFETCH(Before, before);
+    // The cells, the clipboard, the history and the selection.
+    const auto state = [this] {
+        return QStringList{values().join(u'|'), QGuiApplication::clipboard()->text(),
+                           QString::number(grid()->undoStack().index()),
+                           QString::number(grid()->undoStack().count()),
+                           QVariant(grid()->selectedArea()).toString()};
+    };
+    const auto outcome = [&](bool fromMenu) {
+        grid()->setCell(2, 2, QStringLiteral("007"));
+        grid()->setCell(3, 2, QStringLiteral("x"));
+        grid()->setCell(2, 3, QStringLiteral("-4"));
+        focusGrid(grid(), 3, 3);
+        QTest::keyClick(grid(), Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(grid(), Qt::Key_Up, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("5\t$10\n\t6\n"));
+        if (before != Before::Nothing) keys(QKeySequence(Qt::Key_Delete));
+        if (before == Before::DeleteUndone) keys(QKeySequence::Undo);
+        const QStringList start = state();
+        if (fromMenu)
+            chooseFromMenu(item);
+        else
+            keys(key);
+        const QStringList end = state();
+        if (end == start) qWarning("%s changed nothing", qPrintable(item));
+        return end == start ? QStringList() : end;
+    };
+    const QStringList fromMenu = outcome(true);
+    QVERIFY(!fromMenu.isEmpty());
+    startProgram();
+    QCOMPARE(outcome(false), fromMenu);
 }
 
 void TestGridEditing::namesListPastesClearsAndUndoes() {

@@ -24,6 +24,7 @@ private slots:
     void cleanup();
 
     void lockAndUnlock();
+    void activationLocksBeforeItsMessage();
     void refusedPasswords_data();
     void refusedPasswords();
     void passwordCanBeTypedAtOnce();
@@ -105,6 +106,25 @@ void TestProtection::lockAndUnlock() {
     QCOMPARE(w->SGMatrix->cell(3, 3), QStringLiteral("42"));
     QVERIFY(w->BExMatrix->isVisible());
     QVERIFY(!w->BImport->isVisible());
+}
+
+void TestProtection::activationLocksBeforeItsMessage() {
+    // While the message shows: the new password holds, the window is locked, the
+    // dialog is still open. After it: the dialog is closed and the lock has the keys.
+    bool sawMessage = false;
+    boxes->onBox = [&](const BoxRecorder::Box& box) {
+        if (box.text != QStringLiteral("Schutz-Modus: Aktiviert!")) return;
+        sawMessage = true;
+        QVERIFY(SchutzPasswort.matches("neu"));
+        verifyLocked(true);
+        QVERIFY(program->windows.schutzForm->isVisible());
+    };
+    activate("neu");
+    boxes->onBox = nullptr;
+    QVERIFY(sawMessage);
+    QVERIFY(!program->windows.schutzForm->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
 }
 
 void TestProtection::refusedPasswords_data() {

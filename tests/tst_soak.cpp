@@ -34,7 +34,7 @@ void TestSoak::exportImportCycles() {
     QVERIFY(dir.ready());
     IntegerCells matrixCells(2, 2);
     TextCells namesCells(1, 1);
-    BindGrids(&matrixCells, &namesCells);
+    const GridBinding binding(matrixCells, &namesCells);
 
     std::mt19937 random(2024);
     MemoryUse afterWarmUp;
@@ -52,14 +52,13 @@ void TestSoak::exportImportCycles() {
         QCOMPARE(file.n, n);
         // Into the program's document and grids and back, as an import and the
         // next export take it.
-        DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+        InstallDocument(std::move(file.weights), std::move(file.names));
         MatrixUebernehmen();
         if (!(Matrix == weights))
             QFAIL(qPrintable(QString("weights differ in cycle %1").arg(cycle)));
         if (Knotennamen != names) QFAIL(qPrintable(QString("names differ in cycle %1").arg(cycle)));
     }
     const MemoryUse atEnd = MemoryUse::now();
-    BindGrids(nullptr, nullptr);
 
     qInfo(
         "%d cycles after %d to warm up; resident memory %lld KB after warm-up, %lld KB at "

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
@@ -36,11 +38,14 @@ private slots:
     void longNamesEndInAnEllipsis();
     void shortenedTextsShowWholeInATooltip_data();
     void shortenedTextsShowWholeInATooltip();
+    void editsRepaintOnlyTheirCells_data();
+    void editsRepaintOnlyTheirCells();
 
 private:
     QWidget* window = nullptr;
     StringGrid* grid = nullptr;
     QPushButton* button = nullptr;
+    std::optional<GridBinding> binding;
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
 };
 
@@ -53,7 +58,7 @@ void TestStringGrid::init() {
     button = new QPushButton("other", window);
     button->setGeometry(600, 8, 80, 25);
     window->resize(700, 600);
-    BindGrids(&cells(), nullptr);
+    binding.emplace(cells(), nullptr);
     MatrixInitialisieren(5);
     MatrixNullen();
     window->show();
@@ -62,7 +67,7 @@ void TestStringGrid::init() {
 }
 
 void TestStringGrid::cleanup() {
-    BindGrids(nullptr, nullptr);
+    binding.reset();
     delete window;
 }
 
@@ -226,6 +231,63 @@ void TestStringGrid::shortenedTextsShowWholeInATooltip() {
     } else {
         QTRY_VERIFY(!QToolTip::isVisible());
     }
+}
+
+void TestStringGrid::editsRepaintOnlyTheirCells_data() {
+    // The value cells are columns and rows 2 to 6; keys are pressed on the selection,
+    // the last ones while the model is watched.
+    QTest::addColumn<QRect>("selected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QList<QKeySequence>>("before");
+    QTest::addColumn<QList<QKeySequence>>("keys");
+    QTest::addColumn<QRect>("repainted");
+
+    const QKeySequence paste(QKeySequence::Paste);
+    const QKeySequence undo(QKeySequence::Undo);
+    const QString block = QStringLiteral("1\t2\n3\t4\n");
+    QTest::newRow("a typed value")
+        << QRect(3, 4, 1, 1) << QString() << QList<QKeySequence>()
+        << QList<QKeySequence>{Qt::Key_4, Qt::Key_2, Qt::Key_Return} << QRect(3, 4, 1, 1);
+    QTest::newRow("a pasted block") << QRect(3, 2, 1, 1) << block << QList<QKeySequence>()
+                                    << QList<QKeySequence>{paste} << QRect(3, 2, 2, 2);
+    QTest::newRow("a pasted block at the edge")
+        << QRect(6, 5, 1, 1) << block << QList<QKeySequence>() << QList<QKeySequence>{paste}
+        << QRect(6, 5, 1, 2);
+    QTest::newRow("one value pasted over a selection")
+        << QRect(2, 3, 3, 2) << QStringLiteral("9") << QList<QKeySequence>()
+        << QList<QKeySequence>{paste} << QRect(2, 3, 3, 2);
+    QTest::newRow("a cut") << QRect(4, 4, 2, 3) << QString() << QList<QKeySequence>()
+                           << QList<QKeySequence>{QKeySequence::Cut} << QRect(4, 4, 2, 3);
+    QTest::newRow("a delete") << QRect(2, 6, 5, 1) << QString() << QList<QKeySequence>()
+                              << QList<QKeySequence>{Qt::Key_Delete} << QRect(2, 6, 5, 1);
+    QTest::newRow("an undone paste") << QRect(4, 3, 1, 1) << block << QList<QKeySequence>{paste}
+                                     << QList<QKeySequence>{undo} << QRect(4, 3, 2, 2);
+    QTest::newRow("a redone paste")
+        << QRect(4, 3, 1, 1) << block << QList<QKeySequence>{paste, undo}
+        << QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y)} << QRect(4, 3, 2, 2);
+}
+
+void TestStringGrid::editsRepaintOnlyTheirCells() {
+    QFETCH(QRect, selected);
+    QFETCH(QString, clipboard);
+    QFETCH(QList<QKeySequence>, before);
+    QFETCH(QList<QKeySequence>, keys);
+    QFETCH(QRect, repainted);
+    QGuiApplication::clipboard()->setText(clipboard);
+    grid->setFocus();
+    grid->selectArea(selected);
+    for (const QKeySequence& key : before) QTest::keySequence(grid, key);
+
+    QRect changed;  // model coordinates
+    connect(grid->model(), &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                changed |= QRect(QPoint(topLeft.column(), topLeft.row()),
+                                 QPoint(bottomRight.column(), bottomRight.row()));
+            });
+    for (const QKeySequence& key : keys) QTest::keySequence(QApplication::focusWidget(), key);
+    QApplication::processEvents();  // a cell editor commits after its Enter
+    disconnect(grid->model(), &QAbstractItemModel::dataChanged, this, nullptr);
+    QCOMPARE(changed.translated(2, 2), repainted);
 }
 
 QTEST_MAIN(TestStringGrid)

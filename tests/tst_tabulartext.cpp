@@ -1,12 +1,15 @@
 #include <QRandomGenerator>
 #include <QTest>
+#include <limits>
 
 #include "document/GridCells.h"
 #include "document/IntegerCells.h"
+#include "document/PasteArea.h"
 #include "document/TabularText.h"
 
 // Cells as tab-separated text: what copying writes and pasting reads, as spreadsheets
-// exchange it, and the compact blocks the undo history keeps of a grid's cells.
+// exchange it, where pasted cells land, and the compact blocks the undo history keeps
+// of a grid's cells.
 class TestTabularText : public QObject {
     Q_OBJECT
 private slots:
@@ -17,6 +20,10 @@ private slots:
     void writtenTextReadsBack_data();
     void writtenTextReadsBack();
     void blocksRestoreEveryText();
+    void pasteLandsOnTheValueCells_data();
+    void pasteLandsOnTheValueCells();
+    void pastedFieldsGoIntoTheirCells_data();
+    void pastedFieldsGoIntoTheirCells();
 };
 
 namespace {
@@ -186,6 +193,96 @@ void TestTabularText::blocksRestoreEveryText() {
     QVERIFY(restores([&] { cells.restoreBlock(fast); }));
     QVERIFY(restores([&] { cells.restoreBlock(plain); }));
     QVERIFY(restores([&] { cells.GridCells::restoreBlock(fast); }));
+}
+
+void TestTabularText::pasteLandsOnTheValueCells_data() {
+    // The value cells of a 5-node matrix grid: columns and rows 2 to 6.
+    QTest::addColumn<QRect>("selected");
+    QTest::addColumn<QSize>("block");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("fill");
+
+    const int huge = std::numeric_limits<int>::max();
+    QTest::newRow("block from the current cell")
+        << QRect(3, 3, 1, 1) << QSize(2, 2) << QRect(3, 3, 2, 2) << false;
+    QTest::newRow("block clipped at the last column and row")
+        << QRect(5, 6, 1, 1) << QSize(3, 2) << QRect(5, 6, 2, 1) << false;
+    QTest::newRow("block larger than the grid")
+        << QRect(2, 2, 1, 1) << QSize(100, 100) << QRect(2, 2, 5, 5) << false;
+    QTest::newRow("block of the largest size at the last cell")
+        << QRect(6, 6, 1, 1) << QSize(huge, huge) << QRect(6, 6, 1, 1) << false;
+    QTest::newRow("block from a larger selection's first cell")
+        << QRect(2, 2, 4, 4) << QSize(2, 1) << QRect(2, 2, 2, 1) << false;
+    QTest::newRow("block beyond a smaller selection")
+        << QRect(3, 3, 2, 2) << QSize(3, 3) << QRect(3, 3, 3, 3) << false;
+    QTest::newRow("one value into the current cell")
+        << QRect(4, 4, 1, 1) << QSize(1, 1) << QRect(4, 4, 1, 1) << false;
+    QTest::newRow("one value fills the selection")
+        << QRect(2, 2, 2, 2) << QSize(1, 1) << QRect(2, 2, 2, 2) << true;
+    QTest::newRow("one value fills a row")
+        << QRect(2, 5, 5, 1) << QSize(1, 1) << QRect(2, 5, 5, 1) << true;
+    QTest::newRow("one value fills a column")
+        << QRect(6, 2, 1, 5) << QSize(1, 1) << QRect(6, 2, 1, 5) << true;
+    QTest::newRow("one value fills only value cells")
+        << QRect(0, 3, 4, 1) << QSize(1, 1) << QRect(2, 3, 2, 1) << true;
+    QTest::newRow("block from the first value cell of the selection")
+        << QRect(1, 1, 2, 2) << QSize(2, 2) << QRect(2, 2, 2, 2) << false;
+    QTest::newRow("nothing to paste") << QRect(3, 3, 2, 2) << QSize(0, 0) << QRect() << false;
+    QTest::newRow("no selection") << QRect() << QSize(2, 2) << QRect() << false;
+    QTest::newRow("selection of fixed cells only")
+        << QRect(0, 0, 2, 2) << QSize(1, 1) << QRect() << false;
+}
+
+void TestTabularText::pasteLandsOnTheValueCells() {
+    QFETCH(QRect, selected);
+    QFETCH(QSize, block);
+    QFETCH(QRect, area);
+    QFETCH(bool, fill);
+    const PasteTarget target = PasteArea(selected, block, QRect(2, 2, 5, 5));
+    QCOMPARE(target.area, area);
+    QCOMPARE(target.fill, fill);
+}
+
+void TestTabularText::pastedFieldsGoIntoTheirCells_data() {
+    // Pasted into the 3 x 3 value cells of a grid with one fixed column and row,
+    // each holding "." before; the result row after row, split by "/" and "|".
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("selected");
+    QTest::addColumn<QString>("cells");
+
+    QTest::newRow("block from the current cell") << "1\t2\n3\t4\n"
+                                                 << QRect(2, 2, 1, 1) << ".|.|./.|1|2/.|3|4";
+    QTest::newRow("block clipped at the edges") << "1\t2\t3\n4\t5\t6\n7\t8\t9\n"
+                                                << QRect(3, 2, 1, 1) << ".|.|./.|.|1/.|.|4";
+    QTest::newRow("a short row leaves the cells after it")
+        << "1\t2\n3\n"
+        << QRect(1, 1, 1, 1) << "1|2|./3|.|./.|.|.";
+    QTest::newRow("an empty field empties its cell") << "\t5\n"
+                                                     << QRect(1, 1, 2, 2) << "|5|./.|.|./.|.|.";
+    QTest::newRow("one value fills the selection") << "9\n"
+                                                   << QRect(1, 2, 3, 2) << ".|.|./9|9|9/9|9|9";
+    QTest::newRow("one value into one cell") << "9" << QRect(2, 2, 1, 1) << ".|.|./.|9|./.|.|.";
+    QTest::newRow("a quoted line break stays in its cell")
+        << "\"a\nb\"\tc" << QRect(1, 3, 1, 1) << ".|.|./.|.|./a\nb|c|.";
+}
+
+void TestTabularText::pastedFieldsGoIntoTheirCells() {
+    QFETCH(QString, text);
+    QFETCH(QRect, selected);
+    QFETCH(QString, cells);
+    TextCells grid(1, 1);
+    grid.resize(4, 4);
+    grid.fill(grid.valueArea(), QStringLiteral("."));
+    const TabularText table(text);
+    PasteFields(grid, table,
+                PasteArea(selected, QSize(table.colCount(), table.rowCount()), grid.valueArea()));
+    QStringList rows;
+    for (int row = 1; row < 4; ++row) {
+        QStringList fields;
+        for (int col = 1; col < 4; ++col) fields << grid.text(col, row);
+        rows << fields.join(u'|');
+    }
+    QCOMPARE(rows.join(u'/'), cells);
 }
 
 QTEST_GUILESS_MAIN(TestTabularText)

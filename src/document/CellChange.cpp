@@ -28,3 +28,9 @@ std::size_t ScatteredChange::bytes() const {
 QRect ScatteredChange::area() const {
     return saved_.empty() ? QRect() : QRect(saved_.front().first, QSize(1, 1));
 }
+
+QRect ScatteredChange::bounds() const {
+    QRect all;
+    for (const auto& [cell, text] : saved_) all |= QRect(cell, QSize(1, 1));
+    return all;
+}

@@ -18,6 +18,8 @@ public:
     virtual std::size_t bytes() const = 0;
     // The cells to show the user after an undo or redo.
     virtual QRect area() const = 0;
+    // A rectangle that holds every cell of the change.
+    virtual QRect bounds() const = 0;
 };
 
 // A rectangle of cells: an edit, a paste, a cut, a delete.
@@ -27,6 +29,7 @@ public:
     void swap(GridCells& cells) override;
     std::size_t bytes() const override { return saved_.bytes(); }
     QRect area() const override { return saved_.rect; }
+    QRect bounds() const override { return saved_.rect; }
 
     // What a block change of rect would hold at least.
     static std::size_t bytesFor(const QRect& rect);
@@ -44,6 +47,7 @@ public:
     std::size_t bytes() const override;
     // The first of the cells.
     QRect area() const override;
+    QRect bounds() const override;
 
 private:
     std::vector<std::pair<QPoint, QString>> saved_;

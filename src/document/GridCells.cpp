@@ -31,10 +31,8 @@ QString GridCells::text(int col, int row) const {
 void GridCells::setText(int col, int row, QStringView text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     setTextQuietly(col, row, text);
-    if (isFixed(col, row))
-        notifyFixedChanged();
-    else if (observer_)
-        observer_->valueChanged(col - fixedCols_, row - fixedRows_);
+    notify({isFixed(col, row) ? CellsChange::Kind::Fixed : CellsChange::Kind::Cell,
+            QRect(col, row, 1, 1)});
 }
 
 void GridCells::setTextQuietly(int col, int row, QStringView text) {
@@ -113,16 +111,29 @@ void GridCells::resizeFixed(int cols, int rows) {
     rows_ = rows;
 }
 
+void GridCells::addObserver(GridCellsObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void GridCells::removeObserver(GridCellsObserver* observer) {
+    std::erase(observers_, observer);
+}
+
+void GridCells::notify(const CellsChange& change) {
+    // By index: an observer that goes while it is told leaves no dangling iterator.
+    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->cellsChanged(change);
+}
+
 void GridCells::notifyResized() {
-    if (observer_) observer_->cellsResized();
+    notify({CellsChange::Kind::Resized, QRect(0, 0, cols_, rows_)});
 }
 
 void GridCells::notifyFixedChanged() {
-    if (observer_) observer_->fixedChanged();
+    notify({CellsChange::Kind::Fixed, QRect(0, 0, cols_, rows_)});
 }
 
-void GridCells::notifyValuesChanged() {
-    if (observer_) observer_->valuesChanged();
+void GridCells::notifyValuesChanged(const QRect& area) {
+    notify({CellsChange::Kind::Block, area & valueArea()});
 }
 
 QString TextCells::valueText(int valueCol, int valueRow) const {

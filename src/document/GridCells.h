@@ -16,15 +16,24 @@ struct CellBlock {
     std::size_t bytes() const;
 };
 
-// Told by GridCells when its texts change, so a view can repaint. Bulk work sends
-// one notice for the whole grid, never one per cell.
+// A notice of GridCells: which texts changed, and where (grid coordinates).
+struct CellsChange {
+    enum class Kind {
+        Cell,     // one value cell, through setText(): area is that cell
+        Block,    // value cells written quietly, then announced: area holds them all
+        Fixed,    // fixed cells: area holds them all
+        Resized,  // a new size, after which any cell may differ: area is the whole grid
+    };
+    Kind kind;
+    QRect area;
+};
+
+// Told by GridCells when its texts change, so a view can repaint what changed. Bulk
+// work sends one notice for all the cells it wrote, never one per cell.
 class GridCellsObserver {
 public:
     virtual ~GridCellsObserver() = default;
-    virtual void cellsResized() = 0;
-    virtual void valuesChanged() = 0;
-    virtual void valueChanged(int col, int row) = 0;
-    virtual void fixedChanged() = 0;
+    virtual void cellsChanged(const CellsChange& change) = 0;
 };
 
 // The texts of a string grid, addressed as (column, row) from 0. The first
@@ -62,7 +71,9 @@ public:
     // Fixed texts keep their address; value cells are up to the subclass.
     void resize(int cols, int rows);
 
-    void setObserver(GridCellsObserver* observer) { observer_ = observer; }
+    // Every observer is told of every change until it is removed; each is added once.
+    void addObserver(GridCellsObserver* observer);
+    void removeObserver(GridCellsObserver* observer);
 
     // For writing many cells: no notice; call notifyFixedChanged() or
     // notifyValuesChanged() once afterwards.
@@ -71,7 +82,9 @@ public:
     // instead of copying it: a name of megabytes is held once for both headers.
     void setTextQuietly(int col, int row, const QString& text);
     void notifyFixedChanged();
-    void notifyValuesChanged();
+    // Value cells written in area (grid coordinates), or in the whole value area.
+    void notifyValuesChanged(const QRect& area);
+    void notifyValuesChanged() { notifyValuesChanged(valueArea()); }
 
 protected:
     virtual QString valueText(int valueCol, int valueRow) const = 0;
@@ -87,6 +100,7 @@ protected:
 private:
     QString& fixedText(int col, int row);
     const QString& fixedText(int col, int row) const;
+    void notify(const CellsChange& change);
 
     int fixedCols_;
     int fixedRows_;
@@ -96,7 +110,7 @@ private:
     // columns of the rows below them, row after row.
     std::vector<QString> top_;
     std::vector<QString> left_;
-    GridCellsObserver* observer_ = nullptr;
+    std::vector<GridCellsObserver*> observers_;
 };
 
 // Value cells that hold free text, one string each (the names list).

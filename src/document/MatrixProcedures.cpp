@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
@@ -43,15 +44,19 @@ void layOutGrids(int n, ZeroedBuffer gridValues) {
         namesGrid->setTextQuietly(1, 0, QStringLiteral("Knoten-Name"));
         for (int k = 1; k <= n; ++k) namesGrid->setTextQuietly(0, k, QString::number(k));
         namesGrid->notifyFixedChanged();
-        NamenListeFuellen();
+        FillNamesList();
     }
 }
 
 }  // namespace
 
-void BindGrids(IntegerCells* matrix, TextCells* names) {
-    matrixGrid = matrix;
-    namesGrid = names;
+GridBinding::GridBinding(IntegerCells& matrix, TextCells* names)
+    : previousMatrixGrid_(std::exchange(matrixGrid, &matrix)),
+      previousNamesGrid_(std::exchange(namesGrid, names)) {}
+
+GridBinding::~GridBinding() {
+    matrixGrid = previousMatrixGrid_;
+    namesGrid = previousNamesGrid_;
 }
 
 void MatrixInitialisieren(int n) {
@@ -112,14 +117,14 @@ void NamenAnzeigen() {
     cells.notifyFixedChanged();
 }
 
-bool MatrixZellenReparieren() {
+bool RepairMatrixCells() {
     IntegerCells& cells = grid();
     const bool repaired = cells.repairInvalid() > 0;
     if (repaired) cells.notifyValuesChanged();
     return repaired;
 }
 
-void NamenListeFuellen() {
+void FillNamesList() {
     if (!namesGrid) return;
     const int n = std::min(NodeCount(), namesGrid->rowCount() - 1);
     for (int k = 1; k <= n; ++k)
@@ -127,14 +132,14 @@ void NamenListeFuellen() {
     namesGrid->notifyValuesChanged();
 }
 
-void NamenListeUebernehmen() {
+void TakeNamesFromList() {
     if (!namesGrid) return;
     const int n = std::min(NodeCount(), namesGrid->rowCount() - 1);
     for (int k = 1; k <= n; ++k)
         Knotennamen[std::size_t(k - 1)] = NameFromEditor(namesGrid->text(1, k));
 }
 
-void DokumentEinsetzen(WeightMatrix weights, std::vector<std::string> names) {
+void InstallDocument(WeightMatrix weights, std::vector<std::string> names) {
     const int n = weights.size();
     if (n < kMinNodes || n > kMaxNodes || names.size() != std::size_t(n))
         throw std::invalid_argument("document to install is malformed");

@@ -13,8 +13,20 @@ class TextCells;
 // Grid cells are addressed as (column, row); value cell (c + 2, r + 2) of the
 // matrix grid stands for Matrix[c][r].
 
-// The one matrix grid and, once the names panel exists, its names list.
-void BindGrids(IntegerCells* matrixGrid, TextCells* namesGrid);
+// Binds the procedures to the one matrix grid and, once the names panel exists, its
+// names list, for as long as the binding lives; then the binding before it holds
+// again. Bindings end in the reverse order of their start.
+class GridBinding {
+public:
+    GridBinding(IntegerCells& matrixGrid, TextCells* namesGrid);
+    ~GridBinding();
+    GridBinding(const GridBinding&) = delete;
+    GridBinding& operator=(const GridBinding&) = delete;
+
+private:
+    IntegerCells* previousMatrixGrid_;
+    TextCells* previousNamesGrid_;
+};
 
 // Resets the document to n nodes (1 to 9999) with default names, sizes the matrix
 // grid to n + 2 columns and rows with number and name headers, and lays out the
@@ -38,15 +50,15 @@ void NamenAnzeigen();
 
 // The pass of the matrix grid's check on leaving: every value cell that is not
 // integer text becomes "0". Returns whether any cell was repaired.
-bool MatrixZellenReparieren();
+bool RepairMatrixCells();
 
 // Knotennamen into the names list's name column.
-void NamenListeFuellen();
+void FillNamesList();
 // The names list's name column into Knotennamen.
-void NamenListeUebernehmen();
+void TakeNamesFromList();
 
 // Makes a document read elsewhere (an import) the program's document, with the
-// grids as MatrixInitialisieren, MatrixAnzeigen, NamenAnzeigen and
-// NamenListeFuellen leave them. Allocates before it changes anything, so it
-// either happens completely or throws EOutOfMemory with nothing changed.
-void DokumentEinsetzen(WeightMatrix weights, std::vector<std::string> names);
+// grids as MatrixInitialisieren, MatrixAnzeigen, NamenAnzeigen and FillNamesList
+// leave them. Allocates before it changes anything, so it either happens completely
+// or throws EOutOfMemory with nothing changed.
+void InstallDocument(WeightMatrix weights, std::vector<std::string> names);

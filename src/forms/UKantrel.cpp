@@ -43,9 +43,8 @@ TKantrel::TKantrel()
     RunCommand([this] { FormCreate(); });
 }
 
-TKantrel::~TKantrel() {
-    BindGrids(nullptr, nullptr);
-}
+// The grid binding goes first, then the grids with the window's children.
+TKantrel::~TKantrel() = default;
 
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
@@ -119,7 +118,7 @@ void TKantrel::createControls() {
     Label2->setBuddy(SEKnoten);
     Label3->setBuddy(EDatei);
 
-    BindGrids(&matrixCells(), &NamenFrame1->namesCells());
+    gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
 }
 
 void TKantrel::connectHandlers() {
@@ -211,7 +210,7 @@ void TKantrel::SGMatrixExit() {
     // The repairs are one step of the grid's history, so they can be undone.
     SGMatrix->changeCells(QStringLiteral("Reparatur"),
                           std::make_unique<ScatteredChange>(std::move(invalid)),
-                          [] { MatrixZellenReparieren(); });
+                          [] { RepairMatrixCells(); });
     ShowMessage(QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
 }
 
@@ -267,7 +266,7 @@ void TKantrel::BImportClick() {
         ShowMessage(IncompatibleLengthMessage());
         return;
     }
-    DokumentEinsetzen(std::move(file.weights), std::move(file.names));
+    InstallDocument(std::move(file.weights), std::move(file.names));
     unexportedChanges_ = false;
     SEKnoten->setValue(file.n);
     ShowMessage(ImportMessage(file.format, file.n));
@@ -309,6 +308,22 @@ void TKantrel::BSchutzClick() {
     schutzForm_->SPW->setFocus();
 }
 
+void TKantrel::setSchutzForm(TSchutzForm* dialog) {
+    schutzForm_ = dialog;
+    connect(dialog, &TSchutzForm::activated, this, &TKantrel::lock);
+    connect(dialog, &TSchutzForm::closedAfterActivation, this, &TKantrel::focusLock);
+}
+
+void TKantrel::lock() {
+    PWFrame1->show();
+    setControlsLocked(true);
+}
+
+void TKantrel::focusLock() {
+    activateWindow();
+    PWFrame1->PW->setFocus();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
@@ -323,11 +338,11 @@ void TKantrel::setControlsLocked(bool locked) {
 void TKantrel::BKnotenUmbenennenClick() {
     NamenFrame1->setVisible(!NamenFrame1->isVisible());
     // Edits that were not applied are discarded.
-    NamenListeFuellen();
+    FillNamesList();
 }
 
 void TKantrel::NamenFrame1BNamenOKClick() {
-    NamenListeUebernehmen();
+    TakeNamesFromList();
     NamenAnzeigen();
     NamenFrame1->hide();
     unexportedChanges_ = true;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
+#include "document/MatrixProcedures.h"
 #include "exchange/BodyFormat.h"
 
 class QFrame;
@@ -25,8 +27,9 @@ public:
     TKantrel();
     ~TKantrel() override;
 
-    // The protection mode's activation dialog, created after the window.
-    void setSchutzForm(TSchutzForm* dialog) { schutzForm_ = dialog; }
+    // The protection mode's activation dialog, created after the window; the window
+    // locks when the dialog activates the protection mode.
+    void setSchutzForm(TSchutzForm* dialog);
 
     // The controls the protection mode hides or disables while the window is
     // locked; nothing else changes. The lock panel itself is shown and hidden by
@@ -82,6 +85,11 @@ private:
     void BGetNameClick();
 
     void exportAs(BodyFormat format);
+    // The lock panel over the window, the controls under it hidden or disabled.
+    void lock();
+    // The window active with the focus in the lock panel's password field, whether
+    // or not a window manager activates it.
+    void focusLock();
 
     void createControls();
     void connectHandlers();
@@ -90,6 +98,8 @@ private:
     void setTabOrder();
     IntegerCells& matrixCells();
 
+    // The procedures work on this window's grids while it lives.
+    std::optional<GridBinding> gridBinding_;
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
 };

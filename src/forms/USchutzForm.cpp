@@ -3,18 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "forms/UKantrel.h"
-#include "forms/UPWFrame.h"
 #include "toolkit/Controls.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
 
 PasswordDigest SchutzPasswort;
 
-TSchutzForm::TSchutzForm(TKantrel* mainWindow)
+TSchutzForm::TSchutzForm(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      mainWindow_(mainWindow) {
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("SchutzForm"));
     setWindowTitle(QStringLiteral("Schutz-Modus-Aktivierung"));
     setFixedSize(286, 39);
@@ -38,13 +35,9 @@ bool TSchutzForm::SPWKeyPress(QChar key) {
     if (key != kEnterKey) return false;
     QString password = TakeText(SPW);
     SchutzPasswort.set(password);
-    mainWindow_->PWFrame1->show();
-    mainWindow_->setControlsLocked(true);
+    emit activated();
     ShowMessage(QStringLiteral("Schutz-Modus: Aktiviert!"));
     close();
-    // The password can be typed at once: the window is active with the focus in
-    // the lock panel, whether or not a window manager activates it.
-    mainWindow_->activateWindow();
-    mainWindow_->PWFrame1->PW->setFocus();
+    emit closedAfterActivation();
     return true;
 }

@@ -82,5 +82,5 @@ void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before
 
 void GridHistory::apply(CellChange& change) {
     change.swap(cells_);
-    if (onApplied) onApplied(change.area());
+    if (onApplied) onApplied(change);
 }

@@ -33,8 +33,8 @@ public:
     // could not be either.
     void clear() { stack_.clear(); }
 
-    // Called after a step was undone or redone, with the cells it changed.
-    std::function<void(const QRect& area)> onApplied;
+    // Called after a step was undone or redone, with its change.
+    std::function<void(const CellChange& change)> onApplied;
 
 private:
     friend class CellStep;

@@ -3,6 +3,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/CellChange.h"
 #include "document/GridCells.h"
@@ -21,6 +22,10 @@ class QUndoStack;
 // selected cells as tab-separated text, Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) through
 // an undo history of bounded memory, Enter commits and moves down, F2 edits.
 // Clicking a fixed cell selects its column or row, the corner selects everything.
+//
+// The view holds its parts: the model of the value cells (GridModel), the fixed
+// rows, columns and corner drawn from the store (GridHeaders), and the painting of
+// the value cells (ValueCellDelegate).
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -84,29 +89,33 @@ protected:
                           const QItemSelection& deselected) override;
 
 private:
+    struct EditCommand;
+    // The editing commands in the order of the context menu.
+    static const std::vector<EditCommand>& editCommands();
+
     void applySizes();
     void createActions();
     bool copyToClipboard();
+    // Runs the command whose key event is; returns whether there was one.
     bool editingShortcut(QKeyEvent* event);
+    bool canUndo();
+    bool canRedo();
+    bool canPaste();
     void moveCurrent(int rows);
     // A changed cell's text through the cell editor.
     void editCell(int col, int row, const QString& text);
     // Changes the value cells of area as one step; asks first when the step is too
     // large to be undone. Returns whether it was made.
     bool changeArea(const QString& text, const QRect& area, const std::function<void()>& change);
-    // Repaints after a change the grid made itself, keeping the history.
-    void notifyOwnChange();
+    // Repaints area after a change the grid made itself, keeping the history.
+    void notifyOwnChange(const QRect& area);
 
     std::unique_ptr<GridCells> cells_;
     GridModel* model_ = nullptr;
     QWidget* corner_ = nullptr;
     GridHistory* history_ = nullptr;
-    QAction* undoAction_ = nullptr;
-    QAction* redoAction_ = nullptr;
-    QAction* cutAction_ = nullptr;
-    QAction* copyAction_ = nullptr;
-    QAction* pasteAction_ = nullptr;
-    QAction* deleteAction_ = nullptr;
+    // The menu's actions, one for each of editCommands().
+    std::vector<QAction*> actions_;
     bool changing_ = false;  // the grid's own change is under way
     // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
     // cells, or both through the corner: copy() takes those fixed cells along.
