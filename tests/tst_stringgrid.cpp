@@ -9,11 +9,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <optional>
 
-#include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
-#include "document/MatrixProcedures.h"
 #include "toolkit/StringGrid.h"
 
 // Types text as the keyboard does: every key goes to whatever has the focus, so
@@ -45,7 +42,7 @@ private:
     QWidget* window = nullptr;
     StringGrid* grid = nullptr;
     QPushButton* button = nullptr;
-    std::optional<GridBinding> binding;
+    void layOut(int nodes);
     IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
 };
 
@@ -58,17 +55,34 @@ void TestStringGrid::init() {
     button = new QPushButton("other", window);
     button->setGeometry(600, 8, 80, 25);
     window->resize(700, 600);
-    binding.emplace(cells(), nullptr);
-    MatrixInitialisieren(5);
-    MatrixNullen();
+    layOut(5);
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void TestStringGrid::cleanup() {
-    binding.reset();
     delete window;
+}
+
+// The grid as a store laid out for n nodes would hold it: a name and a number in
+// the fixed cells of every column and row, 0 in every value cell. The grid itself
+// knows nothing of the graph document.
+void TestStringGrid::layOut(int n) {
+    IntegerCells& store = cells();
+    store.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    for (int k = 1; k <= n; ++k) {
+        const QString number = QString::number(k);
+        const QString name =
+            k <= 26 ? QString(QChar(u'A' + k - 1)) : QStringLiteral("Knoten ") + number;
+        store.setTextQuietly(k + 1, 1, number);
+        store.setTextQuietly(1, k + 1, number);
+        store.setTextQuietly(k + 1, 0, name);
+        store.setTextQuietly(0, k + 1, name);
+    }
+    store.notifyFixedChanged();
+    store.zeroValues();
+    store.notifyValuesChanged();
 }
 
 void TestStringGrid::sizesAreExact() {
@@ -149,10 +163,8 @@ void TestStringGrid::anotherWindowDoesNotCountAsLeaving() {
 }
 
 void TestStringGrid::bigGridScrollsToTheLastCell() {
-    MatrixInitialisieren(9999);
-    MatrixNullen();
-    Matrix[9998][9998] = 42;
-    MatrixAnzeigen();
+    layOut(9999);
+    cells().setText(10000, 10000, QStringLiteral("42"));
     QCOMPARE(grid->model()->rowCount(), 9999);
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
@@ -161,7 +173,7 @@ void TestStringGrid::bigGridScrollsToTheLastCell() {
     const QRect rect = grid->visualRect(last);
     QVERIFY(grid->viewport()->rect().contains(rect));
     QCOMPARE(grid->cell(10000, 10000), QStringLiteral("42"));
-    QCOMPARE(grid->cell(10000, 0), QString::fromLatin1(DefaultName(9999).c_str(), 1));
+    QCOMPARE(grid->cell(10000, 0), QStringLiteral("Knoten 9999"));
     QCOMPARE(grid->cell(1, 10000), QStringLiteral("9999"));
 }
 
