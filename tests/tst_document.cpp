@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "MemoryUse.h"
+#include "Thrown.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
@@ -152,13 +153,8 @@ void TestDocument::uebernehmenStopsAtFirstBadCellColumnsFirst() {
             matrixCells.setText(c + 2, r + 2, QString::number(10 * c + r + 1));
     matrixCells.setText(3, 5, QStringLiteral("x y"));
     matrixCells.setText(5, 2, QStringLiteral("zz"));
-    try {
-        MatrixUebernehmen();
-        QFAIL("no error");
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'x y' ist kein gültiger Integerwert"));
-    }
+    QCOMPARE(errorOf<EConvertError>([] { MatrixUebernehmen(); }),
+             QStringLiteral("'x y' ist kein gültiger Integerwert"));
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r < 5; ++r) {
             const bool converted = c < 1 || (c == 1 && r < 3);
@@ -291,12 +287,7 @@ void TestDocument::resetWithoutMemoryChangesNothing() {
     rlimit tight = saved;
     tight.rlim_cur = mappedBytes() + rlim_t(headroomMiB) * 1024 * 1024;
     QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
-    QString error;
-    try {
-        MatrixInitialisieren(9999);
-    } catch (const EOutOfMemory& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const QString error = errorOf<EOutOfMemory>([] { MatrixInitialisieren(9999); });
     QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
 
     QVERIFY2(error.startsWith(QStringLiteral("Nicht genügend Arbeitsspeicher")), qPrintable(error));

@@ -19,6 +19,7 @@
 #include "FileBytes.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
@@ -148,16 +149,6 @@ private:
     bool root_ = geteuid() == 0;
     bool active_ = true;
 };
-
-// The text of the KantrelError that action throws; empty when it throws none.
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const KantrelError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
-}
 
 Names namesOf(const std::vector<std::string>& names) {
     Names list;
@@ -452,11 +443,10 @@ void TestExchangeFiles::missingFolder() {
 void TestExchangeFiles::missingFile() {
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("nope")); }), "Datei nicht gefunden");
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("")); }), "Datei nicht gefunden");
-    try {
-        DateiLesen(ExchangePath("nope"));
-    } catch (const EInOutError& e) {
-        QCOMPARE(e.errorCode(), ENOENT);
-    }
+    const std::optional<EInOutError> error =
+        Thrown<EInOutError>([] { DateiLesen(ExchangePath("nope")); });
+    QVERIFY(error);
+    QCOMPARE(error->errorCode(), ENOENT);
 }
 
 void TestExchangeFiles::directoryInTheWay() {
@@ -565,19 +555,15 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     for (std::size_t i = 0; i < Matrix.cellCount(); ++i) Matrix.data()[i] = int32_t(random());
 
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
-    QString shown;
-    int code = 0;
+    std::optional<EInOutError> thrown;
     {
         FileSystemInPlace inPlace(faulty);
-        try {
-            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
-        } catch (const EInOutError& e) {
-            shown = QString::fromStdString(e.what());
-            code = e.errorCode();
-        }
+        thrown = Thrown<EInOutError>(
+            [] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
     }
-    QCOMPARE(shown, error);
-    QCOMPARE(code, errorCode);
+    QVERIFY(thrown);
+    QCOMPARE(QString::fromUtf8(thrown->what()), error);
+    QCOMPARE(thrown->errorCode(), errorCode);
     QVERIFY(ReadBytes("Data/example_matrix.txt") == old);
     QCOMPARE(dataEntries(), targetExists ? QStringList{"example_matrix.txt"} : QStringList{});
 
@@ -805,24 +791,20 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
     // gets through.
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
     faulty.limitTo(before, 1);
-    QString shown;
-    int code = 0;
+    std::optional<EInOutError> thrown;
     {
         std::optional<OrdinaryUser> user;
         if (readOnlyFolder) user.emplace();
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
         FileSystemInPlace inPlace(faulty);
-        try {
-            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
-        } catch (const EInOutError& e) {
-            shown = QString::fromStdString(e.what());
-            code = e.errorCode();
-        }
+        thrown = Thrown<EInOutError>(
+            [] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
     }
     QCOMPARE(::chmod("Data", 0755), 0);
 
-    QCOMPARE(shown, error);
-    QCOMPARE(code, errorCode);
+    QVERIFY(thrown);
+    QCOMPARE(QString::fromUtf8(thrown->what()), error);
+    QCOMPARE(thrown->errorCode(), errorCode);
     for (const QString& file : files) {
         QVERIFY(ReadBytes(file) == old);
         QCOMPARE(statOf(file).st_ino, before.st_ino);

@@ -14,6 +14,7 @@
 
 #include "MemoryUse.h"
 #include "ScratchDirectory.h"
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "exchange/ExchangeCommands.h"
@@ -69,18 +70,9 @@ void writePieces(const QString& path, const Pieces& pieces) {
     }
 }
 
-// The text of the KantrelError that action throws; empty when it throws none.
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const KantrelError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
-}
-
 // Runs action on a thread of its own and says whether it ended within the time;
-// unblock is called when it did not, so that the thread can end after all.
+// unblock is called when it did not, so that the thread can end after all. What
+// action throws is thrown here, to the test.
 bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
                 const std::function<void()>& unblock) {
     std::packaged_task<void()> task(action);
@@ -89,6 +81,7 @@ bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
     const bool ended = done.wait_for(limit) == std::future_status::ready;
     if (!ended) unblock();
     thread.join();
+    done.get();
     return ended;
 }
 
