@@ -17,6 +17,7 @@
 
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
+#include "HelperChecks.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
 #include "Thrown.h"
@@ -82,9 +83,10 @@ namespace {
 
 using Names = QList<QByteArray>;
 
-void copyFixture(const QString& name) {
+[[nodiscard]] bool copyFixture(const QString& name) {
     QFile::remove("Data/" + name);
-    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + name, "Data/" + name));
+    HELPER_VERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + name, "Data/" + name));
+    return true;
 }
 
 QStringList dataEntries() {
@@ -290,7 +292,7 @@ void TestExchangeFiles::importsFixtures() {
     QFETCH(QList<int>, weights);
     QFETCH(Names, names);
     QFETCH(QString, error);
-    copyFixture(fixture);
+    QVERIFY(copyFixture(fixture));
     ImportErgebnis result;
     QCOMPARE(errorOf([&] { result = DateiLesen("Data/" + fixture); }), error);
     if (!error.isEmpty()) return;
@@ -312,7 +314,7 @@ void TestExchangeFiles::incompatibleLength_data() {
 void TestExchangeFiles::incompatibleLength() {
     QFETCH(QString, fixture);
     QFETCH(int, n);
-    copyFixture(fixture);
+    QVERIFY(copyFixture(fixture));
     const ImportErgebnis result = DateiLesen("Data/" + fixture);
     QVERIFY(!result.laengeKompatibel);
     QCOMPARE(result.n, n);
@@ -336,7 +338,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     QStringList namesListBefore;
     for (int r = 0; r < namesCells.rowCount(); ++r) namesListBefore << namesCells.text(1, r);
 
-    copyFixture("bad_last_line.txt");
+    QVERIFY(copyFixture("bad_last_line.txt"));
     QCOMPARE(errorOf([] { DateiLesen("Data/bad_last_line.txt"); }),
              "'x' ist kein gültiger Integerwert");
 
@@ -352,7 +354,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
     QCOMPARE(namesListAfter, namesListBefore);
 
     // A good file then takes effect as a whole.
-    copyFixture("example_list.txt");
+    QVERIFY(copyFixture("example_list.txt"));
     ImportErgebnis result = DateiLesen("Data/example_list.txt");
     DokumentEinsetzen(std::move(result.weights), std::move(result.names));
     QCOMPARE(Matrix[1][0], 5);
@@ -480,7 +482,7 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
 }
 
 void TestExchangeFiles::tooManyOpenFiles() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     QString readError, writeNewError, writeOldError;
     {
         NoFreeDescriptor limit;
@@ -547,7 +549,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     QFETCH(int, bytesBeforeFailure);
     QFETCH(bool, targetExists);
     QFETCH(QString, error);
-    if (targetExists) copyFixture("example_matrix.txt");
+    if (targetExists) QVERIFY(copyFixture("example_matrix.txt"));
     const QByteArray old = ReadBytes("Data/example_matrix.txt");
     // Some 4 MB of matrix body, more than one write.
     std::mt19937 random(5);
@@ -575,7 +577,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
 }
 
 void TestExchangeFiles::failingRead() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     for (const std::size_t bytesBeforeFailure : {0, 25}) {
         FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO, bytesBeforeFailure);
         FileSystemInPlace inPlace(faulty);
@@ -627,7 +629,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     }
     QStringList expectedFiles = linkPaths;
     if (targetExists) {
-        WriteBytes(target, "old\r\n");
+        QVERIFY(WriteBytes(target, "old\r\n"));
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     }
     if (!target.isEmpty()) expectedFiles << target;
@@ -646,7 +648,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
 
 void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
     // Longer than the new content, whose end must not keep the old one's.
-    WriteBytes("Data/h.txt", QByteArray(10000, 'x'));
+    QVERIFY(WriteBytes("Data/h.txt", QByteArray(10000, 'x')));
     QVERIFY(QDir().mkdir("other"));
     QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
     const ino_t inode = statOf("Data/h.txt").st_ino;
@@ -686,7 +688,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
     QFETCH(gid_t, groupAfter);
     QFETCH(int, modeAfter);
     if (geteuid() != 0) QSKIP("only root can give a file to another user");
-    WriteBytes("Data/o.txt", "old\r\n");
+    QVERIFY(WriteBytes("Data/o.txt", "old\r\n"));
     QCOMPARE(::chown("Data/o.txt", owner, group), 0);
     QCOMPARE(::chmod("Data/o.txt", mode_t(mode)), 0);
     QCOMPARE(::chmod(".", 0755), 0);
@@ -710,7 +712,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
 }
 
 void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
-    WriteBytes("Data/ro.txt", QByteArray(10000, 'x'));
+    QVERIFY(WriteBytes("Data/ro.txt", QByteArray(10000, 'x')));
     QCOMPARE(::chmod("Data/ro.txt", 0666), 0);
     const ino_t inode = statOf("Data/ro.txt").st_ino;
     QCOMPARE(::chmod(".", 0755), 0);
@@ -771,7 +773,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     const QString target = "Data/example_matrix.txt";
     const QByteArray old = ReadBytes(target);
     QStringList files{target};
@@ -814,7 +816,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
 }
 
 void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     const QByteArray old = ReadBytes("Data/example_matrix.txt");
     QCOMPARE(::link("Data/example_matrix.txt", "Data/m.txt"), 0);
     makeLargeDocument();

@@ -89,7 +89,7 @@ void TestExchangeFormat::istMatrixDatei_data() {
 void TestExchangeFormat::istMatrixDatei() {
     QFETCH(QByteArray, line);
     QFETCH(bool, matrix);
-    WriteBytes("f.txt", line + "\r\nLEN:1;\r\n");
+    QVERIFY(WriteBytes("f.txt", line + "\r\nLEN:1;\r\n"));
     LineReader file("f.txt");
     QCOMPARE(IstMatrixDatei(file), matrix);
     QCOMPARE(file.readLine(), "LEN:1;");
@@ -124,7 +124,7 @@ void TestExchangeFormat::laengeLesen() {
     QFETCH(QByteArray, line);
     QFETCH(int, count);
     QFETCH(QString, error);
-    WriteBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n");
+    QVERIFY(WriteBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n"));
     LineReader file("f.txt");
     file.readLine();
     int32_t read = 0;

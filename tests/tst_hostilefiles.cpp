@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "HelperChecks.h"
 #include "MemoryUse.h"
 #include "ScratchDirectory.h"
 #include "Thrown.h"
@@ -57,17 +58,19 @@ Q_DECLARE_METATYPE(Piece)
 
 namespace {
 
-void writePieces(const QString& path, const Pieces& pieces) {
+[[nodiscard]] bool writePieces(const QString& path, const Pieces& pieces) {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    HELPER_VERIFY(file.open(QIODevice::WriteOnly));
     for (const Piece& piece : pieces) {
         // Whole blocks of the repeated piece, so that the writing stays quick.
         const qint64 perBlock = std::max<qint64>(1, kMB / std::max<qint64>(1, piece.bytes.size()));
         const QByteArray block = piece.bytes.repeated(perBlock);
         qint64 left = piece.times;
-        for (; left >= perBlock; left -= perBlock) QCOMPARE(file.write(block), block.size());
-        if (left > 0) QCOMPARE(file.write(piece.bytes.repeated(left)), piece.bytes.size() * left);
+        for (; left >= perBlock; left -= perBlock) HELPER_COMPARE(file.write(block), block.size());
+        if (left > 0)
+            HELPER_COMPARE(file.write(piece.bytes.repeated(left)), piece.bytes.size() * left);
     }
+    return true;
 }
 
 // Runs action on a thread of its own and says whether it ended within the time;
@@ -149,7 +152,7 @@ void TestHostileFiles::importsWithinBoundedMemory() {
     QFETCH(QList<int>, weights);
     QFETCH(qint64, longestLine);
     QFETCH(qint64, nameBytes);
-    writePieces("Data/h.txt", pieces);
+    QVERIFY(writePieces("Data/h.txt", pieces));
 
     MemoryUse::resetPeak();
     const MemoryUse before = MemoryUse::now();
@@ -201,7 +204,7 @@ void TestHostileFiles::binaryGarbage() {
         if (seed == 0 && byte == '\r') continue;
         bytes.append(byte);
     }
-    writePieces("Data/g.txt", {{bytes}});
+    QVERIFY(writePieces("Data/g.txt", {{bytes}}));
 
     bool foreignError = false;
     QString shown;
