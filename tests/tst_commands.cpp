@@ -9,6 +9,7 @@
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
@@ -51,7 +52,7 @@ private:
     BoxRecorder* boxes = nullptr;
 
     void setFileName(const QString& name);
-    void copyFixture(const QString& fixture, const QString& name);
+    [[nodiscard]] bool copyFixture(const QString& fixture, const QString& name);
     QByteArray fileBytes(const QString& name) const;
     // Everything a failed import must leave as it was.
     QStringList windowState() const;
@@ -79,8 +80,10 @@ void TestCommands::setFileName(const QString& name) {
     TypeKeys(name);
 }
 
-void TestCommands::copyFixture(const QString& fixture, const QString& name) {
-    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + fixture, "Data/" + name + ".txt"));
+bool TestCommands::copyFixture(const QString& fixture, const QString& name) {
+    HELPER_VERIFY(
+        QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + fixture, "Data/" + name + ".txt"));
+    return true;
 }
 
 QByteArray TestCommands::fileBytes(const QString& name) const {
@@ -162,7 +165,7 @@ void TestCommands::exportStopsAtACellThatIsNoNumber() {
 }
 
 void TestCommands::importList() {
-    copyFixture("example_list.txt", "drei");
+    QVERIFY(copyFixture("example_list.txt", "drei"));
     Click(w->BKnotenUmbenennen);
     Click(w->RBIm);
     setFileName("drei");
@@ -180,7 +183,7 @@ void TestCommands::importList() {
 }
 
 void TestCommands::importWithoutNamesKeepsDefaultNames() {
-    copyFixture("missing_names.txt", "ohne");
+    QVERIFY(copyFixture("missing_names.txt", "ohne"));
     Click(w->RBIm);
     setFileName("ohne");
     Click(w->BImport);
@@ -194,7 +197,7 @@ void TestCommands::importWithoutNamesKeepsDefaultNames() {
 }
 
 void TestCommands::importOfAnIncompatibleLengthChangesNothing() {
-    copyFixture("len_0.txt", "null");
+    QVERIFY(copyFixture("len_0.txt", "null"));
     w->SGMatrix->setCell(2, 2, QStringLiteral("007"));
     const QStringList before = windowState();
     Click(w->RBIm);
@@ -232,7 +235,7 @@ void TestCommands::failedImportChangesNothing() {
     if (fixture == "-")
         QVERIFY(QDir("Data").removeRecursively());
     else if (!fixture.isEmpty())
-        copyFixture(fixture, fileName);
+        QVERIFY(copyFixture(fixture, fileName));
     changeTheDocument();
     Click(w->RBIm);
     setFileName(fileName);
@@ -286,7 +289,7 @@ void TestCommands::failingFileChangesNothing() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture(fixture, "f");
+    QVERIFY(copyFixture(fixture, "f"));
     changeTheDocument();
     Click(w->RBIm);
     setFileName("f");
@@ -326,7 +329,7 @@ void TestCommands::failingExportKeepsTheFile() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture("example_list.txt", "alt");
+    QVERIFY(copyFixture("example_list.txt", "alt"));
     const QByteArray old = fileBytes("alt");
     setFileName("alt");
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));

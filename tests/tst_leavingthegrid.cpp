@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
 #include "forms/UKantrel.h"
@@ -37,7 +38,7 @@ private slots:
 
 private:
     // Types a non-number into cell (2, 2), which the check repairs.
-    void typeNonNumber();
+    [[nodiscard]] bool typeNonNumber();
 
     std::unique_ptr<ScratchDirectory> dir;
     std::unique_ptr<RunningProgram> program;
@@ -65,14 +66,15 @@ void TestLeavingTheGrid::cleanup() {
     dir.reset();
 }
 
-void TestLeavingTheGrid::typeNonNumber() {
+bool TestLeavingTheGrid::typeNonNumber() {
     w->SGMatrix->setFocus();
     w->SGMatrix->setCurrentCell(2, 2);
     TypeKeys(QStringLiteral("abc"));
     PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("abc"));
-    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+    HELPER_TRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("abc"));
+    HELPER_COMPARE(QApplication::focusWidget(), w->SGMatrix);
     boxes->modal = true;
+    return true;
 }
 
 void TestLeavingTheGrid::clickActsAfterTheCheck_data() {
@@ -111,7 +113,7 @@ void TestLeavingTheGrid::clickActsAfterTheCheck() {
         if (effect == "dialog shown") return program->windows.schutzForm->isVisible();
         return false;
     };
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     bool seenAtTheCheck = true;
     boxes->onBox = [&](const BoxRecorder::Box& box) {
         if (box.text == kRepaired) seenAtTheCheck = effectSeen();
@@ -150,7 +152,7 @@ void TestLeavingTheGrid::nextClickGoesWhereItIsMade() {
 }
 
 void TestLeavingTheGrid::tabLeavesWithTheCheck() {
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     PressKey(Qt::Key_Tab);
     QCOMPARE(boxes->texts(), QStringList{kRepaired});
     QCOMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("0"));
@@ -158,7 +160,7 @@ void TestLeavingTheGrid::tabLeavesWithTheCheck() {
 }
 
 void TestLeavingTheGrid::anotherWindowIsNoLeaving() {
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     TSchutzForm* dialog = program->windows.schutzForm;
     dialog->show();
     dialog->activateWindow();
@@ -188,7 +190,7 @@ void TestLeavingTheGrid::boxesAndTheMenuAreNoLeaving() {
     // 5000 x 5000 cells are too many to undo: clearing them asks first.
     w->SEKnoten->setValue(5000);
     Click(w->BAkzeptieren);
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     QTest::keySequence(w->SGMatrix, QKeySequence::SelectAll);
     boxes->answer = false;
     QTest::keyClick(w->SGMatrix, Qt::Key_Delete);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
@@ -63,7 +64,7 @@ private:
     BoxRecorder* boxes = nullptr;
 
     QString matrixCell(int col, int row) const { return w->SGMatrix->cell(col, row); }
-    void typeIntoNodeCount(const QString& text);
+    [[nodiscard]] bool typeIntoNodeCount(const QString& text);
 };
 
 void TestMainWindow::init() {
@@ -77,11 +78,12 @@ void TestMainWindow::cleanup() {
     program.reset();
 }
 
-void TestMainWindow::typeIntoNodeCount(const QString& text) {
+bool TestMainWindow::typeIntoNodeCount(const QString& text) {
     w->SEKnoten->setFocus();
-    QTRY_VERIFY(w->SEKnoten->hasFocus());
+    HELPER_TRY_VERIFY(w->SEKnoten->hasFocus());
     w->SEKnoten->setText(QString());
     TypeKeys(text);
+    return true;
 }
 
 void TestMainWindow::startState() {
@@ -235,7 +237,7 @@ void TestMainWindow::akzeptieren() {
     QFETCH(QString, afterLeaving);
     QFETCH(int, nodes);
     w->SGMatrix->setCell(2, 2, QStringLiteral("9"));
-    typeIntoNodeCount(typed);
+    QVERIFY(typeIntoNodeCount(typed));
     Click(w->BAkzeptieren);
     QCOMPARE(w->SEKnoten->text(), afterLeaving);
     QCOMPARE(NodeCount(), nodes);
@@ -246,12 +248,12 @@ void TestMainWindow::akzeptieren() {
 }
 
 void TestMainWindow::nodeCountFieldSteps() {
-    typeIntoNodeCount("9998");
+    QVERIFY(typeIntoNodeCount("9998"));
     PressKey(Qt::Key_Up);
     QCOMPARE(w->SEKnoten->value(), 9999);
     PressKey(Qt::Key_Up);
     QCOMPARE(w->SEKnoten->value(), 9999);
-    typeIntoNodeCount("2");
+    QVERIFY(typeIntoNodeCount("2"));
     PressKey(Qt::Key_Down);
     PressKey(Qt::Key_Down);
     QCOMPARE(w->SEKnoten->value(), 1);
@@ -283,7 +285,7 @@ void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber() {
     QFETCH(QString, typed);
     QFETCH(Qt::Key, key);
     QFETCH(QString, shown);
-    typeIntoNodeCount(typed);
+    QVERIFY(typeIntoNodeCount(typed));
     QCOMPARE(w->SEKnoten->text(), typed);
     PressKey(key);
     QCOMPARE(w->SEKnoten->text(), shown);
@@ -368,7 +370,7 @@ void TestMainWindow::renameThenToggleDiscards() {
 void TestMainWindow::akzeptierenRefillsTheOpenPanel() {
     Click(w->BKnotenUmbenennen);
     w->NamenFrame1->SGNamen->setCell(1, 1, QStringLiteral("edited"));
-    typeIntoNodeCount("8");
+    QVERIFY(typeIntoNodeCount("8"));
     Click(w->BAkzeptieren);
     QVERIFY(w->NamenFrame1->isVisible());
     QCOMPARE(w->NamenFrame1->SGNamen->cells().rowCount(), 9);
