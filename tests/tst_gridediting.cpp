@@ -203,22 +203,29 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QGuiApplication::clipboard()->setText(QStringLiteral("5"));
     focusGrid(grid(), 3, 3);
     QStringList offered;
+    // What the timer finds is checked once the menu is closed: a check that failed
+    // in the timer would end only the timer's call, with the menu still open.
+    bool menuShown = false;
+    bool pasteOffered = false;
     QTimer::singleShot(0, this, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
+        menuShown = menu != nullptr;
+        if (!menu) return;
         QAction* paste = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;
             offered << action->text() + (action->isEnabled() ? "" : " (aus)");
             if (action->text().startsWith(QStringLiteral("Einfügen"))) paste = action;
         }
-        QVERIFY(paste);
-        paste->trigger();
+        pasteOffered = paste != nullptr;
+        if (paste) paste->trigger();
         menu->close();
     });
     const QPoint at = grid()->visualRect(grid()->model()->index(1, 1)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid()->viewport(), &event);
+    QVERIFY(menuShown);
+    QVERIFY(pasteOffered);
     QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
                                    "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
                                    "Löschen\tEntf"}));

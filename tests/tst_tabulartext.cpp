@@ -147,9 +147,14 @@ void TestTabularText::writtenTextReadsBack() {
         const TabularText read(written);
         QCOMPARE(read.rowCount(), rect.height());
         QCOMPARE(read.colCount(), width);
+        // Every field beside the text of its cell, compared once all are read: a
+        // check inside the callback would end only that call.
+        QStringList fields, texts;
         read.forEachField([&](int row, int col, QStringView field) {
-            QCOMPARE(field.toString(), cells.text(col + 1, row + 1));
+            fields << field.toString();
+            texts << cells.text(col + 1, row + 1);
         });
+        QCOMPARE(fields, texts);
     }
 }
 
