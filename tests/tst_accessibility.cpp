@@ -46,20 +46,19 @@ private slots:
     void realMessageBoxShowsMarkupAsTyped();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
 
     QWidget* control(const QString& path) const;
 };
 
 void TestAccessibility::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
+    QVERIFY(program.start());
+    w = program.window();
 }
 
 void TestAccessibility::cleanup() {
-    program.reset();
+    program.stop();
 }
 
 // A control by its path of object names from its window, e.g.

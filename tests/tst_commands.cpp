@@ -11,7 +11,6 @@
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
@@ -46,8 +45,7 @@ private slots:
     void roundTripThroughTheWindow();
 
 private:
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -61,17 +59,13 @@ private:
 };
 
 void TestCommands::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestCommands::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
 void TestCommands::setFileName(const QString& name) {

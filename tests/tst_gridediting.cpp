@@ -13,7 +13,6 @@
 
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "forms/UKantrel.h"
@@ -57,25 +56,20 @@ private:
     void typeLine(const QString& text);
     void keys(const QKeySequence& sequence);
 
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 };
 
 void TestGridEditing::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
     QGuiApplication::clipboard()->clear();
 }
 
 void TestGridEditing::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
 QStringList TestGridEditing::values() const {

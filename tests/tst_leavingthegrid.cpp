@@ -12,7 +12,6 @@
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/SpinField.h"
@@ -40,8 +39,7 @@ private:
     // Types a non-number into cell (2, 2), which the check repairs.
     [[nodiscard]] bool typeNonNumber();
 
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 };
@@ -53,17 +51,13 @@ const QString kRepaired = QStringLiteral("Bitte nur Integer-Zahlen in die Matrix
 }  // namespace
 
 void TestLeavingTheGrid::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestLeavingTheGrid::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
 bool TestLeavingTheGrid::typeNonNumber() {

@@ -59,7 +59,7 @@ private slots:
     void radioCaptionFitsItsPlace();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -68,14 +68,13 @@ private:
 };
 
 void TestMainWindow::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestMainWindow::cleanup() {
-    program.reset();
+    program.stop();
 }
 
 bool TestMainWindow::typeIntoNodeCount(const QString& text) {

@@ -37,7 +37,7 @@ private slots:
     void digestIsSaltedAndWipesTheText();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
@@ -47,14 +47,13 @@ private:
 };
 
 void TestProtection::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestProtection::cleanup() {
-    program.reset();
+    program.stop();
 }
 
 bool TestProtection::activate(const QString& password) {
