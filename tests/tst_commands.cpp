@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "CellTexts.h"
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
 #include "GuiHelpers.h"
@@ -85,12 +86,8 @@ QByteArray TestCommands::fileBytes(const QString& name) const {
 }
 
 QStringList TestCommands::windowState() const {
-    QStringList state;
-    const GridCells& cells = w->SGMatrix->cells();
-    for (int r = 0; r < cells.rowCount(); ++r)
-        for (int c = 0; c < cells.colCount(); ++c) state << cells.text(c, r);
-    const GridCells& names = w->NamenFrame1->SGNamen->cells();
-    for (int r = 0; r < names.rowCount(); ++r) state << names.text(0, r) << names.text(1, r);
+    QStringList state =
+        CellTexts(w->SGMatrix->cells()) + CellTexts(w->NamenFrame1->SGNamen->cells());
     for (const std::string& name : Knotennamen) state << QString::fromLatin1(name.c_str());
     for (int c = 0; c < Matrix.size(); ++c)
         for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);

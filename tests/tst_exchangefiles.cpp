@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 
+#include "CellTexts.h"
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
 #include "HelperChecks.h"
@@ -332,11 +333,8 @@ void TestExchangeFiles::importIsAllOrNothing() {
     matrixCells.setText(4, 5, QStringLiteral(" 17"));
     const WeightMatrix weightsBefore = copyOf(Matrix);
     const std::vector<std::string> namesBefore = Knotennamen;
-    QStringList cellsBefore;
-    for (int c = 0; c < matrixCells.colCount(); ++c)
-        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsBefore << matrixCells.text(c, r);
-    QStringList namesListBefore;
-    for (int r = 0; r < namesCells.rowCount(); ++r) namesListBefore << namesCells.text(1, r);
+    const QStringList cellsBefore = CellTexts(matrixCells);
+    const QStringList namesListBefore = CellTexts(namesCells);
 
     QVERIFY(copyFixture("bad_last_line.txt"));
     QCOMPARE(errorOf([] { DateiLesen("Data/bad_last_line.txt"); }),
@@ -345,13 +343,8 @@ void TestExchangeFiles::importIsAllOrNothing() {
     QVERIFY(Matrix == weightsBefore);
     QCOMPARE(Knotennamen, namesBefore);
     QCOMPARE(matrixCells.colCount(), 6);
-    QStringList cellsAfter;
-    for (int c = 0; c < matrixCells.colCount(); ++c)
-        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsAfter << matrixCells.text(c, r);
-    QCOMPARE(cellsAfter, cellsBefore);
-    QStringList namesListAfter;
-    for (int r = 0; r < namesCells.rowCount(); ++r) namesListAfter << namesCells.text(1, r);
-    QCOMPARE(namesListAfter, namesListBefore);
+    QCOMPARE(CellTexts(matrixCells), cellsBefore);
+    QCOMPARE(CellTexts(namesCells), namesListBefore);
 
     // A good file then takes effect as a whole.
     QVERIFY(copyFixture("example_list.txt"));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include "CellTexts.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "document/GraphDocument.h"
@@ -73,11 +74,7 @@ void TestGridEditing::cleanup() {
 }
 
 QStringList TestGridEditing::values() const {
-    QStringList texts;
-    const GridCells& cells = grid()->cells();
-    for (int row = 2; row < cells.rowCount(); ++row)
-        for (int col = 2; col < cells.colCount(); ++col) texts << cells.text(col, row);
-    return texts;
+    return CellTexts(grid()->cells(), grid()->cells().valueArea());
 }
 
 void TestGridEditing::focusGrid(StringGrid* target, int col, int row) {

@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "CellTexts.h"
 #include "document/GridCells.h"
 #include "document/IntegerCells.h"
 #include "document/TabularText.h"
@@ -168,9 +169,7 @@ void TestTabularText::blocksRestoreEveryText() {
     for (int row = 2; row < 12; ++row)
         for (int col = 2; col < 12; ++col)
             cells.setTextQuietly(col, row, texts[random.bounded(texts.size())]);
-    QStringList before;
-    for (int row = 2; row < 12; ++row)
-        for (int col = 2; col < 12; ++col) before << cells.text(col, row);
+    const QStringList before = CellTexts(cells, cells.valueArea());
 
     const QRect rect(3, 4, 6, 5);
     const CellBlock fast = cells.saveBlock(rect);
