@@ -316,12 +316,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
 
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
-    names->setFocus();
-    QTRY_VERIFY(names->hasFocus());
-    names->setCurrentCell(1, 2);
-    TypeKeys("Bonn");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(names->cell(1, 2), QStringLiteral("Bonn"));
+    QVERIFY(TypeIntoCell(names, 1, 2, "Bonn"));
     QCOMPARE(accessible(names)->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
              QStringLiteral("Bonn"));
     // Not applied yet: the matrix still names node 2 "B".
@@ -338,10 +333,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
 }
 
 void TestAccessibility::gridFollowsTheNodeCount() {
-    w->SEKnoten->setFocus();
-    QTRY_VERIFY(w->SEKnoten->hasFocus());
-    w->SEKnoten->setText(QString());
-    TypeKeys("12");
+    QVERIFY(TypeInto(w->SEKnoten, "12"));
     Click(w->BAkzeptieren);
     // Read only after the change: on the offscreen platform accessibility is never
     // active, so Qt does not drop the cells it created before the model was reset,

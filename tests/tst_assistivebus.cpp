@@ -148,8 +148,7 @@ void TestAssistiveBus::hugeNameIsShortenedForTheBridge() {
     for (int r = 0; r < NodeCount(); ++r) std::fill(Matrix.row(r), Matrix.row(r) + NodeCount(), 1);
     MatrixAnzeigen();
     Click(w->RBIm);
-    w->EDatei->setFocus();
-    TypeKeys(QStringLiteral("big"));
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("big")));
     MemoryUse::resetPeak();
     Click(w->BImport);
     QTest::qWait(200);

@@ -50,7 +50,7 @@ private:
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
-    void setFileName(const QString& name);
+    [[nodiscard]] bool setFileName(const QString& name);
     [[nodiscard]] bool copyFixture(const QString& fixture, const QString& name);
     QByteArray fileBytes(const QString& name) const;
     // Everything a failed import must leave as it was.
@@ -69,10 +69,8 @@ void TestCommands::cleanup() {
     program.stop();
 }
 
-void TestCommands::setFileName(const QString& name) {
-    w->EDatei->setFocus();
-    w->EDatei->clear();
-    TypeKeys(name);
+bool TestCommands::setFileName(const QString& name) {
+    return TypeInto(w->EDatei, name);
 }
 
 bool TestCommands::copyFixture(const QString& fixture, const QString& name) {
@@ -113,7 +111,7 @@ void TestCommands::exportNeedsAFileName() {
 }
 
 void TestCommands::exportAsMatrix() {
-    setFileName("g1");
+    QVERIFY(setFileName("g1"));
     Click(w->BExMatrix);
     QCOMPARE(boxes->texts(),
              QStringList{"Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!"});
@@ -126,16 +124,9 @@ void TestCommands::exportAsMatrix() {
 
 void TestCommands::exportAsList() {
     // A weight typed as "-5" is exported as -5, one typed as " $1F" as 31.
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(2, 2);
-    TypeKeys("-5");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("-5"));
-    w->SGMatrix->setCurrentCell(4, 6);
-    TypeKeys(" $1F");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(4, 6), QStringLiteral(" $1F"));
-    setFileName("liste");
+    QVERIFY(TypeIntoCell(w->SGMatrix, 2, 2, "-5"));
+    QVERIFY(TypeIntoCell(w->SGMatrix, 4, 6, " $1F"));
+    QVERIFY(setFileName("liste"));
     Click(w->BExList);
     QCOMPARE(boxes->texts(),
              QStringList{"Die Matrix wurde in die Datei liste.txt als Liste geschrieben!"});
@@ -145,7 +136,7 @@ void TestCommands::exportAsList() {
 }
 
 void TestCommands::exportStopsAtACellThatIsNoNumber() {
-    setFileName("nie");
+    QVERIFY(setFileName("nie"));
     // Text that never went through the grid's check on leaving.
     w->SGMatrix->setCell(3, 4, QStringLiteral("abc"));
     Click(w->BExMatrix);
@@ -159,7 +150,7 @@ void TestCommands::importList() {
     QVERIFY(copyFixture("example_list.txt", "drei"));
     Click(w->BKnotenUmbenennen);
     Click(w->RBIm);
-    setFileName("drei");
+    QVERIFY(setFileName("drei"));
     Click(w->BImport);
     QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
     QCOMPARE(w->SEKnoten->text(), QStringLiteral("3"));
@@ -176,7 +167,7 @@ void TestCommands::importList() {
 void TestCommands::importWithoutNamesKeepsDefaultNames() {
     QVERIFY(copyFixture("missing_names.txt", "ohne"));
     Click(w->RBIm);
-    setFileName("ohne");
+    QVERIFY(setFileName("ohne"));
     Click(w->BImport);
     QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
     for (int k = 1; k <= 3; ++k) {
@@ -192,7 +183,7 @@ void TestCommands::importOfAnIncompatibleLengthChangesNothing() {
     w->SGMatrix->setCell(2, 2, QStringLiteral("007"));
     const QStringList before = windowState();
     Click(w->RBIm);
-    setFileName("null");
+    QVERIFY(setFileName("null"));
     Click(w->BImport);
     QCOMPARE(
         boxes->texts(),
@@ -229,7 +220,7 @@ void TestCommands::failedImportChangesNothing() {
         QVERIFY(copyFixture(fixture, fileName));
     changeTheDocument();
     Click(w->RBIm);
-    setFileName(fileName);
+    QVERIFY(setFileName(fileName));
     const QStringList before = windowState();
 
     boxes->clear();
@@ -283,7 +274,7 @@ void TestCommands::failingFileChangesNothing() {
     QVERIFY(copyFixture(fixture, "f"));
     changeTheDocument();
     Click(w->RBIm);
-    setFileName("f");
+    QVERIFY(setFileName("f"));
     const QStringList before = windowState();
 
     boxes->clear();
@@ -322,7 +313,7 @@ void TestCommands::failingExportKeepsTheFile() {
     QFETCH(QString, error);
     QVERIFY(copyFixture("example_list.txt", "alt"));
     const QByteArray old = fileBytes("alt");
-    setFileName("alt");
+    QVERIFY(setFileName("alt"));
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
     {
         FileSystemInPlace inPlace(faulty);
@@ -350,7 +341,7 @@ void TestCommands::roundTripThroughTheWindow() {
     w->NamenFrame1->SGNamen->setCell(1, 1, QStringLiteral("Köln €"));
     w->NamenFrame1->SGNamen->setCell(1, 5, QString());
     Click(w->NamenFrame1->BNamenOK);
-    setFileName("rund");
+    QVERIFY(setFileName("rund"));
     Click(asList ? w->BExList : w->BExMatrix);
     const WeightMatrix weights = [] {
         WeightMatrix copy = WeightMatrix::zeroed(Matrix.size());

@@ -323,8 +323,7 @@ void TestGridEditing::resetAndImportStartAFreshHistory() {
     typeLine(QStringLiteral("42"));
     QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt"), "Data/m.txt"));
     Click(w->RBIm);
-    w->EDatei->setFocus();
-    TypeKeys(QStringLiteral("m"));
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("m")));
     Click(w->BImport);
     QCOMPARE(boxes->boxes.back().kind, BoxKind::Message);
     QVERIFY(!grid()->undoStack().canUndo());
@@ -472,16 +471,7 @@ void TestGridEditing::keysEditTheCurrentCell() {
     const int col = names ? 1 : 3;
     if (!names) target->setCell(col, 4, QStringLiteral("7"));
     focusGrid(target, col, 4);
-    for (const QChar ch : typed) {
-        if (ch == u'\x02')
-            PressKey(Qt::Key_F2);
-        else if (ch == u'\x1b')
-            PressKey(Qt::Key_Escape);
-        else if (ch == u'\r')
-            PressKey(Qt::Key_Return);
-        else
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-    }
+    TypeKeys(typed);
     QTest::qWait(0);  // Enter commits after the key
     QCOMPARE(target->cell(col, 4), text);
     QCOMPARE(target->currentCell(), QPoint(col, rowAfter));

@@ -61,11 +61,7 @@ void TestLeavingTheGrid::cleanup() {
 }
 
 bool TestLeavingTheGrid::typeNonNumber() {
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(2, 2);
-    TypeKeys(QStringLiteral("abc"));
-    PressKey(Qt::Key_Return);
-    HELPER_TRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("abc"));
+    HELPER_VERIFY(TypeIntoCell(w->SGMatrix, 2, 2, QStringLiteral("abc")));
     HELPER_COMPARE(QApplication::focusWidget(), w->SGMatrix);
     boxes->modal = true;
     return true;
