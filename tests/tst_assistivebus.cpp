@@ -42,10 +42,9 @@ namespace {
 constexpr long long kMB = 1 << 20;
 
 long long peakGrowthOf(const std::function<void()>& action) {
-    const MemoryUse before = MemoryUse::now();
-    MemoryUse::resetPeak();
+    const PeakGrowth growth;
     action();
-    return MemoryUse::now().peak - before.resident;
+    return growth.bytes();
 }
 
 // The value changes Qt hands on, kept while one lives; the bridge gets none of

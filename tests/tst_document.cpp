@@ -1,7 +1,4 @@
-#include <sys/resource.h>
-
 #include <QTest>
-#include <fstream>
 
 #include "MemoryUse.h"
 #include "Thrown.h"
@@ -253,21 +250,6 @@ void TestDocument::installDocument() {
     QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
 }
 
-// Address space the process has mapped, from /proc/self/status.
-static rlim_t mappedBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            rlim_t kiB = 0;
-            status >> kiB;
-            return kiB * 1024;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 void TestDocument::resetWithoutMemoryChangesNothing_data() {
     QTest::addColumn<int>("headroomMiB");
     QTest::newRow("no room for the weights") << 200;
@@ -282,13 +264,10 @@ void TestDocument::resetWithoutMemoryChangesNothing() {
     matrixCells.setText(3, 3, QStringLiteral("3"));
     Knotennamen[0] = "Start";
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = mappedBytes() + rlim_t(headroomMiB) * 1024 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    AddressSpaceLimit limit(headroomMiB * 1024LL * 1024);
+    QVERIFY(limit.active());
     const QString error = errorOf<EOutOfMemory>([] { MatrixInitialisieren(9999); });
-    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    QVERIFY(limit.lift());
 
     QVERIFY2(error.startsWith(QStringLiteral("Nicht genügend Arbeitsspeicher")), qPrintable(error));
     QCOMPARE(Matrix.size(), 5);
