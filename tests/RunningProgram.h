@@ -33,10 +33,7 @@ public:
 
     [[nodiscard]] bool start() {
         stop();
-        if (directory_ == Directory::Scratch) {
-            dir_ = std::make_unique<ScratchDirectory>();
-            if (!dir_->ready()) return false;
-        }
+        if (directory_ == Directory::Scratch && !RenewScratchDirectory(dir_)) return false;
         program_ = std::make_unique<RunningProgram>();
         return program_->start();
     }

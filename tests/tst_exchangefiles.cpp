@@ -116,6 +116,13 @@ QString linkText(const QString& path) {
     return length < 0 ? QString() : QFile::decodeName(QByteArray(text, length));
 }
 
+// A test row for each body format, in the column "format".
+void addBothFormats() {
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::Matrix;
+    QTest::newRow("list") << BodyFormat::List;
+}
+
 // What the export of the start document writes as a matrix.
 QByteArray startMatrix() {
     return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
@@ -190,9 +197,7 @@ private:
 
 void TestExchangeFiles::init() {
     // A fresh working directory for every test.
-    dir.reset();  // the last test's directory goes first, with its way back
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
+    QVERIFY(RenewScratchDirectory(dir));
     BindGrids(&matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
@@ -358,9 +363,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
 }
 
 void TestExchangeFiles::roundTrip_data() {
-    QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    addBothFormats();
 }
 
 void TestExchangeFiles::roundTrip() {
@@ -381,9 +384,7 @@ void TestExchangeFiles::roundTrip() {
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
-    QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
+    addBothFormats();
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile() {
@@ -454,10 +455,7 @@ void TestExchangeFiles::directoryInTheWay() {
 }
 
 void TestExchangeFiles::readOnlyFileIsRefused() {
-    QFile old("Data/ro.txt");
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
+    QVERIFY(WriteBytes("Data/ro.txt", "old\r\n"));
     QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
 
     QCOMPARE(::chmod(".", 0755), 0);

@@ -91,9 +91,7 @@ bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
 }  // namespace
 
 void TestHostileFiles::init() {
-    dir.reset();  // the last test's directory goes first, with its way back
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
+    QVERIFY(RenewScratchDirectory(dir));
 }
 
 void TestHostileFiles::importsWithinBoundedMemory_data() {
