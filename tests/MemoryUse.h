@@ -34,20 +34,6 @@ struct MemoryUse {
     static void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 };
 
-// How far the peak rises above the resident memory from the moment this is made;
-// the peak starts afresh then.
-class PeakGrowth {
-public:
-    PeakGrowth() {
-        MemoryUse::resetPeak();
-        start_ = MemoryUse::now();
-    }
-    long long bytes() const { return MemoryUse::now().peak - start_.resident; }
-
-private:
-    MemoryUse start_;
-};
-
 // Limits the address space to what is mapped now and headroom more, until lift()
 // or the end of the scope, so that allocations beyond it fail.
 class AddressSpaceLimit {

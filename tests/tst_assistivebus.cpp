@@ -42,9 +42,10 @@ namespace {
 constexpr long long kMB = 1 << 20;
 
 long long peakGrowthOf(const std::function<void()>& action) {
-    const PeakGrowth growth;
+    const MemoryUse before = MemoryUse::now();
+    MemoryUse::resetPeak();
     action();
-    return growth.bytes();
+    return MemoryUse::now().peak - before.resident;
 }
 
 // The value changes Qt hands on, kept while one lives; the bridge gets none of

@@ -116,13 +116,6 @@ QString linkText(const QString& path) {
     return length < 0 ? QString() : QFile::decodeName(QByteArray(text, length));
 }
 
-// A test row for each body format, in the column "format".
-void addBothFormats() {
-    QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::Matrix;
-    QTest::newRow("list") << BodyFormat::List;
-}
-
 // What the export of the start document writes as a matrix.
 QByteArray startMatrix() {
     return "ID:MATX;\r\nLEN:5;\r\n" + QByteArray("0;0;0;0;0;\r\n").repeated(5) +
@@ -197,7 +190,9 @@ private:
 
 void TestExchangeFiles::init() {
     // A fresh working directory for every test.
-    QVERIFY(RenewScratchDirectory(dir));
+    dir.reset();  // the last test's directory goes first, with its way back
+    dir = std::make_unique<ScratchDirectory>();
+    QVERIFY(dir->ready());
     BindGrids(&matrixCells, &namesCells);
     MatrixInitialisieren(5);
     MatrixNullen();
@@ -363,7 +358,9 @@ void TestExchangeFiles::importIsAllOrNothing() {
 }
 
 void TestExchangeFiles::roundTrip_data() {
-    addBothFormats();
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::Matrix;
+    QTest::newRow("list") << BodyFormat::List;
 }
 
 void TestExchangeFiles::roundTrip() {
@@ -384,7 +381,9 @@ void TestExchangeFiles::roundTrip() {
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
-    addBothFormats();
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::Matrix;
+    QTest::newRow("list") << BodyFormat::List;
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile() {
@@ -548,15 +547,19 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     for (std::size_t i = 0; i < Matrix.cellCount(); ++i) Matrix.data()[i] = int32_t(random());
 
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
-    std::optional<EInOutError> thrown;
+    QString shown;
+    int code = 0;
     {
         FileSystemInPlace inPlace(faulty);
-        thrown = Thrown<EInOutError>(
-            [] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+        try {
+            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        } catch (const EInOutError& e) {
+            shown = QString::fromStdString(e.what());
+            code = e.errorCode();
+        }
     }
-    QVERIFY(thrown);
-    QCOMPARE(QString::fromUtf8(thrown->what()), error);
-    QCOMPARE(thrown->errorCode(), errorCode);
+    QCOMPARE(shown, error);
+    QCOMPARE(code, errorCode);
     QVERIFY(ReadBytes("Data/example_matrix.txt") == old);
     QCOMPARE(dataEntries(), targetExists ? QStringList{"example_matrix.txt"} : QStringList{});
 
@@ -784,20 +787,24 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
     // gets through.
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
     faulty.limitTo(before, 1);
-    std::optional<EInOutError> thrown;
+    QString shown;
+    int code = 0;
     {
         std::optional<OrdinaryUser> user;
         if (readOnlyFolder) user.emplace();
         if (user && !user->active()) QSKIP("cannot take an ordinary user's file access");
         FileSystemInPlace inPlace(faulty);
-        thrown = Thrown<EInOutError>(
-            [] { DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix); });
+        try {
+            DateiSchreiben("Data/example_matrix.txt", BodyFormat::Matrix);
+        } catch (const EInOutError& e) {
+            shown = QString::fromStdString(e.what());
+            code = e.errorCode();
+        }
     }
     QCOMPARE(::chmod("Data", 0755), 0);
 
-    QVERIFY(thrown);
-    QCOMPARE(QString::fromUtf8(thrown->what()), error);
-    QCOMPARE(thrown->errorCode(), errorCode);
+    QCOMPARE(shown, error);
+    QCOMPARE(code, errorCode);
     for (const QString& file : files) {
         QVERIFY(ReadBytes(file) == old);
         QCOMPARE(statOf(file).st_ino, before.st_ino);

@@ -152,15 +152,17 @@ void TestHostileFiles::importsWithinBoundedMemory() {
     QFETCH(qint64, nameBytes);
     QVERIFY(writePieces("Data/h.txt", pieces));
 
-    const PeakGrowth growth;
+    MemoryUse::resetPeak();
+    const MemoryUse before = MemoryUse::now();
     ImportErgebnis result;
     QCOMPARE(errorOf([&] { result = DateiLesen(ExchangePath("h")); }), error);
+    const MemoryUse after = MemoryUse::now();
 
     // The reader holds the longest line once, in a buffer of at most twice its
     // size of which only the filled part is touched; the names are the document's.
     const qint64 matrixBytes = qint64(n) * n * qint64(sizeof(int32_t));
     const qint64 allowed = matrixBytes + nameBytes + longestLine + 32 * kMB;
-    const qint64 grown = growth.bytes();
+    const qint64 grown = after.peak - before.resident;
     qInfo("peak grew by %lld MB, allowed %lld MB", grown / kMB, allowed / kMB);
     if (kMemoryFiguresHold) QVERIFY2(grown <= allowed, qPrintable(QString::number(grown / kMB)));
 
