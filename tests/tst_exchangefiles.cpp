@@ -10,7 +10,6 @@
 #include <QTest>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <random>

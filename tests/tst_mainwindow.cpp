@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "GuiHelpers.h"
-#include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
