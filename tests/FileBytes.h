@@ -3,15 +3,18 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTest>
 
-// A file's bytes, exactly; a missing file reads as "<missing>".
-inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+#include "HelperChecks.h"
+
+// Writes a file of exactly these bytes; says whether it could.
+[[nodiscard]] inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    HELPER_VERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    HELPER_COMPARE(file.write(bytes), bytes.size());
+    return true;
 }
 
+// A file's bytes, exactly; a missing file reads as "<missing>".
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";

@@ -4,13 +4,49 @@
 #include <QTest>
 #include <QWidget>
 
-// Types text as the keyboard does: every key goes to whatever has the focus.
-inline void TypeKeys(const QString& text) {
-    for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-}
+#include "HelperChecks.h"
+#include "toolkit/StringGrid.h"
 
 inline void PressKey(Qt::Key key) {
     QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+// Types text as the keyboard does: every key goes to whatever has the focus. Keys
+// that type no character stand as control characters: "\r" is Enter, "\x1b"
+// Escape, "\x02" F2.
+inline void TypeKeys(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch == u'\r')
+            PressKey(Qt::Key_Return);
+        else if (ch == u'\x1b')
+            PressKey(Qt::Key_Escape);
+        else if (ch == u'\x02')
+            PressKey(Qt::Key_F2);
+        else
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
+}
+
+// Gives a text field the focus, empties it and types text into it.
+template <typename Field>
+[[nodiscard]] bool TypeInto(Field* field, const QString& text) {
+    field->setFocus();
+    HELPER_TRY_VERIFY(field->hasFocus());
+    field->setText(QString());
+    TypeKeys(text);
+    return true;
+}
+
+// Types text into a cell of grid and commits it with Enter, as a user does; the
+// cell then shows it.
+[[nodiscard]] inline bool TypeIntoCell(StringGrid* grid, int col, int row, const QString& text) {
+    grid->setFocus();
+    HELPER_TRY_VERIFY(grid->hasFocus());
+    grid->setCurrentCell(col, row);
+    TypeKeys(text);
+    PressKey(Qt::Key_Return);
+    HELPER_TRY_COMPARE(grid->cell(col, row), text);
+    return true;
 }
 
 // Clicks a widget the way a user does: the press moves the focus first.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QTest>
+#include <memory>
 
 #include "BoxRecorder.h"
+#include "ScratchDirectory.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
 
@@ -19,4 +21,33 @@ struct RunningProgram {
         window()->activateWindow();
         return QTest::qWaitForWindowActive(window());
     }
+};
+
+// The program afresh for every test function of a window test: init() starts it,
+// cleanup() ends it. Where the test writes files, in a working directory of its
+// own with an empty Data folder, which goes after the program.
+class ProgramPerTest {
+public:
+    enum class Directory { Same, Scratch };
+    explicit ProgramPerTest(Directory directory) : directory_(directory) {}
+
+    [[nodiscard]] bool start() {
+        stop();
+        if (directory_ == Directory::Scratch && !RenewScratchDirectory(dir_)) return false;
+        program_ = std::make_unique<RunningProgram>();
+        return program_->start();
+    }
+    void stop() {
+        program_.reset();
+        dir_.reset();
+    }
+
+    RunningProgram* operator->() const { return program_.get(); }
+    TKantrel* window() const { return program_->window(); }
+    BoxRecorder* boxes() const { return &program_->boxes; }
+
+private:
+    Directory directory_;
+    std::unique_ptr<ScratchDirectory> dir_;
+    std::unique_ptr<RunningProgram> program_;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <memory>
 
 // A fresh working directory with an empty Data folder for as long as it lives;
 // the directory before comes back afterwards.
@@ -21,3 +22,11 @@ private:
     QTemporaryDir dir_;
     bool ready_ = false;
 };
+
+// A fresh scratch directory in dir for the next test function; the last one goes
+// first, with its way back. Says whether the new one is ready.
+[[nodiscard]] inline bool RenewScratchDirectory(std::unique_ptr<ScratchDirectory>& dir) {
+    dir.reset();
+    dir = std::make_unique<ScratchDirectory>();
+    return dir->ready();
+}

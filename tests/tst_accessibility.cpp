@@ -46,20 +46,19 @@ private slots:
     void realMessageBoxShowsMarkupAsTyped();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
 
     QWidget* control(const QString& path) const;
 };
 
 void TestAccessibility::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
+    QVERIFY(program.start());
+    w = program.window();
 }
 
 void TestAccessibility::cleanup() {
-    program.reset();
+    program.stop();
 }
 
 // A control by its path of object names from its window, e.g.
@@ -317,12 +316,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
 
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
-    names->setFocus();
-    QTRY_VERIFY(names->hasFocus());
-    names->setCurrentCell(1, 2);
-    TypeKeys("Bonn");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(names->cell(1, 2), QStringLiteral("Bonn"));
+    QVERIFY(TypeIntoCell(names, 1, 2, "Bonn"));
     QCOMPARE(accessible(names)->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
              QStringLiteral("Bonn"));
     // Not applied yet: the matrix still names node 2 "B".
@@ -339,10 +333,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
 }
 
 void TestAccessibility::gridFollowsTheNodeCount() {
-    w->SEKnoten->setFocus();
-    QTRY_VERIFY(w->SEKnoten->hasFocus());
-    w->SEKnoten->setText(QString());
-    TypeKeys("12");
+    QVERIFY(TypeInto(w->SEKnoten, "12"));
     Click(w->BAkzeptieren);
     // Read only after the change: on the offscreen platform accessibility is never
     // active, so Qt does not drop the cells it created before the model was reset,

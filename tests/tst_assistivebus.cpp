@@ -8,7 +8,6 @@
 #include "GuiHelpers.h"
 #include "MemoryUse.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "document/MatrixProcedures.h"
 #include "forms/UKantrel.h"
@@ -34,8 +33,7 @@ private slots:
     void nodeCountAnnouncesItsValue();
 
 private:
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
 };
 
@@ -91,11 +89,8 @@ void TestAssistiveBus::initTestCase() {
 }
 
 void TestAssistiveBus::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
+    QVERIFY(program.start());
+    w = program.window();
     w->SEKnoten->setValue(9999);
     Click(w->BAkzeptieren);
     w->SGMatrix->setFocus();
@@ -104,8 +99,7 @@ void TestAssistiveBus::init() {
 }
 
 void TestAssistiveBus::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
 void TestAssistiveBus::selectAllCostsNoMemory() {
@@ -154,8 +148,7 @@ void TestAssistiveBus::hugeNameIsShortenedForTheBridge() {
     for (int r = 0; r < NodeCount(); ++r) std::fill(Matrix.row(r), Matrix.row(r) + NodeCount(), 1);
     MatrixAnzeigen();
     Click(w->RBIm);
-    w->EDatei->setFocus();
-    TypeKeys(QStringLiteral("big"));
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("big")));
     MemoryUse::resetPeak();
     Click(w->BImport);
     QTest::qWait(200);

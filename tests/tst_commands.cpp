@@ -6,11 +6,12 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "CellTexts.h"
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
@@ -45,13 +46,12 @@ private slots:
     void roundTripThroughTheWindow();
 
 private:
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
-    void setFileName(const QString& name);
-    void copyFixture(const QString& fixture, const QString& name);
+    [[nodiscard]] bool setFileName(const QString& name);
+    [[nodiscard]] bool copyFixture(const QString& fixture, const QString& name);
     QByteArray fileBytes(const QString& name) const;
     // Everything a failed import must leave as it was.
     QStringList windowState() const;
@@ -60,27 +60,23 @@ private:
 };
 
 void TestCommands::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestCommands::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
-void TestCommands::setFileName(const QString& name) {
-    w->EDatei->setFocus();
-    w->EDatei->clear();
-    TypeKeys(name);
+bool TestCommands::setFileName(const QString& name) {
+    return TypeInto(w->EDatei, name);
 }
 
-void TestCommands::copyFixture(const QString& fixture, const QString& name) {
-    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + fixture, "Data/" + name + ".txt"));
+bool TestCommands::copyFixture(const QString& fixture, const QString& name) {
+    HELPER_VERIFY(
+        QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + fixture, "Data/" + name + ".txt"));
+    return true;
 }
 
 QByteArray TestCommands::fileBytes(const QString& name) const {
@@ -88,12 +84,8 @@ QByteArray TestCommands::fileBytes(const QString& name) const {
 }
 
 QStringList TestCommands::windowState() const {
-    QStringList state;
-    const GridCells& cells = w->SGMatrix->cells();
-    for (int r = 0; r < cells.rowCount(); ++r)
-        for (int c = 0; c < cells.colCount(); ++c) state << cells.text(c, r);
-    const GridCells& names = w->NamenFrame1->SGNamen->cells();
-    for (int r = 0; r < names.rowCount(); ++r) state << names.text(0, r) << names.text(1, r);
+    QStringList state =
+        CellTexts(w->SGMatrix->cells()) + CellTexts(w->NamenFrame1->SGNamen->cells());
     for (const std::string& name : Knotennamen) state << QString::fromLatin1(name.c_str());
     for (int c = 0; c < Matrix.size(); ++c)
         for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);
@@ -119,7 +111,7 @@ void TestCommands::exportNeedsAFileName() {
 }
 
 void TestCommands::exportAsMatrix() {
-    setFileName("g1");
+    QVERIFY(setFileName("g1"));
     Click(w->BExMatrix);
     QCOMPARE(boxes->texts(),
              QStringList{"Die Matrix wurde in die Datei g1.txt als Matrix geschrieben!"});
@@ -132,16 +124,9 @@ void TestCommands::exportAsMatrix() {
 
 void TestCommands::exportAsList() {
     // A weight typed as "-5" is exported as -5, one typed as " $1F" as 31.
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(2, 2);
-    TypeKeys("-5");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("-5"));
-    w->SGMatrix->setCurrentCell(4, 6);
-    TypeKeys(" $1F");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(4, 6), QStringLiteral(" $1F"));
-    setFileName("liste");
+    QVERIFY(TypeIntoCell(w->SGMatrix, 2, 2, "-5"));
+    QVERIFY(TypeIntoCell(w->SGMatrix, 4, 6, " $1F"));
+    QVERIFY(setFileName("liste"));
     Click(w->BExList);
     QCOMPARE(boxes->texts(),
              QStringList{"Die Matrix wurde in die Datei liste.txt als Liste geschrieben!"});
@@ -151,7 +136,7 @@ void TestCommands::exportAsList() {
 }
 
 void TestCommands::exportStopsAtACellThatIsNoNumber() {
-    setFileName("nie");
+    QVERIFY(setFileName("nie"));
     // Text that never went through the grid's check on leaving.
     w->SGMatrix->setCell(3, 4, QStringLiteral("abc"));
     Click(w->BExMatrix);
@@ -162,10 +147,10 @@ void TestCommands::exportStopsAtACellThatIsNoNumber() {
 }
 
 void TestCommands::importList() {
-    copyFixture("example_list.txt", "drei");
+    QVERIFY(copyFixture("example_list.txt", "drei"));
     Click(w->BKnotenUmbenennen);
     Click(w->RBIm);
-    setFileName("drei");
+    QVERIFY(setFileName("drei"));
     Click(w->BImport);
     QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
     QCOMPARE(w->SEKnoten->text(), QStringLiteral("3"));
@@ -180,9 +165,9 @@ void TestCommands::importList() {
 }
 
 void TestCommands::importWithoutNamesKeepsDefaultNames() {
-    copyFixture("missing_names.txt", "ohne");
+    QVERIFY(copyFixture("missing_names.txt", "ohne"));
     Click(w->RBIm);
-    setFileName("ohne");
+    QVERIFY(setFileName("ohne"));
     Click(w->BImport);
     QCOMPARE(boxes->texts(), QStringList{"Eine Liste der Größe 3 wurde als Matrix importiert!"});
     for (int k = 1; k <= 3; ++k) {
@@ -194,11 +179,11 @@ void TestCommands::importWithoutNamesKeepsDefaultNames() {
 }
 
 void TestCommands::importOfAnIncompatibleLengthChangesNothing() {
-    copyFixture("len_0.txt", "null");
+    QVERIFY(copyFixture("len_0.txt", "null"));
     w->SGMatrix->setCell(2, 2, QStringLiteral("007"));
     const QStringList before = windowState();
     Click(w->RBIm);
-    setFileName("null");
+    QVERIFY(setFileName("null"));
     Click(w->BImport);
     QCOMPARE(
         boxes->texts(),
@@ -232,10 +217,10 @@ void TestCommands::failedImportChangesNothing() {
     if (fixture == "-")
         QVERIFY(QDir("Data").removeRecursively());
     else if (!fixture.isEmpty())
-        copyFixture(fixture, fileName);
+        QVERIFY(copyFixture(fixture, fileName));
     changeTheDocument();
     Click(w->RBIm);
-    setFileName(fileName);
+    QVERIFY(setFileName(fileName));
     const QStringList before = windowState();
 
     boxes->clear();
@@ -286,10 +271,10 @@ void TestCommands::failingFileChangesNothing() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture(fixture, "f");
+    QVERIFY(copyFixture(fixture, "f"));
     changeTheDocument();
     Click(w->RBIm);
-    setFileName("f");
+    QVERIFY(setFileName("f"));
     const QStringList before = windowState();
 
     boxes->clear();
@@ -326,9 +311,9 @@ void TestCommands::failingExportKeepsTheFile() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture("example_list.txt", "alt");
+    QVERIFY(copyFixture("example_list.txt", "alt"));
     const QByteArray old = fileBytes("alt");
-    setFileName("alt");
+    QVERIFY(setFileName("alt"));
     FaultyFileSystem faulty(call, errorCode, std::size_t(bytesBeforeFailure));
     {
         FileSystemInPlace inPlace(faulty);
@@ -356,7 +341,7 @@ void TestCommands::roundTripThroughTheWindow() {
     w->NamenFrame1->SGNamen->setCell(1, 1, QStringLiteral("Köln €"));
     w->NamenFrame1->SGNamen->setCell(1, 5, QString());
     Click(w->NamenFrame1->BNamenOK);
-    setFileName("rund");
+    QVERIFY(setFileName("rund"));
     Click(asList ? w->BExList : w->BExMatrix);
     const WeightMatrix weights = [] {
         WeightMatrix copy = WeightMatrix::zeroed(Matrix.size());

@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "MemoryUse.h"
+#include "Thrown.h"
 #include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
@@ -161,13 +160,8 @@ void TestDocument::uebernehmenStopsAtFirstBadCellColumnsFirst() {
             matrixCells.setText(c + 2, r + 2, QString::number(10 * c + r + 1));
     matrixCells.setText(3, 5, QStringLiteral("x y"));
     matrixCells.setText(5, 2, QStringLiteral("zz"));
-    try {
-        MatrixUebernehmen();
-        QFAIL("no error");
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'x y' ist kein gültiger Integerwert"));
-    }
+    QCOMPARE(errorOf<EConvertError>([] { MatrixUebernehmen(); }),
+             QStringLiteral("'x y' ist kein gültiger Integerwert"));
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r < 5; ++r) {
             const bool converted = c < 1 || (c == 1 && r < 3);
@@ -266,21 +260,6 @@ void TestDocument::installDocument() {
     QCOMPARE(namesCells.text(1, 3), QStringLiteral("Z"));
 }
 
-// Address space the process has mapped, from /proc/self/status.
-static rlim_t mappedBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            rlim_t kiB = 0;
-            status >> kiB;
-            return kiB * 1024;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 void TestDocument::resetWithoutMemoryChangesNothing_data() {
     QTest::addColumn<int>("headroomMiB");
     QTest::newRow("no room for the weights") << 200;
@@ -295,18 +274,10 @@ void TestDocument::resetWithoutMemoryChangesNothing() {
     matrixCells.setText(3, 3, QStringLiteral("3"));
     Knotennamen[0] = "Start";
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = mappedBytes() + rlim_t(headroomMiB) * 1024 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
-    QString error;
-    try {
-        MatrixInitialisieren(9999);
-    } catch (const EOutOfMemory& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    AddressSpaceLimit limit(headroomMiB * 1024LL * 1024);
+    QVERIFY(limit.active());
+    const QString error = errorOf<EOutOfMemory>([] { MatrixInitialisieren(9999); });
+    QVERIFY(limit.lift());
 
     QVERIFY2(error.startsWith(QStringLiteral("Nicht genügend Arbeitsspeicher")), qPrintable(error));
     QCOMPARE(Matrix.size(), 5);

@@ -10,15 +10,17 @@
 #include <QTest>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 
+#include "CellTexts.h"
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
+#include "HelperChecks.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
@@ -82,9 +84,10 @@ namespace {
 
 using Names = QList<QByteArray>;
 
-void copyFixture(const QString& name) {
+[[nodiscard]] bool copyFixture(const QString& name) {
     QFile::remove("Data/" + name);
-    QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + name, "Data/" + name));
+    HELPER_VERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/") + name, "Data/" + name));
+    return true;
 }
 
 QStringList dataEntries() {
@@ -149,16 +152,6 @@ private:
     bool root_ = geteuid() == 0;
     bool active_ = true;
 };
-
-// The text of the KantrelError that action throws; empty when it throws none.
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const KantrelError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
-}
 
 Names namesOf(const std::vector<std::string>& names) {
     Names list;
@@ -300,7 +293,7 @@ void TestExchangeFiles::importsFixtures() {
     QFETCH(QList<int>, weights);
     QFETCH(Names, names);
     QFETCH(QString, error);
-    copyFixture(fixture);
+    QVERIFY(copyFixture(fixture));
     ImportedFile result;
     QCOMPARE(errorOf([&] { result = DateiLesen("Data/" + fixture); }), error);
     if (!error.isEmpty()) return;
@@ -322,7 +315,7 @@ void TestExchangeFiles::incompatibleLength_data() {
 void TestExchangeFiles::incompatibleLength() {
     QFETCH(QString, fixture);
     QFETCH(int, n);
-    copyFixture(fixture);
+    QVERIFY(copyFixture(fixture));
     const ImportedFile result = DateiLesen("Data/" + fixture);
     QVERIFY(!result.lengthCompatible);
     QCOMPARE(result.n, n);
@@ -340,29 +333,21 @@ void TestExchangeFiles::importIsAllOrNothing() {
     matrixCells.setText(4, 5, QStringLiteral(" 17"));
     const WeightMatrix weightsBefore = copyOf(Matrix);
     const std::vector<std::string> namesBefore = Knotennamen;
-    QStringList cellsBefore;
-    for (int c = 0; c < matrixCells.colCount(); ++c)
-        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsBefore << matrixCells.text(c, r);
-    QStringList namesListBefore;
-    for (int r = 0; r < namesCells.rowCount(); ++r) namesListBefore << namesCells.text(1, r);
+    const QStringList cellsBefore = CellTexts(matrixCells);
+    const QStringList namesListBefore = CellTexts(namesCells);
 
-    copyFixture("bad_last_line.txt");
+    QVERIFY(copyFixture("bad_last_line.txt"));
     QCOMPARE(errorOf([] { DateiLesen("Data/bad_last_line.txt"); }),
              "'x' ist kein gültiger Integerwert");
 
     QVERIFY(Matrix == weightsBefore);
     QCOMPARE(Knotennamen, namesBefore);
     QCOMPARE(matrixCells.colCount(), 6);
-    QStringList cellsAfter;
-    for (int c = 0; c < matrixCells.colCount(); ++c)
-        for (int r = 0; r < matrixCells.rowCount(); ++r) cellsAfter << matrixCells.text(c, r);
-    QCOMPARE(cellsAfter, cellsBefore);
-    QStringList namesListAfter;
-    for (int r = 0; r < namesCells.rowCount(); ++r) namesListAfter << namesCells.text(1, r);
-    QCOMPARE(namesListAfter, namesListBefore);
+    QCOMPARE(CellTexts(matrixCells), cellsBefore);
+    QCOMPARE(CellTexts(namesCells), namesListBefore);
 
     // A good file then takes effect as a whole.
-    copyFixture("example_list.txt");
+    QVERIFY(copyFixture("example_list.txt"));
     ImportedFile result = DateiLesen("Data/example_list.txt");
     InstallDocument(std::move(result.weights), std::move(result.names));
     QCOMPARE(Matrix[1][0], 5);
@@ -453,11 +438,10 @@ void TestExchangeFiles::missingFolder() {
 void TestExchangeFiles::missingFile() {
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("nope")); }), "Datei nicht gefunden");
     QCOMPARE(errorOf([] { DateiLesen(ExchangePath("")); }), "Datei nicht gefunden");
-    try {
-        DateiLesen(ExchangePath("nope"));
-    } catch (const EInOutError& e) {
-        QCOMPARE(e.errorCode(), ENOENT);
-    }
+    const std::optional<EInOutError> error =
+        Thrown<EInOutError>([] { DateiLesen(ExchangePath("nope")); });
+    QVERIFY(error);
+    QCOMPARE(error->errorCode(), ENOENT);
 }
 
 void TestExchangeFiles::directoryInTheWay() {
@@ -470,10 +454,7 @@ void TestExchangeFiles::directoryInTheWay() {
 }
 
 void TestExchangeFiles::readOnlyFileIsRefused() {
-    QFile old("Data/ro.txt");
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
+    QVERIFY(WriteBytes("Data/ro.txt", "old\r\n"));
     QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
 
     QCOMPARE(::chmod(".", 0755), 0);
@@ -491,7 +472,7 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
 }
 
 void TestExchangeFiles::tooManyOpenFiles() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     QString readError, writeNewError, writeOldError;
     {
         NoFreeDescriptor limit;
@@ -559,7 +540,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
     QFETCH(int, bytesBeforeFailure);
     QFETCH(bool, targetExists);
     QFETCH(QString, error);
-    if (targetExists) copyFixture("example_matrix.txt");
+    if (targetExists) QVERIFY(copyFixture("example_matrix.txt"));
     const QByteArray old = ReadBytes("Data/example_matrix.txt");
     // Some 4 MB of matrix body, more than one write.
     std::mt19937 random(5);
@@ -591,7 +572,7 @@ void TestExchangeFiles::failingExportKeepsTheOldFile() {
 }
 
 void TestExchangeFiles::failingRead() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     for (const std::size_t bytesBeforeFailure : {0, 25}) {
         FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO, bytesBeforeFailure);
         FileSystemInPlace inPlace(faulty);
@@ -643,7 +624,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
     }
     QStringList expectedFiles = linkPaths;
     if (targetExists) {
-        WriteBytes(target, "old\r\n");
+        QVERIFY(WriteBytes(target, "old\r\n"));
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     }
     if (!target.isEmpty()) expectedFiles << target;
@@ -662,7 +643,7 @@ void TestExchangeFiles::writesThroughSymbolicLinks() {
 
 void TestExchangeFiles::hardLinkedFileIsWrittenInPlace() {
     // Longer than the new content, whose end must not keep the old one's.
-    WriteBytes("Data/h.txt", QByteArray(10000, 'x'));
+    QVERIFY(WriteBytes("Data/h.txt", QByteArray(10000, 'x')));
     QVERIFY(QDir().mkdir("other"));
     QCOMPARE(::link("Data/h.txt", "other/h.txt"), 0);
     const ino_t inode = statOf("Data/h.txt").st_ino;
@@ -702,7 +683,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
     QFETCH(gid_t, groupAfter);
     QFETCH(int, modeAfter);
     if (geteuid() != 0) QSKIP("only root can give a file to another user");
-    WriteBytes("Data/o.txt", "old\r\n");
+    QVERIFY(WriteBytes("Data/o.txt", "old\r\n"));
     QCOMPARE(::chown("Data/o.txt", owner, group), 0);
     QCOMPARE(::chmod("Data/o.txt", mode_t(mode)), 0);
     QCOMPARE(::chmod(".", 0755), 0);
@@ -726,7 +707,7 @@ void TestExchangeFiles::ownerGroupAndModeAreKept() {
 }
 
 void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
-    WriteBytes("Data/ro.txt", QByteArray(10000, 'x'));
+    QVERIFY(WriteBytes("Data/ro.txt", QByteArray(10000, 'x')));
     QCOMPARE(::chmod("Data/ro.txt", 0666), 0);
     const ino_t inode = statOf("Data/ro.txt").st_ino;
     QCOMPARE(::chmod(".", 0755), 0);
@@ -787,7 +768,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
     QFETCH(int, errorCode);
     QFETCH(int, bytesBeforeFailure);
     QFETCH(QString, error);
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     const QString target = "Data/example_matrix.txt";
     const QByteArray old = ReadBytes(target);
     QStringList files{target};
@@ -834,7 +815,7 @@ void TestExchangeFiles::failingInPlaceWriteRestoresTheOldFile() {
 }
 
 void TestExchangeFiles::failedRestoreLeavesTheOldContentBeside() {
-    copyFixture("example_matrix.txt");
+    QVERIFY(copyFixture("example_matrix.txt"));
     const QByteArray old = ReadBytes("Data/example_matrix.txt");
     QCOMPARE(::link("Data/example_matrix.txt", "Data/m.txt"), 0);
     makeLargeDocument();

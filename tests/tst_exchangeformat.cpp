@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "FileBytes.h"
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ExchangeHeader.h"
@@ -51,13 +52,10 @@ QString convertError(const QString& text) {
 template <typename ReadLine>
 QString readRow(ReadLine readLine, const QByteArray& line, int lineNumber, Row& row) {
     std::vector<int32_t> cells(std::size_t(row.size()), 0);
-    QString error;
-    try {
+    const QString error = errorOf([&] {
         readLine(std::string_view(line.constData(), std::size_t(line.size())), lineNumber,
                  cells.data(), int(cells.size()));
-    } catch (const KantrelError& e) {
-        error = QString::fromStdString(e.what());
-    }
+    });
     row = Row(cells.begin(), cells.end());
     return error;
 }
@@ -91,7 +89,7 @@ void TestExchangeFormat::istMatrixDatei_data() {
 void TestExchangeFormat::istMatrixDatei() {
     QFETCH(QByteArray, line);
     QFETCH(bool, matrix);
-    WriteBytes("f.txt", line + "\r\nLEN:1;\r\n");
+    QVERIFY(WriteBytes("f.txt", line + "\r\nLEN:1;\r\n"));
     LineReader file("f.txt");
     QCOMPARE(IstMatrixDatei(file), matrix);
     QCOMPARE(file.readLine(), "LEN:1;");
@@ -126,15 +124,12 @@ void TestExchangeFormat::laengeLesen() {
     QFETCH(QByteArray, line);
     QFETCH(int, count);
     QFETCH(QString, error);
-    WriteBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n");
+    QVERIFY(WriteBytes("f.txt", "ID:MATX;\r\n" + line + "\r\n"));
     LineReader file("f.txt");
     file.readLine();
-    try {
-        QCOMPARE(LaengeLesen(file), count);
-        QVERIFY(error.isEmpty());
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromStdString(e.what()), error);
-    }
+    int32_t read = 0;
+    QCOMPARE(errorOf<EConvertError>([&] { read = LaengeLesen(file); }), error);
+    QCOMPARE(read, count);
 }
 
 void TestExchangeFormat::matrixLine_data() {

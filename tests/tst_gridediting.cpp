@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include "CellTexts.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "forms/UKantrel.h"
@@ -59,41 +59,26 @@ private:
     void typeLine(const QString& text);
     void keys(const QKeySequence& sequence);
     // Chooses the context menu's item of that text, which must be offered.
-    void chooseFromMenu(const QString& item);
-    void startProgram();
+    [[nodiscard]] bool chooseFromMenu(const QString& item);
 
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 };
 
 void TestGridEditing::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    startProgram();
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
     QGuiApplication::clipboard()->clear();
 }
 
-void TestGridEditing::startProgram() {
-    program.reset();
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
-}
-
 void TestGridEditing::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
 QStringList TestGridEditing::values() const {
-    QStringList texts;
-    const GridCells& cells = grid()->cells();
-    for (int row = 2; row < cells.rowCount(); ++row)
-        for (int col = 2; col < cells.colCount(); ++col) texts << cells.text(col, row);
-    return texts;
+    return CellTexts(grid()->cells(), grid()->cells().valueArea());
 }
 
 void TestGridEditing::focusGrid(StringGrid* target, int col, int row) {
@@ -111,11 +96,11 @@ void TestGridEditing::keys(const QKeySequence& sequence) {
     QTest::keySequence(QApplication::focusWidget(), sequence);
 }
 
-void TestGridEditing::chooseFromMenu(const QString& item) {
+bool TestGridEditing::chooseFromMenu(const QString& item) {
     bool chosen = false;
     QTimer::singleShot(0, this, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
+        if (!menu) return;
         for (QAction* action : menu->actions()) {
             if (action->text() != item || !action->isEnabled()) continue;
             action->trigger();
@@ -126,7 +111,8 @@ void TestGridEditing::chooseFromMenu(const QString& item) {
     const QPoint at = grid()->visualRect(grid()->model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid()->viewport(), &event);
-    QVERIFY2(chosen, qPrintable(item));
+    if (!chosen) qWarning("the menu offers no %s", qPrintable(item));
+    return chosen;
 }
 
 void TestGridEditing::copiesTheSelectedRange() {
@@ -231,22 +217,29 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QGuiApplication::clipboard()->setText(QStringLiteral("5"));
     focusGrid(grid(), 3, 3);
     QStringList offered;
+    // What the timer finds is checked once the menu is closed: a check that failed
+    // in the timer would end only the timer's call, with the menu still open.
+    bool menuShown = false;
+    bool pasteOffered = false;
     QTimer::singleShot(0, this, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
+        menuShown = menu != nullptr;
+        if (!menu) return;
         QAction* paste = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;
             offered << action->text() + (action->isEnabled() ? "" : " (aus)");
             if (action->text().startsWith(QStringLiteral("Einfügen"))) paste = action;
         }
-        QVERIFY(paste);
-        paste->trigger();
+        pasteOffered = paste != nullptr;
+        if (paste) paste->trigger();
         menu->close();
     });
     const QPoint at = grid()->visualRect(grid()->model()->index(1, 1)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid()->viewport(), &event);
+    QVERIFY(menuShown);
+    QVERIFY(pasteOffered);
     QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
                                    "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
                                    "Löschen\tEntf"}));
@@ -297,17 +290,20 @@ void TestGridEditing::menuCommandsDoWhatTheirKeysDo() {
         if (before != Before::Nothing) keys(QKeySequence(Qt::Key_Delete));
         if (before == Before::DeleteUndone) keys(QKeySequence::Undo);
         const QStringList start = state();
-        if (fromMenu)
-            chooseFromMenu(item);
-        else
+        if (!fromMenu)
             keys(key);
+        else if (!chooseFromMenu(item))
+            return QStringList();
         const QStringList end = state();
         if (end == start) qWarning("%s changed nothing", qPrintable(item));
         return end == start ? QStringList() : end;
     };
     const QStringList fromMenu = outcome(true);
     QVERIFY(!fromMenu.isEmpty());
-    startProgram();
+    // The same once more through the key, in a program started afresh.
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
     QCOMPARE(outcome(false), fromMenu);
 }
 
@@ -410,8 +406,7 @@ void TestGridEditing::resetAndImportStartAFreshHistory() {
     typeLine(QStringLiteral("42"));
     QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt"), "Data/m.txt"));
     Click(w->RBIm);
-    w->EDatei->setFocus();
-    TypeKeys(QStringLiteral("m"));
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("m")));
     Click(w->BImport);
     QCOMPARE(boxes->boxes.back().kind, BoxKind::Message);
     QVERIFY(!grid()->undoStack().canUndo());
@@ -559,16 +554,7 @@ void TestGridEditing::keysEditTheCurrentCell() {
     const int col = names ? 1 : 3;
     if (!names) target->setCell(col, 4, QStringLiteral("7"));
     focusGrid(target, col, 4);
-    for (const QChar ch : typed) {
-        if (ch == u'\x02')
-            PressKey(Qt::Key_F2);
-        else if (ch == u'\x1b')
-            PressKey(Qt::Key_Escape);
-        else if (ch == u'\r')
-            PressKey(Qt::Key_Return);
-        else
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-    }
+    TypeKeys(typed);
     QTest::qWait(0);  // Enter commits after the key
     QCOMPARE(target->cell(col, 4), text);
     QCOMPARE(target->currentCell(), QPoint(col, rowAfter));

@@ -12,8 +12,10 @@
 #include <random>
 #include <thread>
 
+#include "HelperChecks.h"
 #include "MemoryUse.h"
 #include "ScratchDirectory.h"
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "exchange/ExchangeCommands.h"
@@ -56,31 +58,24 @@ Q_DECLARE_METATYPE(Piece)
 
 namespace {
 
-void writePieces(const QString& path, const Pieces& pieces) {
+[[nodiscard]] bool writePieces(const QString& path, const Pieces& pieces) {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    HELPER_VERIFY(file.open(QIODevice::WriteOnly));
     for (const Piece& piece : pieces) {
         // Whole blocks of the repeated piece, so that the writing stays quick.
         const qint64 perBlock = std::max<qint64>(1, kMB / std::max<qint64>(1, piece.bytes.size()));
         const QByteArray block = piece.bytes.repeated(perBlock);
         qint64 left = piece.times;
-        for (; left >= perBlock; left -= perBlock) QCOMPARE(file.write(block), block.size());
-        if (left > 0) QCOMPARE(file.write(piece.bytes.repeated(left)), piece.bytes.size() * left);
+        for (; left >= perBlock; left -= perBlock) HELPER_COMPARE(file.write(block), block.size());
+        if (left > 0)
+            HELPER_COMPARE(file.write(piece.bytes.repeated(left)), piece.bytes.size() * left);
     }
-}
-
-// The text of the KantrelError that action throws; empty when it throws none.
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const KantrelError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
+    return true;
 }
 
 // Runs action on a thread of its own and says whether it ended within the time;
-// unblock is called when it did not, so that the thread can end after all.
+// unblock is called when it did not, so that the thread can end after all. What
+// action throws is thrown here, to the test.
 bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
                 const std::function<void()>& unblock) {
     std::packaged_task<void()> task(action);
@@ -89,15 +84,14 @@ bool endsWithin(std::chrono::seconds limit, const std::function<void()>& action,
     const bool ended = done.wait_for(limit) == std::future_status::ready;
     if (!ended) unblock();
     thread.join();
+    done.get();
     return ended;
 }
 
 }  // namespace
 
 void TestHostileFiles::init() {
-    dir.reset();  // the last test's directory goes first, with its way back
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
+    QVERIFY(RenewScratchDirectory(dir));
 }
 
 void TestHostileFiles::importsWithinBoundedMemory_data() {
@@ -156,7 +150,7 @@ void TestHostileFiles::importsWithinBoundedMemory() {
     QFETCH(QList<int>, weights);
     QFETCH(qint64, longestLine);
     QFETCH(qint64, nameBytes);
-    writePieces("Data/h.txt", pieces);
+    QVERIFY(writePieces("Data/h.txt", pieces));
 
     MemoryUse::resetPeak();
     const MemoryUse before = MemoryUse::now();
@@ -208,7 +202,7 @@ void TestHostileFiles::binaryGarbage() {
         if (seed == 0 && byte == '\r') continue;
         bytes.append(byte);
     }
-    writePieces("Data/g.txt", {{bytes}});
+    QVERIFY(writePieces("Data/g.txt", {{bytes}}));
 
     bool foreignError = false;
     QString shown;

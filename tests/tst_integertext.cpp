@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "Thrown.h"
 #include "document/Errors.h"
 #include "document/IntegerText.h"
 
@@ -81,38 +82,19 @@ void TestIntegerText::strToInt() {
 }
 
 void TestIntegerText::errorNamesTheText() {
-    try {
-        StrToInt(std::string_view("12 "));
-        QFAIL("no error");
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'12 ' ist kein gültiger Integerwert"));
-    }
+    QCOMPARE(errorOf<EConvertError>([] { StrToInt(std::string_view("12 ")); }),
+             QStringLiteral("'12 ' ist kein gültiger Integerwert"));
     // 8-bit bytes of a file appear as their code page characters.
-    try {
-        StrToInt(std::string_view("\xE4\x80"));
-        QFAIL("no error");
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'ä€' ist kein gültiger Integerwert"));
-    }
+    QCOMPARE(errorOf<EConvertError>([] { StrToInt(std::string_view("\xE4\x80")); }),
+             QStringLiteral("'ä€' ist kein gültiger Integerwert"));
     // A text of megabytes, as a file may hold, is cut short for the box.
+    const QString cut =
+        QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u'9'));
     const std::string longText = std::string(64, '9') + std::string(1 << 20, 'x');
-    for (const QString& shown : {QString(), QString::fromLatin1(longText)}) {
-        try {
-            shown.isNull() ? StrToInt(std::string_view(longText)) : StrToInt(shown);
-            QFAIL("no error");
-        } catch (const EConvertError& e) {
-            QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u'9')));
-        }
-    }
-    try {
-        StrToInt(std::string_view(std::string(64, '9') + "x"));
-        QFAIL("no error");
-    } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'%1…' ist kein gültiger Integerwert").arg(QString(64, u'9')));
-    }
+    QCOMPARE(errorOf<EConvertError>([&] { StrToInt(std::string_view(longText)); }), cut);
+    QCOMPARE(errorOf<EConvertError>([&] { StrToInt(QString::fromLatin1(longText)); }), cut);
+    QCOMPARE(errorOf<EConvertError>([] { StrToInt(std::string_view(std::string(64, '9') + "x")); }),
+             cut);
 }
 
 void TestIntegerText::intToStr_data() {

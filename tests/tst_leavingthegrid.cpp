@@ -10,8 +10,8 @@
 #include <QToolTip>
 
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
-#include "ScratchDirectory.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/SpinField.h"
@@ -37,10 +37,9 @@ private slots:
 
 private:
     // Types a non-number into cell (2, 2), which the check repairs.
-    void typeNonNumber();
+    [[nodiscard]] bool typeNonNumber();
 
-    std::unique_ptr<ScratchDirectory> dir;
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Scratch};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 };
@@ -52,27 +51,20 @@ const QString kRepaired = QStringLiteral("Bitte nur Integer-Zahlen in die Matrix
 }  // namespace
 
 void TestLeavingTheGrid::init() {
-    dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(dir->ready());
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestLeavingTheGrid::cleanup() {
-    program.reset();
-    dir.reset();
+    program.stop();
 }
 
-void TestLeavingTheGrid::typeNonNumber() {
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(2, 2);
-    TypeKeys(QStringLiteral("abc"));
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("abc"));
-    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+bool TestLeavingTheGrid::typeNonNumber() {
+    HELPER_VERIFY(TypeIntoCell(w->SGMatrix, 2, 2, QStringLiteral("abc")));
+    HELPER_COMPARE(QApplication::focusWidget(), w->SGMatrix);
     boxes->modal = true;
+    return true;
 }
 
 void TestLeavingTheGrid::clickActsAfterTheCheck_data() {
@@ -111,7 +103,7 @@ void TestLeavingTheGrid::clickActsAfterTheCheck() {
         if (effect == "dialog shown") return program->windows.schutzForm->isVisible();
         return false;
     };
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     bool seenAtTheCheck = true;
     boxes->onBox = [&](const BoxRecorder::Box& box) {
         if (box.text == kRepaired) seenAtTheCheck = effectSeen();
@@ -150,7 +142,7 @@ void TestLeavingTheGrid::nextClickGoesWhereItIsMade() {
 }
 
 void TestLeavingTheGrid::tabLeavesWithTheCheck() {
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     PressKey(Qt::Key_Tab);
     QCOMPARE(boxes->texts(), QStringList{kRepaired});
     QCOMPARE(w->SGMatrix->cell(2, 2), QStringLiteral("0"));
@@ -158,7 +150,7 @@ void TestLeavingTheGrid::tabLeavesWithTheCheck() {
 }
 
 void TestLeavingTheGrid::anotherWindowIsNoLeaving() {
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     TSchutzForm* dialog = program->windows.schutzForm;
     dialog->show();
     dialog->activateWindow();
@@ -188,7 +180,7 @@ void TestLeavingTheGrid::boxesAndTheMenuAreNoLeaving() {
     // 5000 x 5000 cells are too many to undo: clearing them asks first.
     w->SEKnoten->setValue(5000);
     Click(w->BAkzeptieren);
-    typeNonNumber();
+    QVERIFY(typeNonNumber());
     QTest::keySequence(w->SGMatrix, QKeySequence::SelectAll);
     boxes->answer = false;
     QTest::keyClick(w->SGMatrix, Qt::Key_Delete);

@@ -58,30 +58,21 @@ private slots:
     void radioCaptionFitsItsPlace();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
     QString matrixCell(int col, int row) const { return w->SGMatrix->cell(col, row); }
-    void typeIntoNodeCount(const QString& text);
 };
 
 void TestMainWindow::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestMainWindow::cleanup() {
-    program.reset();
-}
-
-void TestMainWindow::typeIntoNodeCount(const QString& text) {
-    w->SEKnoten->setFocus();
-    QTRY_VERIFY(w->SEKnoten->hasFocus());
-    w->SEKnoten->setText(QString());
-    TypeKeys(text);
+    program.stop();
 }
 
 void TestMainWindow::startState() {
@@ -235,7 +226,7 @@ void TestMainWindow::akzeptieren() {
     QFETCH(QString, afterLeaving);
     QFETCH(int, nodes);
     w->SGMatrix->setCell(2, 2, QStringLiteral("9"));
-    typeIntoNodeCount(typed);
+    QVERIFY(TypeInto(w->SEKnoten, typed));
     Click(w->BAkzeptieren);
     QCOMPARE(w->SEKnoten->text(), afterLeaving);
     QCOMPARE(NodeCount(), nodes);
@@ -246,12 +237,12 @@ void TestMainWindow::akzeptieren() {
 }
 
 void TestMainWindow::nodeCountFieldSteps() {
-    typeIntoNodeCount("9998");
+    QVERIFY(TypeInto(w->SEKnoten, "9998"));
     PressKey(Qt::Key_Up);
     QCOMPARE(w->SEKnoten->value(), 9999);
     PressKey(Qt::Key_Up);
     QCOMPARE(w->SEKnoten->value(), 9999);
-    typeIntoNodeCount("2");
+    QVERIFY(TypeInto(w->SEKnoten, "2"));
     PressKey(Qt::Key_Down);
     PressKey(Qt::Key_Down);
     QCOMPARE(w->SEKnoten->value(), 1);
@@ -283,7 +274,7 @@ void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber() {
     QFETCH(QString, typed);
     QFETCH(Qt::Key, key);
     QFETCH(QString, shown);
-    typeIntoNodeCount(typed);
+    QVERIFY(TypeInto(w->SEKnoten, typed));
     QCOMPARE(w->SEKnoten->text(), typed);
     PressKey(key);
     QCOMPARE(w->SEKnoten->text(), shown);
@@ -291,18 +282,9 @@ void TestMainWindow::nodeCountFieldStepsFromTheTypedNumber() {
 }
 
 void TestMainWindow::leavingTheGridRepairsOnceWithOneMessage() {
-    w->SGMatrix->setFocus();
-    QTRY_VERIFY(w->SGMatrix->hasFocus());
-    for (const QPoint cell : {QPoint(2, 2), QPoint(4, 3), QPoint(6, 6)}) {
-        w->SGMatrix->setCurrentCell(cell.x(), cell.y());
-        TypeKeys("q1");
-        PressKey(Qt::Key_Return);
-        QTRY_COMPARE(matrixCell(cell.x(), cell.y()), QStringLiteral("q1"));
-    }
-    w->SGMatrix->setCurrentCell(3, 2);
-    TypeKeys("-5");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("-5"));
+    for (const QPoint cell : {QPoint(2, 2), QPoint(4, 3), QPoint(6, 6)})
+        QVERIFY(TypeIntoCell(w->SGMatrix, cell.x(), cell.y(), "q1"));
+    QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, "-5"));
     Click(w->BInfo);
     QCOMPARE(boxes->texts().first(),
              QStringLiteral("Bitte nur Integer-Zahlen in die Matrix eintragen!"));
@@ -368,7 +350,7 @@ void TestMainWindow::renameThenToggleDiscards() {
 void TestMainWindow::akzeptierenRefillsTheOpenPanel() {
     Click(w->BKnotenUmbenennen);
     w->NamenFrame1->SGNamen->setCell(1, 1, QStringLiteral("edited"));
-    typeIntoNodeCount("8");
+    QVERIFY(TypeInto(w->SEKnoten, "8"));
     Click(w->BAkzeptieren);
     QVERIFY(w->NamenFrame1->isVisible());
     QCOMPARE(w->NamenFrame1->SGNamen->cells().rowCount(), 9);
@@ -454,11 +436,7 @@ void TestMainWindow::closingAsksWhenChangesWereNotExported() {
     w->EDatei->setText(QStringLiteral("g"));
     for (const QString& step : steps) {
         if (step == "type") {
-            w->SGMatrix->setFocus();
-            w->SGMatrix->setCurrentCell(3, 2);
-            TypeKeys("7");
-            PressKey(Qt::Key_Return);
-            QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("7"));
+            QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, "7"));
         } else if (step == "paste") {
             w->SGMatrix->setFocus();
             QGuiApplication::clipboard()->setText(QStringLiteral("1\t2"));
@@ -499,11 +477,7 @@ void TestMainWindow::closingAsksWhenChangesWereNotExported() {
 }
 
 void TestMainWindow::closingUnderTheLockIsRefused() {
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(3, 2);
-    TypeKeys("7");
-    PressKey(Qt::Key_Return);
-    QTRY_COMPARE(matrixCell(3, 2), QStringLiteral("7"));
+    QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, "7"));
     Click(w->BSchutz);
     QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
     PressKey(Qt::Key_Return);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "GuiHelpers.h"
+#include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
@@ -37,70 +38,72 @@ private slots:
     void digestIsSaltedAndWipesTheText();
 
 private:
-    std::unique_ptr<RunningProgram> program;
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
-    void activate(const QString& password);
-    void typeIntoLock(const QString& password);
-    void verifyLocked(bool locked);
+    [[nodiscard]] bool activate(const QString& password);
+    [[nodiscard]] bool typeIntoLock(const QString& password);
+    [[nodiscard]] bool verifyLocked(bool locked);
 };
 
 void TestProtection::init() {
-    program = std::make_unique<RunningProgram>();
-    QVERIFY(program->start());
-    w = program->window();
-    boxes = &program->boxes;
+    QVERIFY(program.start());
+    w = program.window();
+    boxes = program.boxes();
 }
 
 void TestProtection::cleanup() {
-    program.reset();
+    program.stop();
 }
 
-void TestProtection::activate(const QString& password) {
+bool TestProtection::activate(const QString& password) {
     Click(w->BSchutz);
-    QVERIFY(program->windows.schutzForm->isVisible());
-    QCOMPARE(program->windows.schutzForm->windowTitle(),
-             QStringLiteral("Schutz-Modus-Aktivierung"));
-    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
+    HELPER_VERIFY(program->windows.schutzForm->isVisible());
+    HELPER_COMPARE(program->windows.schutzForm->windowTitle(),
+                   QStringLiteral("Schutz-Modus-Aktivierung"));
+    HELPER_TRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
     TypeKeys(password);
     boxes->clear();
     PressKey(Qt::Key_Return);
-    QCOMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
-    QVERIFY(!program->windows.schutzForm->isVisible());
-    QVERIFY(program->windows.schutzForm->SPW->text().isEmpty());
+    HELPER_COMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
+    HELPER_VERIFY(!program->windows.schutzForm->isVisible());
+    HELPER_VERIFY(program->windows.schutzForm->SPW->text().isEmpty());
     boxes->clear();
+    return true;
 }
 
-void TestProtection::typeIntoLock(const QString& password) {
+bool TestProtection::typeIntoLock(const QString& password) {
     w->activateWindow();
-    QTRY_VERIFY(w->PWFrame1->PW->hasFocus());
+    HELPER_TRY_VERIFY(w->PWFrame1->PW->hasFocus());
     TypeKeys(password);
     PressKey(Qt::Key_Return);
+    return true;
 }
 
-void TestProtection::verifyLocked(bool locked) {
-    QCOMPARE(w->PWFrame1->isVisible(), locked);
+bool TestProtection::verifyLocked(bool locked) {
+    HELPER_COMPARE(w->PWFrame1->isVisible(), locked);
     for (QWidget* hidden : std::initializer_list<QWidget*>{
              w->SGMatrix, w->SEKnoten, w->BAkzeptieren, w->RBEx, w->RBIm, w->EDatei, w->BeEnde,
              w->BSchutz, w->BKnotenUmbenennen, w->BGetName})
-        QVERIFY2(hidden->isVisible() != locked, qPrintable(hidden->objectName()));
+        HELPER_VERIFY2(hidden->isVisible() != locked, qPrintable(hidden->objectName()));
     for (QWidget* disabled :
          std::initializer_list<QWidget*>{w->BExMatrix, w->BExList, w->BImport, w->NamenFrame1})
-        QVERIFY2(disabled->isEnabled() != locked, qPrintable(disabled->objectName()));
+        HELPER_VERIFY2(disabled->isEnabled() != locked, qPrintable(disabled->objectName()));
+    return true;
 }
 
 void TestProtection::lockAndUnlock() {
     w->SGMatrix->setCell(3, 3, QStringLiteral("42"));
-    activate("Geheim");
-    verifyLocked(true);
+    QVERIFY(activate("Geheim"));
+    QVERIFY(verifyLocked(true));
     QVERIFY(w->RBEx->isChecked());
     QCOMPARE(w->PWFrame1->Label2->text(), QStringLiteral("-Schutz-Modus-"));
     QCOMPARE(w->PWFrame1->Label2->geometry(), QRect(68, 72, 665, 120));
 
-    typeIntoLock("Geheim");
+    QVERIFY(typeIntoLock("Geheim"));
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
-    verifyLocked(false);
+    QVERIFY(verifyLocked(false));
     QVERIFY(w->PWFrame1->PW->text().isEmpty());
     // The lock changed nothing of the document or the grid.
     QCOMPARE(w->SGMatrix->cell(3, 3), QStringLiteral("42"));
@@ -111,17 +114,22 @@ void TestProtection::lockAndUnlock() {
 void TestProtection::activationLocksBeforeItsMessage() {
     // While the message shows: the new password holds, the window is locked, the
     // dialog is still open. After it: the dialog is closed and the lock has the keys.
-    bool sawMessage = false;
+    // What the box finds is checked after it, where a failure ends the test.
+    bool sawMessage = false, newPassword = false, locked = false, dialogOpen = false;
     boxes->onBox = [&](const BoxRecorder::Box& box) {
         if (box.text != QStringLiteral("Schutz-Modus: Aktiviert!")) return;
         sawMessage = true;
-        QVERIFY(SchutzPasswort.matches("neu"));
-        verifyLocked(true);
-        QVERIFY(program->windows.schutzForm->isVisible());
+        newPassword = SchutzPasswort.matches("neu");
+        locked = verifyLocked(true);
+        dialogOpen = program->windows.schutzForm->isVisible();
     };
-    activate("neu");
+    const bool activated = activate("neu");
     boxes->onBox = nullptr;
+    QVERIFY(activated);
     QVERIFY(sawMessage);
+    QVERIFY(newPassword);
+    QVERIFY(locked);
+    QVERIFY(dialogOpen);
     QVERIFY(!program->windows.schutzForm->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), w);
     QCOMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
@@ -137,23 +145,23 @@ void TestProtection::refusedPasswords_data() {
 
 void TestProtection::refusedPasswords() {
     QFETCH(QString, typed);
-    activate("Geheim");
-    typeIntoLock(typed);
+    QVERIFY(activate("Geheim"));
+    QVERIFY(typeIntoLock(typed));
     QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
-    verifyLocked(true);
+    QVERIFY(verifyLocked(true));
     QCOMPARE(w->PWFrame1->PW->text(), typed);
     // No limit on tries: the right one still unlocks.
     boxes->clear();
     w->PWFrame1->PW->setText(QString());
-    typeIntoLock("Geheim");
+    QVERIFY(typeIntoLock("Geheim"));
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
-    verifyLocked(false);
+    QVERIFY(verifyLocked(false));
 }
 
 void TestProtection::passwordCanBeTypedAtOnce() {
     // Boxes take the focus, as the real ones do; no one activates the window.
     boxes->modal = true;
-    activate("Geheim");
+    QVERIFY(activate("Geheim"));
     QTRY_COMPARE(QApplication::focusWidget(), w->PWFrame1->PW);
     TypeKeys("falsch");
     PressKey(Qt::Key_Return);
@@ -164,20 +172,20 @@ void TestProtection::passwordCanBeTypedAtOnce() {
     TypeKeys("Geheim");
     PressKey(Qt::Key_Return);
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
-    verifyLocked(false);
+    QVERIFY(verifyLocked(false));
 }
 
 void TestProtection::emptyPassword() {
-    activate("");
-    verifyLocked(true);
-    typeIntoLock("");
+    QVERIFY(activate(""));
+    QVERIFY(verifyLocked(true));
+    QVERIFY(typeIntoLock(""));
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
-    verifyLocked(false);
+    QVERIFY(verifyLocked(false));
 }
 
 void TestProtection::escapeKeepsTheOldPassword() {
-    activate("alt");
-    typeIntoLock("alt");
+    QVERIFY(activate("alt"));
+    QVERIFY(typeIntoLock("alt"));
     Click(w->BSchutz);
     QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
     TypeKeys("neu");
@@ -185,31 +193,31 @@ void TestProtection::escapeKeepsTheOldPassword() {
     PressKey(Qt::Key_Escape);
     QVERIFY(!program->windows.schutzForm->isVisible());
     QVERIFY(boxes->boxes.empty());
-    verifyLocked(false);
+    QVERIFY(verifyLocked(false));
     QVERIFY(SchutzPasswort.matches("alt"));
     QVERIFY(!SchutzPasswort.matches("neu"));
 }
 
 void TestProtection::secondActivationReplacesTheFirst() {
-    activate("eins");
-    typeIntoLock("eins");
-    activate("zwei");
+    QVERIFY(activate("eins"));
+    QVERIFY(typeIntoLock("eins"));
+    QVERIFY(activate("zwei"));
     boxes->clear();
-    typeIntoLock("eins");
+    QVERIFY(typeIntoLock("eins"));
     QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
     w->PWFrame1->PW->setText(QString());
-    typeIntoLock("zwei");
-    verifyLocked(false);
+    QVERIFY(typeIntoLock("zwei"));
+    QVERIFY(verifyLocked(false));
 }
 
 void TestProtection::lockInImportMode() {
     Click(w->RBIm);
-    activate("x");
-    verifyLocked(true);
+    QVERIFY(activate("x"));
+    QVERIFY(verifyLocked(true));
     QVERIFY(w->BImport->isVisible());
     QVERIFY(!w->BExMatrix->isVisible());
-    typeIntoLock("x");
-    verifyLocked(false);
+    QVERIFY(typeIntoLock("x"));
+    QVERIFY(verifyLocked(false));
     QVERIFY(w->RBIm->isChecked());
     QVERIFY(w->BImport->isVisible() && w->BImport->isEnabled());
     QVERIFY(!w->BExMatrix->isVisible());
@@ -222,17 +230,17 @@ void TestProtection::lockInImportMode() {
 
 void TestProtection::lockWithNamesPanelOpen() {
     Click(w->BKnotenUmbenennen);
-    activate("x");
+    QVERIFY(activate("x"));
     QVERIFY(w->NamenFrame1->isVisible());
     QVERIFY(!w->NamenFrame1->isEnabled());
-    typeIntoLock("x");
+    QVERIFY(typeIntoLock("x"));
     QVERIFY(w->NamenFrame1->isVisible());
     QVERIFY(w->NamenFrame1->isEnabled());
 }
 
 void TestProtection::nothingUnderThePanelCanBeReached() {
     Click(w->BKnotenUmbenennen);
-    activate("x");
+    QVERIFY(activate("x"));
     w->activateWindow();
     QTRY_VERIFY(w->PWFrame1->PW->hasFocus());
     for (int i = 0; i < 20; ++i) {

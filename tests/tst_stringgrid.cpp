@@ -10,14 +10,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "GuiHelpers.h"
 #include "document/IntegerCells.h"
 #include "toolkit/StringGrid.h"
-
-// Types text as the keyboard does: every key goes to whatever has the focus, so
-// the first one opens the cell editor and the rest go into it.
-static void typeKeys(const QString& text) {
-    for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-}
 
 // The string grid widget: its look at the given sizes, in-place editing through the
 // keyboard, and the notice when focus leaves it.
@@ -99,12 +94,12 @@ void TestStringGrid::sizesAreExact() {
 void TestStringGrid::typingEditsACellAsTyped() {
     grid->setFocus();
     grid->setCurrentCell(3, 2);
-    typeKeys(" 12");
+    TypeKeys(" 12");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // Return commits once the event loop runs.
     QTRY_COMPARE(grid->cell(3, 2), QStringLiteral(" 12"));
     grid->setCurrentCell(4, 2);
-    typeKeys("abc");
+    TypeKeys("abc");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(grid->cell(4, 2), QStringLiteral("abc"));
     QCOMPARE(cells().values()[1], 12);
@@ -121,13 +116,14 @@ void TestStringGrid::tabLeavesTheGrid() {
     // ...and from an open cell editor, whose text is kept before the notice.
     grid->setFocus();
     grid->setCurrentCell(2, 3);
-    typeKeys("7x");
+    TypeKeys("7x");
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-    connect(grid, &StringGrid::exited, this,
-            [&] { QCOMPARE(grid->cell(2, 3), QStringLiteral("7x")); });
+    QString atTheNotice;
+    connect(grid, &StringGrid::exited, this, [&] { atTheNotice = grid->cell(2, 3); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_VERIFY(button->hasFocus());
     QCOMPARE(exited.count(), 2);
+    QCOMPARE(atTheNotice, QStringLiteral("7x"));
     QCOMPARE(grid->cell(2, 3), QStringLiteral("7x"));
 }
 

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <limits>
 
+#include "CellTexts.h"
 #include "document/GridCells.h"
 #include "document/IntegerCells.h"
 #include "document/PasteArea.h"
@@ -154,9 +155,14 @@ void TestTabularText::writtenTextReadsBack() {
         const TabularText read(written);
         QCOMPARE(read.rowCount(), rect.height());
         QCOMPARE(read.colCount(), width);
+        // Every field beside the text of its cell, compared once all are read: a
+        // check inside the callback would end only that call.
+        QStringList fields, texts;
         read.forEachField([&](int row, int col, QStringView field) {
-            QCOMPARE(field.toString(), cells.text(col + 1, row + 1));
+            fields << field.toString();
+            texts << cells.text(col + 1, row + 1);
         });
+        QCOMPARE(fields, texts);
     }
 }
 
@@ -170,9 +176,7 @@ void TestTabularText::blocksRestoreEveryText() {
     for (int row = 2; row < 12; ++row)
         for (int col = 2; col < 12; ++col)
             cells.setTextQuietly(col, row, texts[random.bounded(texts.size())]);
-    QStringList before;
-    for (int row = 2; row < 12; ++row)
-        for (int col = 2; col < 12; ++col) before << cells.text(col, row);
+    const QStringList before = CellTexts(cells, cells.valueArea());
 
     const QRect rect(3, 4, 6, 5);
     const CellBlock fast = cells.saveBlock(rect);

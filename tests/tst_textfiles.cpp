@@ -101,12 +101,12 @@ void TestTextFiles::readsLines() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, blockSize);
     QFETCH(QList<QByteArray>, lines);
-    WriteBytes("f.txt", bytes);
+    QVERIFY(WriteBytes("f.txt", bytes));
     QCOMPARE(readAllLines("f.txt", std::size_t(blockSize)), lines);
 }
 
 void TestTextFiles::readingPastTheEndGivesEmptyLines() {
-    WriteBytes("f.txt", "x\r\n");
+    QVERIFY(WriteBytes("f.txt", "x\r\n"));
     LineReader reader("f.txt");
     QCOMPARE(reader.readLine(), "x");
     QVERIFY(reader.atEnd());
@@ -119,7 +119,7 @@ void TestTextFiles::readingPastTheEndGivesEmptyLines() {
 void TestTextFiles::linesLongerThanABlock() {
     std::mt19937 random(7);
     const std::string longLine = RandomLineText(random, 3 * LineReader::kBlockSize + 17);
-    WriteBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n"));
+    QVERIFY(WriteBytes("f.txt", QByteArray::fromStdString(longLine + "\r\nend\r\n")));
     const QList<QByteArray> lines = readAllLines("f.txt", LineReader::kBlockSize);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0] == QByteArray::fromStdString(longLine));
@@ -137,7 +137,7 @@ void TestTextFiles::manyLinesAcrossBlocks() {
         expected << QByteArray::fromStdString(line);
         bytes += expected.back() + (i % 2 ? "\r" : "\r\n");
     }
-    WriteBytes("f.txt", bytes);
+    QVERIFY(WriteBytes("f.txt", bytes));
     QVERIFY(readAllLines("f.txt", 4096) == expected);
     QVERIFY(readAllLines("f.txt", LineReader::kBlockSize) == expected);
 }
@@ -175,7 +175,7 @@ void TestTextFiles::reservedRoomAcrossFlushes() {
 }
 
 void TestTextFiles::targetKeepsOldContentUntilCommit() {
-    WriteBytes("f.txt", "old\r\n");
+    QVERIFY(WriteBytes("f.txt", "old\r\n"));
     LineWriter writer("f.txt", 16);
     for (int i = 0; i < 100; ++i) writer.writeLine("new content");
     QCOMPARE(ReadBytes("f.txt"), "old\r\n");
@@ -185,7 +185,7 @@ void TestTextFiles::targetKeepsOldContentUntilCommit() {
 }
 
 void TestTextFiles::withoutCommitNothingChanges() {
-    WriteBytes("f.txt", "old\r\n");
+    QVERIFY(WriteBytes("f.txt", "old\r\n"));
     {
         LineWriter writer("f.txt", 16);
         for (int i = 0; i < 100; ++i) writer.writeLine("new content");
@@ -195,7 +195,7 @@ void TestTextFiles::withoutCommitNothingChanges() {
 }
 
 void TestTextFiles::replacedFileKeepsItsPermissions() {
-    WriteBytes("f.txt", "old\r\n");
+    QVERIFY(WriteBytes("f.txt", "old\r\n"));
     QCOMPARE(::chmod("f.txt", 0640), 0);
     LineWriter writer("f.txt");
     writer.writeLine("new");
@@ -206,7 +206,7 @@ void TestTextFiles::replacedFileKeepsItsPermissions() {
 }
 
 void TestTextFiles::newFileIsNeverOpenToMoreThanTheOld() {
-    WriteBytes("f.txt", "secret\r\n");
+    QVERIFY(WriteBytes("f.txt", "secret\r\n"));
     QCOMPARE(::chmod("f.txt", 0600), 0);
     const mode_t umaskBefore = ::umask(022);
     LineWriter writer("f.txt");
@@ -230,7 +230,7 @@ void TestTextFiles::inPlaceWriteKeepsTheOldContentBeside() {
     QFETCH(bool, commit);
     const QByteArray old = QByteArray("old\r\n").repeated(50);
     const QByteArray fresh = QByteArray("new content\r\n").repeated(100);
-    WriteBytes("f.txt", old);
+    QVERIFY(WriteBytes("f.txt", old));
     QCOMPARE(::link("f.txt", "g.txt"), 0);
     struct stat before;
     QCOMPARE(::stat("f.txt", &before), 0);
