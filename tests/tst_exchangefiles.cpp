@@ -82,6 +82,13 @@ private:
 
 namespace {
 
+// One row for each body format.
+void addBothFormats() {
+    QTest::addColumn<BodyFormat>("format");
+    QTest::newRow("matrix") << BodyFormat::FullMatrix;
+    QTest::newRow("list") << BodyFormat::SparseList;
+}
+
 using Names = QList<QByteArray>;
 
 [[nodiscard]] bool copyFixture(const QString& name) {
@@ -358,9 +365,7 @@ void TestExchangeFiles::importIsAllOrNothing() {
 }
 
 void TestExchangeFiles::roundTrip_data() {
-    QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::FullMatrix;
-    QTest::newRow("list") << BodyFormat::SparseList;
+    addBothFormats();
 }
 
 void TestExchangeFiles::roundTrip() {
@@ -381,9 +386,7 @@ void TestExchangeFiles::roundTrip() {
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile_data() {
-    QTest::addColumn<BodyFormat>("format");
-    QTest::newRow("matrix") << BodyFormat::FullMatrix;
-    QTest::newRow("list") << BodyFormat::SparseList;
+    addBothFormats();
 }
 
 void TestExchangeFiles::namesThatWouldBreakTheFile() {
