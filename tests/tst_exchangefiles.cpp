@@ -160,6 +160,17 @@ private:
     bool active_ = true;
 };
 
+// The error text of a matrix export to Data/<name>.txt with an ordinary user's file
+// access (empty when it succeeds), or nothing when that access cannot be had.
+std::optional<QString> exportAsOrdinaryUser(const char* name) {
+    if (::chmod(".", 0755) != 0) return QStringLiteral("the working folder stays closed");
+    OrdinaryUser user;
+    if (!user.active()) return std::nullopt;
+    return errorOf([name] {
+        WriteExchangeFile(ExchangePath(QString::fromLatin1(name)), BodyFormat::FullMatrix);
+    });
+}
+
 Names namesOf(const std::vector<std::string>& names) {
     Names list;
     for (const auto& name : names) list << QByteArray::fromStdString(name);
@@ -460,16 +471,10 @@ void TestExchangeFiles::readOnlyFileIsRefused() {
     QVERIFY(WriteBytes("Data/ro.txt", "old\r\n"));
     QCOMPARE(::chmod("Data/ro.txt", 0444), 0);
 
-    QCOMPARE(::chmod(".", 0755), 0);
     QCOMPARE(::chmod("Data", 0777), 0);
-    QString error;
-    {
-        OrdinaryUser user;
-        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
-    }
-
-    QCOMPARE(error, "Dateizugriff verweigert");
+    const std::optional<QString> error = exportAsOrdinaryUser("ro");
+    if (!error) QSKIP("cannot take an ordinary user's file access");
+    QCOMPARE(*error, "Dateizugriff verweigert");
     QCOMPARE(ReadBytes("Data/ro.txt"), "old\r\n");
     QCOMPARE(dataEntries(), QStringList{"ro.txt"});
 }
@@ -713,17 +718,12 @@ void TestExchangeFiles::readOnlyFolderIsWrittenInPlace() {
     QVERIFY(WriteBytes("Data/ro.txt", QByteArray(10000, 'x')));
     QCOMPARE(::chmod("Data/ro.txt", 0666), 0);
     const ino_t inode = statOf("Data/ro.txt").st_ino;
-    QCOMPARE(::chmod(".", 0755), 0);
     QCOMPARE(::chmod("Data", 0555), 0);
-    QString error;
-    {
-        OrdinaryUser user;
-        if (!user.active()) QSKIP("cannot take an ordinary user's file access");
-        error = errorOf([] { WriteExchangeFile(ExchangePath("ro"), BodyFormat::FullMatrix); });
-    }
+    const std::optional<QString> error = exportAsOrdinaryUser("ro");
+    if (!error) QSKIP("cannot take an ordinary user's file access");
     QCOMPARE(::chmod("Data", 0755), 0);
 
-    QCOMPARE(error, QString());
+    QCOMPARE(*error, QString());
     QCOMPARE(ReadBytes("Data/ro.txt"), startMatrix());
     QCOMPARE(statOf("Data/ro.txt").st_ino, inode);
     QCOMPARE(dataEntries(), QStringList{"ro.txt"});
