@@ -17,6 +17,7 @@
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
 #include "document/MatrixProcedures.h"
+#include "document/NodeSearch.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"
@@ -143,7 +144,7 @@ BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 // Ctrl+A, Delete: too large for the history, so it asks first and keeps nothing.
 void BM_ClearEverything(benchmark::State& state) {
     EditedGrid& w = editedGrid();
-    SetBoxPresenter([](BoxKind, const QString&, const QString&) { return true; });
+    SetBoxPresenter([](BoxKind, const QString&, const QString&, QString*) { return true; });
     for (auto _ : state) {
         w.grid.cells().setText(5, 5, QStringLiteral("x"));
         w.grid.selectAll();
@@ -173,9 +174,50 @@ void BM_HistoryAtItsBound(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryAtItsBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// F3 on a 9999-node matrix of zeros written in every page, whose one weight is
+// the current cell: the search reads all 10^8 cells before it comes round to it.
+void BM_NextWeightAcrossEverything(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    Matrix.fillZero();
+    MatrixAnzeigen();
+    w.cells().setText(2, 2, QStringLiteral("5"));
+    for (auto _ : state) benchmark::DoNotOptimize(w.cells().nextWeight(QPoint(2, 2)));
+    BENCH_REQUIRE(w.cells().nextWeight(QPoint(2, 2)) == QPoint(2, 2));
+}
+BENCHMARK(BM_NextWeightAcrossEverything)->Unit(benchmark::kMillisecond);
+
+// Reading the 400 MB of values once, with no early end.
+void BM_BaselineReadAllValues(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    const IntegerCells& cells = w.cells();
+    for (auto _ : state) {
+        int32_t any = 0;
+        for (std::size_t i = 0; i < cells.valueCount(); ++i) any |= cells.values()[i];
+        benchmark::DoNotOptimize(any);
+    }
+}
+BENCHMARK(BM_BaselineReadAllValues)->Unit(benchmark::kMillisecond);
+
+// Ctrl+G by a name only the last node has, asked from the first: every name is
+// looked at.
+void BM_GoToNodeByName(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    const QString name = QStringLiteral("Zielknoten");
+    w.cells().setText(0, kMaxNodes + 1, name);
+    const GridCells& cells = w.cells();
+    int node = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            node = FindNode(name, kMaxNodes, 1, [&](int k) { return cells.text(0, k + 1); }));
+    BENCH_REQUIRE(node == kMaxNodes);
+}
+BENCHMARK(BM_GoToNodeByName)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, {{"BM_Paste", "BM_BaselineReadFields"}},
+    return RunBenchmarks(argc, argv,
+                         {{"BM_Paste", "BM_BaselineReadFields"},
+                          {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"}},
                          [] { delete edited; });
 }

@@ -20,12 +20,16 @@ public:
     };
 
     BoxRecorder() {
-        previous_ =
-            SetBoxPresenter([this](BoxKind kind, const QString& caption, const QString& text) {
+        previous_ = SetBoxPresenter(
+            [this](BoxKind kind, const QString& caption, const QString& text, QString* typed) {
                 boxes.push_back({kind, caption, text});
                 if (onBox) onBox(boxes.back());
                 if (modal) showModalWindow();
-                return answer;
+                if (!typed) return answer;
+                // An input box: the next text to type, or a cancel when none is left.
+                if (inputs.isEmpty()) return false;
+                *typed = inputs.takeFirst();
+                return true;
             });
     }
     ~BoxRecorder() { SetBoxPresenter(previous_); }
@@ -40,6 +44,8 @@ public:
     std::vector<Box> boxes;
     // The answer to every question.
     bool answer = true;
+    // What is typed into the input boxes, one after the other.
+    QStringList inputs;
     // Runs while the box would be open, e.g. to look at the window behind it.
     std::function<void(const Box&)> onBox;
     // Every box also opens a modal window and takes the focus until that window is

@@ -12,6 +12,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/NodeSearch.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -45,6 +46,10 @@ private slots:
     void observersAreToldWhereCellsChanged_data();
     void observersAreToldWhereCellsChanged();
     void removedObserverIsToldNothing();
+    void findNode_data();
+    void findNode();
+    void nextWeight_data();
+    void nextWeight();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -404,6 +409,61 @@ void TestDocument::removedObserverIsToldNothing() {
     }
     matrixCells.setText(6, 6, QStringLiteral("2"));
     QCOMPARE(staying.notices, (QStringList{"cell 2,2 1x1", "cell 6,6 1x1"}));
+}
+
+void TestDocument::findNode_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("node");
+
+    // Nodes A, Ort, C, Ort, E.
+    QTest::newRow("number") << "3" << 0 << 3;
+    QTest::newRow("number, whatever the current node") << "3" << 4 << 3;
+    QTest::newRow("last number") << "5" << 0 << 5;
+    QTest::newRow("0 is no node") << "0" << 0 << 0;
+    QTest::newRow("past the last") << "6" << 0 << 0;
+    QTest::newRow("far past the last") << "123456789012" << 0 << 0;
+    QTest::newRow("name") << "C" << 0 << 3;
+    QTest::newRow("name before the current node") << "A" << 3 << 1;
+    QTest::newRow("shared name, first after the start") << "Ort" << 0 << 2;
+    QTest::newRow("shared name, the next one") << "Ort" << 2 << 4;
+    QTest::newRow("shared name, round again") << "Ort" << 4 << 2;
+    QTest::newRow("names match exactly") << "ort" << 0 << 0;
+    QTest::newRow("a blank is part of a name") << " C" << 0 << 0;
+    QTest::newRow("a sign makes no number") << "+2" << 0 << 0;
+}
+
+void TestDocument::findNode() {
+    QFETCH(QString, query);
+    QFETCH(int, after);
+    QFETCH(int, node);
+    const QStringList names{"A", "Ort", "C", "Ort", "E"};
+    QCOMPARE(FindNode(query, 5, after, [&](int k) { return names[k - 1]; }), node);
+}
+
+void TestDocument::nextWeight_data() {
+    QTest::addColumn<QPoint>("after");
+    QTest::addColumn<QPoint>("next");  // (-1, -1) for none
+
+    // Weights at (4, 2) and (3, 5); (5, 3) holds "abc", which weighs nothing.
+    QTest::newRow("from the first cell") << QPoint(2, 2) << QPoint(4, 2);
+    QTest::newRow("row after row") << QPoint(4, 2) << QPoint(3, 5);
+    QTest::newRow("round to the start") << QPoint(3, 5) << QPoint(4, 2);
+    QTest::newRow("from the last cell") << QPoint(6, 6) << QPoint(4, 2);
+    QTest::newRow("from outside the values") << QPoint(-1, -1) << QPoint(4, 2);
+}
+
+void TestDocument::nextWeight() {
+    QFETCH(QPoint, after);
+    QFETCH(QPoint, next);
+    QCOMPARE(matrixCells.nextWeight(QPoint(2, 2)), std::nullopt);
+    matrixCells.setText(4, 2, QStringLiteral("7"));
+    matrixCells.setText(3, 5, QStringLiteral(" -2"));
+    matrixCells.setText(5, 3, QStringLiteral("abc"));
+    QCOMPARE(matrixCells.nextWeight(after).value_or(QPoint(-1, -1)), next);
+    // The only weight finds itself again.
+    matrixCells.setText(4, 2, QStringLiteral("0"));
+    QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -48,6 +48,9 @@ private slots:
     void keysEditTheCurrentCell_data();
     void keysEditTheCurrentCell();
     void textsOfAnyLengthSurviveEditing();
+    void goToNode_data();
+    void goToNode();
+    void nextWeightWalksTheNonZeroCells();
 
 private:
     StringGrid* grid() const { return w->SGMatrix; }
@@ -240,9 +243,10 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QApplication::sendEvent(grid()->viewport(), &event);
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
-    QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                                   "Löschen\tEntf"}));
+    QCOMPARE(offered,
+             (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
+                          "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
+                          "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G", "Nächster Eintrag\tF3"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }
@@ -573,6 +577,83 @@ void TestGridEditing::textsOfAnyLengthSurviveEditing() {
     QCOMPARE(namesGrid()->cell(1, 1), name);
     Click(w->NamenFrame1->BNamenOK);
     QCOMPARE(grid()->cell(2, 0), name);
+}
+
+void TestGridEditing::goToNode_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QList<int>>("nodes");  // the node gone to after each, 0 for none
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("by number") << QStringList{"4"} << QList<int>{4} << QStringList{};
+    QTest::newRow("number with blanks") << QStringList{" 2 "} << QList<int>{2} << QStringList{};
+    QTest::newRow("by name") << QStringList{"C"} << QList<int>{3} << QStringList{};
+    QTest::newRow("a name several nodes have, asked again and again")
+        << QStringList{"Ort", "Ort", "Ort"} << QList<int>{2, 5, 2} << QStringList{};
+    QTest::newRow("no such node") << QStringList{"Zürich"} << QList<int>{0}
+                                  << QStringList{QStringLiteral("Es gibt keinen Knoten „Zürich“.")};
+    QTest::newRow("number outside 1 to 5")
+        << QStringList{"6"} << QList<int>{0}
+        << QStringList{QStringLiteral("Es gibt keinen Knoten „6“.")};
+    QTest::newRow("cancelled") << QStringList{} << QList<int>{0} << QStringList{};
+}
+
+void TestGridEditing::goToNode() {
+    QFETCH(QStringList, typed);
+    QFETCH(QList<int>, nodes);
+    QFETCH(QStringList, messages);
+    // Nodes 2 and 5 share a name.
+    Click(w->BKnotenUmbenennen);
+    namesGrid()->setCell(1, 2, QStringLiteral("Ort"));
+    namesGrid()->setCell(1, 5, QStringLiteral("Ort"));
+    Click(w->NamenFrame1->BNamenOK);
+    focusGrid(grid(), 3, 2);
+    boxes->clear();
+    boxes->inputs = typed;
+    for (int i = 0; i < nodes.size(); ++i) {
+        keys(QKeySequence(Qt::CTRL | Qt::Key_G));
+        QCOMPARE(boxes->boxes.at(i == 0 ? 0 : boxes->boxes.size() - 1).kind, BoxKind::Input);
+        const QPoint expected = nodes[i] == 0 ? QPoint(3, 2) : QPoint(nodes[i] + 1, nodes[i] + 1);
+        QCOMPARE(grid()->currentCell(), expected);
+    }
+    QStringList shown;
+    for (const BoxRecorder::Box& box : boxes->boxes)
+        if (box.kind == BoxKind::Message) shown << box.text;
+    QCOMPARE(shown, messages);
+    QCOMPARE(boxes->boxes.front().text, QStringLiteral("Knoten-Nummer oder Name:"));
+}
+
+void TestGridEditing::nextWeightWalksTheNonZeroCells() {
+    // F3 in reading order from the current cell, round to the start again; texts
+    // that are no number weigh nothing.
+    grid()->setCell(5, 2, QStringLiteral("7"));
+    grid()->setCell(2, 4, QStringLiteral("-1"));
+    grid()->setCell(3, 4, QStringLiteral("abc"));
+    grid()->setCell(6, 6, QStringLiteral("$1F"));
+    focusGrid(grid(), 2, 2);
+    QList<QPoint> visited;
+    for (int i = 0; i < 5; ++i) {
+        PressKey(Qt::Key_F3);
+        visited << grid()->currentCell();
+    }
+    QCOMPARE(visited, (QList<QPoint>{{5, 2}, {2, 4}, {6, 6}, {5, 2}, {2, 4}}));
+    QVERIFY(boxes->boxes.empty());
+
+    // A matrix of zeros has nothing to go to.
+    Click(w->BAkzeptieren);
+    boxes->clear();
+    focusGrid(grid(), 4, 4);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(grid()->currentCell(), QPoint(4, 4));
+    QCOMPARE(boxes->texts(), QStringList{"Die Matrix enthält kein Gewicht ungleich 0."});
+
+    // At 9999 nodes the last cell is found and scrolled into view.
+    w->SEKnoten->setValue(9999);
+    Click(w->BAkzeptieren);
+    grid()->setCell(10000, 10000, QStringLiteral("3"));
+    focusGrid(grid(), 2, 2);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(grid()->currentCell(), QPoint(10000, 10000));
+    QVERIFY(grid()->viewport()->rect().contains(grid()->visualRect(grid()->currentIndex())));
 }
 
 QTEST_MAIN(TestGridEditing)

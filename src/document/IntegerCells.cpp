@@ -59,6 +59,41 @@ void IntegerCells::setValueText(int valueCol, int valueRow, QStringView text) {
     }
 }
 
+namespace {
+
+// The first value of [from, to) that is not 0, or to. Blocks are tested whole
+// first, which the compiler vectorises, so a 9999-node matrix of zeros is read at
+// memory speed.
+const int32_t* firstNonZero(const int32_t* from, const int32_t* to) {
+    constexpr std::ptrdiff_t kBlock = 1024;
+    while (to - from >= kBlock) {
+        int32_t any = 0;
+        for (std::ptrdiff_t i = 0; i < kBlock; ++i) any |= from[i];
+        if (any != 0) break;
+        from += kBlock;
+    }
+    return std::find_if(from, to, [](int32_t value) { return value != 0; });
+}
+
+}  // namespace
+
+std::optional<QPoint> IntegerCells::nextWeight(QPoint after) const {
+    // Storage fresh from the allocator holds zeros only, and is not even read.
+    if (knownZero_ || values_.size() == 0) return std::nullopt;
+    const int32_t* begin = values_.data();
+    const int32_t* end = begin + values_.size();
+    const int32_t* start =
+        valueArea().contains(after)
+            ? begin + indexOf(after.x() - fixedCols(), after.y() - fixedRows()) + 1
+            : begin;
+    const int32_t* hit = firstNonZero(start, end);
+    if (hit == end) {
+        hit = firstNonZero(begin, start);
+        if (hit == start) return std::nullopt;
+    }
+    return cellAt(std::size_t(hit - begin));
+}
+
 std::vector<std::pair<QPoint, QString>> IntegerCells::invalidCells() const {
     std::vector<std::pair<QPoint, QString>> cells;
     for (const auto& [index, odd] : odd_)

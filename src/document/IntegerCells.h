@@ -53,6 +53,12 @@ public:
     // Every cell whose text is not integer text, in grid coordinates, with its text.
     std::vector<std::pair<QPoint, QString>> invalidCells() const;
 
+    // The next value cell after `after` (grid coordinates) in reading order, row
+    // after row and round to the first cell again, whose weight is not 0; nothing
+    // when every weight is 0. A cell that does not hold integer text weighs 0. From
+    // outside the value area the search starts at the first cell.
+    std::optional<QPoint> nextWeight(QPoint after) const;
+
     QString clearedText() const override { return QStringLiteral("0"); }
     CellBlock saveBlock(const QRect& rect) const override;
     void restoreBlock(const CellBlock& block) override;

@@ -13,6 +13,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
@@ -22,6 +23,7 @@
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/PasswordDigest.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 
@@ -145,6 +147,11 @@ void TKantrel::connectHandlers() {
             Command(this, &TKantrel::NamenFrame1BNamenOKClick));
     connect(BGetName, &QPushButton::clicked, this, Command(this, &TKantrel::BGetNameClick));
     OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
+
+    SGMatrix->addCommand(QStringLiteral("Gehe zu Knoten…"), QStringLiteral("Strg+G"),
+                         QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
+    SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
+                         QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
 
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
@@ -322,6 +329,31 @@ void TKantrel::lock() {
 void TKantrel::focusLock() {
     activateWindow();
     PWFrame1->PW->setFocus();
+}
+
+void TKantrel::goToNode() {
+    const std::optional<QString> query = AskText(QStringLiteral("Knoten-Nummer oder Name:"));
+    if (!query) return;
+    const GridCells& cells = SGMatrix->cells();
+    // From the node of the current cell's row on, so that asking again for a name
+    // several nodes have goes on to the next of them.
+    const int current = std::max(SGMatrix->currentCell().y() - 1, 0);
+    const int node = FindNode(*query, cells.valueRows(), current,
+                              [&cells](int k) { return cells.text(0, k + 1); });
+    if (node == 0) {
+        ShowMessage(QStringLiteral("Es gibt keinen Knoten „%1“.").arg(ShownText(*query, 64)));
+        return;
+    }
+    SGMatrix->goToCell(node + 1, node + 1);
+}
+
+void TKantrel::goToNextWeight() {
+    const std::optional<QPoint> next = matrixCells().nextWeight(SGMatrix->currentCell());
+    if (!next) {
+        ShowMessage(QStringLiteral("Die Matrix enthält kein Gewicht ungleich 0."));
+        return;
+    }
+    SGMatrix->goToCell(next->x(), next->y());
 }
 
 void TKantrel::setControlsLocked(bool locked) {

@@ -90,6 +90,10 @@ private:
     // The window active with the focus in the lock panel's password field, whether
     // or not a window manager activates it.
     void focusLock();
+    // The grid's own commands for finding its way: to a node by number or name, and
+    // on to the next weight that is not 0.
+    void goToNode();
+    void goToNextWeight();
 
     void createControls();
     void connectHandlers();

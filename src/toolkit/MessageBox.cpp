@@ -1,6 +1,7 @@
 #include "toolkit/MessageBox.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -12,7 +13,23 @@ QString& title() {
     return value;
 }
 
-bool showRealBox(BoxKind kind, const QString& caption, const QString& text) {
+bool askRealText(const QString& caption, const QString& text, QString* input) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(text);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Abbrechen"));
+    box.setAccessibleName(caption);
+    box.setAccessibleDescription(text);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (accepted) *input = box.textValue();
+    return accepted;
+}
+
+bool showRealBox(BoxKind kind, const QString& caption, const QString& text, QString* input) {
+    if (kind == BoxKind::Input) return askRealText(caption, text, input);
     const bool question = kind == BoxKind::Question;
     QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical
                     : question             ? QMessageBox::Question
@@ -44,9 +61,9 @@ BoxPresenter& presenter() {
     return value;
 }
 
-bool show(BoxKind kind, const QString& text) {
-    if (presenter()) return presenter()(kind, ApplicationTitle(), text);
-    return showRealBox(kind, ApplicationTitle(), text);
+bool show(BoxKind kind, const QString& text, QString* input = nullptr) {
+    if (presenter()) return presenter()(kind, ApplicationTitle(), text, input);
+    return showRealBox(kind, ApplicationTitle(), text, input);
 }
 
 }  // namespace
@@ -65,6 +82,12 @@ QString ApplicationTitle() {
 
 bool AskQuestion(const QString& text) {
     return show(BoxKind::Question, text);
+}
+
+std::optional<QString> AskText(const QString& text) {
+    QString input;
+    if (!show(BoxKind::Input, text, &input)) return std::nullopt;
+    return input;
 }
 
 void ShowMessage(const QString& text) {

@@ -336,6 +336,18 @@ void StringGrid::createActions() {
     }
 }
 
+void StringGrid::addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
+                            const std::function<void()>& run) {
+    auto* action = new QAction(caption + u'\t' + keyText, this);
+    connect(action, &QAction::triggered, this, [run] { RunCommand(run); });
+    windowCommands_.emplace_back(key, action);
+}
+
+void StringGrid::goToCell(int col, int row) {
+    setCurrentCell(col, row);
+    scrollTo(currentIndex());
+}
+
 bool StringGrid::canUndo() {
     return undoStack().canUndo();
 }
@@ -357,10 +369,17 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
         menu.addAction(action);
         if (commands[i].separatorAfter) menu.addSeparator();
     }
+    if (!windowCommands_.empty()) menu.addSeparator();
+    for (const auto& [key, action] : windowCommands_) menu.addAction(action);
     menu.exec(event->globalPos());
 }
 
 bool StringGrid::editingShortcut(QKeyEvent* event) {
+    for (const auto& [key, action] : windowCommands_) {
+        if (QKeySequence(event->keyCombination()) != key) continue;
+        action->trigger();
+        return true;
+    }
     for (const EditCommand& command : editCommands()) {
         for (const CommandKey& key : command.keys) {
             if (!key.matches(event)) continue;

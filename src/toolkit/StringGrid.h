@@ -53,6 +53,15 @@ public:
     QRect selectedArea() const;
     void selectArea(const QRect& area);
 
+    // Makes (col, row) the current cell and scrolls it into view.
+    void goToCell(int col, int row);
+
+    // A command of the window that holds the grid: offered after the editing
+    // commands in the context menu, with keyText after its caption, and run by key
+    // while the grid has the focus.
+    void addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
+                    const std::function<void()>& run);
+
     void copy();
     void cut();
     void paste();
@@ -116,6 +125,8 @@ private:
     GridHistory* history_ = nullptr;
     // The menu's actions, one for each of editCommands().
     std::vector<QAction*> actions_;
+    // The window's commands, after them.
+    std::vector<std::pair<QKeySequence, QAction*>> windowCommands_;
     bool changing_ = false;  // the grid's own change is under way
     // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
     // cells, or both through the corner: copy() takes those fixed cells along.
