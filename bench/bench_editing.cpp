@@ -16,6 +16,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
+#include "document/MatrixOverview.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
 #include "toolkit/GridHistory.h"
@@ -198,6 +199,32 @@ void BM_BaselineReadAllValues(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineReadAllValues)->Unit(benchmark::kMillisecond);
 
+// The overview of a 9999-node matrix with a weight in every 97th cell, every page
+// written, in 600 x 600 pixels: from scratch, and after one cell's edit.
+void BM_OverviewFromScratch(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    int32_t* values = w.cells().values();
+    for (std::size_t i = 0; i < w.cells().valueCount(); ++i)
+        values[i] = i % 97 == 0 ? int32_t(i % 1000) - 500 : 0;
+    MatrixOverview overview;
+    for (auto _ : state) overview.rebuild(w.cells(), 600, 600);
+    BENCH_REQUIRE(overview.cellsPerBlock() == 17 && overview.largestMagnitude() == 500);
+}
+BENCHMARK(BM_OverviewFromScratch)->Unit(benchmark::kMillisecond);
+
+void BM_OverviewAfterOneEdit(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    MatrixOverview overview;
+    overview.rebuild(w.cells(), 600, 600);
+    int value = 0;
+    for (auto _ : state) {
+        w.cells().setText(5000, 5000, QString::number(1000 + ++value));
+        overview.update(w.cells(), QRect(5000, 5000, 1, 1));
+    }
+    BENCH_REQUIRE(overview.block(4998 / 17, 4998 / 17).strongest == 1000 + value);
+}
+BENCHMARK(BM_OverviewAfterOneEdit)->Unit(benchmark::kMicrosecond);
+
 // Ctrl+G by a name only the last node has, asked from the first: every name is
 // looked at.
 void BM_GoToNodeByName(benchmark::State& state) {
@@ -218,6 +245,7 @@ BENCHMARK(BM_GoToNodeByName)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv,
                          {{"BM_Paste", "BM_BaselineReadFields"},
-                          {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"}},
+                          {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"},
+                          {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"}},
                          [] { delete edited; });
 }

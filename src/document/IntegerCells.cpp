@@ -122,6 +122,13 @@ std::vector<std::size_t> IntegerCells::oddTextsIn(const QRect& rect) const {
     return found;
 }
 
+std::vector<QPoint> IntegerCells::invalidCellsIn(const QRect& rect) const {
+    std::vector<QPoint> cells;
+    for (const std::size_t index : oddTextsIn(rect))
+        if (!odd_.at(index).valid) cells.push_back(cellAt(index));
+    return cells;
+}
+
 void IntegerCells::forgetOddTexts(const QRect& rect) {
     for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }

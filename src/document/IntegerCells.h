@@ -52,6 +52,8 @@ public:
     int repairInvalid();
     // Every cell whose text is not integer text, in grid coordinates, with its text.
     std::vector<std::pair<QPoint, QString>> invalidCells() const;
+    // The cells of rect (grid coordinates) whose text is not integer text.
+    std::vector<QPoint> invalidCellsIn(const QRect& rect) const;
 
     // The next value cell after `after` (grid coordinates) in reading order, row
     // after row and round to the first cell again, whose weight is not 0; nothing
