@@ -26,7 +26,7 @@ void MatrixOverview::rebuild(const IntegerCells& cells, int width, int height) {
     blocks_.assign(std::size_t(cols_) * std::size_t(rows_), Block{});
     // Block rows in bands, one thread each.
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    const int band = (rows_ + threads - 1) / std::max(threads, 1);
+    const int band = (rows_ + threads - 1) / threads;
     std::vector<std::thread> workers;
     for (int first = 0; first < rows_; first += band) {
         const int end = std::min(rows_, first + band);

@@ -32,6 +32,9 @@ bool isLineBreak(QChar c) {
 }  // namespace
 
 std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsizetype maxLength) {
+    // Every cell ends in a tab or a line break: a range of more cells than maxLength
+    // is refused before any text is built.
+    if (qint64(rect.width()) * rect.height() > maxLength) return std::nullopt;
     QString out;
     for (int row = rect.top(); row <= rect.bottom(); ++row) {
         for (int col = rect.left(); col <= rect.right(); ++col) {

@@ -13,7 +13,8 @@ class GridCells;
 // quotes, its quotes doubled; in a single column, so is one holding a semicolon.
 
 // The texts of rect (grid coordinates; fixed cells give their text), or nothing when
-// the text would be longer than maxLength.
+// the text would be longer than maxLength, which a range of more cells than that
+// always is.
 std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsizetype maxLength);
 
 // Pasted text: rows split at line breaks (CR LF, LF or CR), fields at tabs, or at

@@ -12,13 +12,10 @@ QString FittedText(const QString& text, const QFontMetrics& metrics, int width) 
                : metrics.elidedText(shown, Qt::ElideRight, width);
 }
 
-bool FitsWhole(const QString& text, const QFontMetrics& metrics, int width) {
-    return text.size() <= kMaxPaintedLength && metrics.horizontalAdvance(text) <= width;
-}
-
-void ShowCellToolTip(const QPoint& globalPos, const QString& text, bool shortened,
-                     QWidget* widget) {
-    if (shortened)
+void ShowCellToolTip(const QPoint& globalPos, const QString& text, const QFontMetrics& metrics,
+                     int width, QWidget* widget) {
+    const bool whole = text.size() <= kMaxPaintedLength && metrics.horizontalAdvance(text) <= width;
+    if (!whole)
         QToolTip::showText(globalPos, PlainToolTip(text), widget);
     else
         QToolTip::hideText();

@@ -15,9 +15,7 @@ constexpr qsizetype kMaxPaintedLength = 256;
 // text as it fits into width, with "…" where it had to be shortened.
 QString FittedText(const QString& text, const QFontMetrics& metrics, int width);
 
-// Whether text is drawn whole within width.
-bool FitsWhole(const QString& text, const QFontMetrics& metrics, int width);
-
-// Shows the whole text of a cell that could only be drawn shortened; hides the
-// tooltip otherwise.
-void ShowCellToolTip(const QPoint& globalPos, const QString& text, bool shortened, QWidget* widget);
+// Shows the whole text of a cell whose room of width could only hold it shortened;
+// hides the tooltip otherwise.
+void ShowCellToolTip(const QPoint& globalPos, const QString& text, const QFontMetrics& metrics,
+                     int width, QWidget* widget);

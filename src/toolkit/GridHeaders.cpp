@@ -58,8 +58,7 @@ bool FixedCellsHeader::viewportEvent(QEvent* event) {
         width = grid_.defaultColWidth();
     }
     const int textWidth = fixedTextRect(QRect(0, 0, width, 1)).width();
-    ShowCellToolTip(help->globalPos(), text, !FitsWhole(text, fontMetrics(), textWidth),
-                    viewport());
+    ShowCellToolTip(help->globalPos(), text, fontMetrics(), textWidth, viewport());
     return true;
 }
 

@@ -151,11 +151,7 @@ bool StringGrid::copyToClipboard() {
     if (area.isEmpty()) return false;
     if (headerLines_ & Qt::Horizontal) area.setTop(0);
     if (headerLines_ & Qt::Vertical) area.setLeft(0);
-    // Every cell ends in a tab or a line break: a range of more cells than the
-    // clipboard takes characters is refused before any text is built.
-    const bool tooLarge = qint64(area.width()) * area.height() > kMaxClipboardLength;
-    const std::optional<QString> text =
-        tooLarge ? std::nullopt : RangeText(*cells_, area, kMaxClipboardLength);
+    const std::optional<QString> text = RangeText(*cells_, area, kMaxClipboardLength);
     if (!text) {
         ShowMessage(QStringLiteral("Der markierte Bereich ist zu groß für die Zwischenablage."));
         return false;

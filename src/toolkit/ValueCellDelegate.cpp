@@ -52,8 +52,7 @@ bool ValueCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QString text = index.data(Qt::EditRole).toString();
-    ShowCellToolTip(event->globalPos(), text,
-                    !FitsWhole(text, option.fontMetrics, textRectOf(option).width()),
+    ShowCellToolTip(event->globalPos(), text, option.fontMetrics, textRectOf(option).width(),
                     view->viewport());
     return true;
 }
