@@ -1,0 +1,267 @@
+#include "drawing/GraphLayout.h"
+
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "document/IntegerCells.h"
+
+namespace {
+
+// Graphviz keeps its state in globals, the context's plugins among them: one call
+// at a time, from whichever thread, on the one context of the process.
+QMutex& graphvizMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+GVC_t* context() {
+    // Made once and kept for the whole process: loading the plugins' configuration
+    // costs more than a small layout.
+    static GVC_t* gvc = [] {
+        agseterr(AGERR);  // warnings (overlaps, font estimates) are no concern of the user
+        return gvContext();
+    }();
+    return gvc;
+}
+
+// The engines: neato's stress majorisation gives the most even drawings of small
+// graphs and starts from given positions; dot draws in ranks.
+const char* engineName(LayoutStyle style) {
+    return style == LayoutStyle::Force ? "neato" : "dot";
+}
+
+// cgraph takes its strings as char* but copies them.
+char* cstr(const char* text) {
+    return const_cast<char*>(text);
+}
+
+// A label as Graphviz reads it for a plain (not HTML-like) label: only the
+// backslash starts an escape (\N, \n, \l, ...), so a doubled one stands for
+// itself. A NUL would end the C string.
+QByteArray plainLabel(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    utf8.replace('\0', QByteArray());
+    utf8.replace("\\", "\\\\");
+    return utf8;
+}
+
+void set(void* object, const char* name, const QByteArray& value) {
+    agsafeset(object, cstr(name), cstr(value.constData()), cstr(""));
+}
+
+struct PlannedEdge {
+    int from;
+    int to;
+    int32_t weight;
+    bool arrow;
+};
+
+// Every weight as an arrow, except that two opposite edges of equal weight become
+// one line, listed once under the smaller node.
+std::vector<PlannedEdge> planEdges(const GraphSnapshot& snapshot) {
+    std::unordered_map<uint64_t, int32_t> weights;
+    weights.reserve(snapshot.edges.size());
+    auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
+    for (const GraphSnapshot::Edge& edge : snapshot.edges)
+        weights.emplace(key(edge.from, edge.to), edge.weight);
+    std::vector<PlannedEdge> planned;
+    planned.reserve(snapshot.edges.size());
+    for (const GraphSnapshot::Edge& edge : snapshot.edges) {
+        bool twoWay = false;
+        if (edge.from != edge.to) {
+            const auto opposite = weights.find(key(edge.to, edge.from));
+            twoWay = opposite != weights.end() && opposite->second == edge.weight;
+        }
+        if (twoWay && edge.from > edge.to) continue;
+        planned.push_back({edge.from, edge.to, edge.weight, !twoWay});
+    }
+    return planned;
+}
+
+}  // namespace
+
+DrawingLimits LimitsFor(LayoutStyle style) {
+    // Beyond these a drawing is a tangle, and dot's ranking of hundreds of edges
+    // takes seconds.
+    return style == LayoutStyle::Force ? DrawingLimits{500, 2000} : DrawingLimits{150, 400};
+}
+
+std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimits limits) {
+    const int n = cells.valueCols();
+    if (n > limits.nodes || n != cells.valueRows()) return std::nullopt;
+    GraphSnapshot snapshot;
+    snapshot.names.reserve(std::size_t(n));
+    for (int r = 0; r < n; ++r) snapshot.names.push_back(cells.text(0, r + cells.fixedRows()));
+    const int32_t* values = cells.values();
+    for (int r = 0; r < n; ++r) {
+        const int32_t* row = values + std::size_t(r) * std::size_t(n);
+        for (int c = 0; c < n; ++c) {
+            if (row[c] == 0) continue;
+            if (int(snapshot.edges.size()) == limits.edges) return std::nullopt;
+            snapshot.edges.push_back({r, c, row[c]});
+        }
+    }
+    return snapshot;
+}
+
+QString TooLargeText(LayoutStyle style, int nodes, int edges) {
+    const QString counts = QStringLiteral("(%1 Knoten, %2 Kanten)").arg(nodes).arg(edges);
+    if (style == LayoutStyle::Hierarchical && nodes <= LimitsFor(LayoutStyle::Force).nodes &&
+        edges <= LimitsFor(LayoutStyle::Force).edges)
+        return QStringLiteral(
+                   "Der Graph ist zu groß für eine hierarchische Zeichnung %1. "
+                   "\u201EKräfte\u201C zeichnet ihn.")
+            .arg(counts);
+    return QStringLiteral(
+               "Der Graph ist zu groß für eine lesbare Zeichnung %1. "
+               "Die Übersicht zeigt ihn ganz.")
+        .arg(counts);
+}
+
+const DrawnEdge* GraphDrawing::edgeFor(int from, int to) const {
+    for (const DrawnEdge& edge : edges)
+        if ((edge.from == from && edge.to == to) ||
+            (!edge.arrow && edge.from == to && edge.to == from))
+            return &edge;
+    return nullptr;
+}
+
+ArrowHead ArrowHeadOf(const DrawnEdge& edge) {
+    const QPointF base = edge.path.back();
+    const QPointF along = edge.arrowTip - base;
+    // Graphviz leaves 10 points for the head; its base is as wide as 2/3 of that.
+    const qreal length = std::hypot(along.x(), along.y());
+    const QPointF across =
+        length > 0 ? QPointF(-along.y(), along.x()) * (10.0 / 3.0 / length) : QPointF();
+    return {edge.arrowTip, base + across, base - across};
+}
+
+bool LayoutEnginesAvailable() {
+    QMutexLocker lock(&graphvizMutex());
+    GVC_t* gvc = context();
+    if (!gvc) return false;
+    for (LayoutStyle style : {LayoutStyle::Force, LayoutStyle::Hierarchical}) {
+        Agraph_t* graph = agopen(cstr("probe"), Agdirected, nullptr);
+        agnode(graph, cstr("a"), 1);
+        const bool laidOut = gvLayout(gvc, graph, engineName(style)) == 0;
+        if (laidOut) gvFreeLayout(gvc, graph);
+        agclose(graph);
+        if (!laidOut) return false;
+    }
+    return true;
+}
+
+GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
+                    const std::vector<QPointF>& start) {
+    const std::vector<PlannedEdge> planned = planEdges(snapshot);
+    const int n = int(snapshot.names.size());
+    const bool fromStart = style == LayoutStyle::Force && int(start.size()) == n && n > 0;
+
+    QMutexLocker lock(&graphvizMutex());
+    GVC_t* gvc = context();
+    if (!gvc) throw std::runtime_error("Graphviz lässt sich nicht starten.");
+
+    Agraph_t* graph = agopen(cstr("Graph"), Agdirected, nullptr);
+    agattr(graph, AGRAPH, cstr("overlap"), cstr("false"));
+    agattr(graph, AGRAPH, cstr("outputorder"), cstr("edgesfirst"));
+    if (style == LayoutStyle::Force) {
+        // Straight lines: routing splines around the nodes takes minutes at a few
+        // hundred nodes. Opposite edges still get lines of their own.
+        agattr(graph, AGRAPH, cstr("splines"), cstr("line"));
+        agattr(graph, AGRAPH, cstr("pack"), cstr("true"));
+        agattr(graph, AGRAPH, cstr("sep"), cstr("+8"));
+    } else {
+        agattr(graph, AGRAPH, cstr("nslimit"), cstr("4"));
+        agattr(graph, AGRAPH, cstr("mclimit"), cstr("0.5"));
+    }
+    agattr(graph, AGNODE, cstr("shape"), cstr("ellipse"));
+    agattr(graph, AGNODE, cstr("fontname"), cstr("Helvetica"));
+    agattr(graph, AGNODE, cstr("fontsize"), cstr("14"));
+    agattr(graph, AGNODE, cstr("label"), cstr(""));
+    if (fromStart) agattr(graph, AGNODE, cstr("pos"), cstr(""));
+    agattr(graph, AGEDGE, cstr("fontname"), cstr("Helvetica"));
+    agattr(graph, AGEDGE, cstr("fontsize"), cstr("12"));
+    agattr(graph, AGEDGE, cstr("label"), cstr(""));
+    agattr(graph, AGEDGE, cstr("dir"), cstr("forward"));
+
+    std::vector<Agnode_t*> nodes(std::size_t(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        Agnode_t* node = agnode(graph, cstr(QByteArray::number(i).constData()), 1);
+        set(node, "label", plainLabel(snapshot.names[std::size_t(i)]));
+        if (fromStart) {
+            // Input positions are in inches, y growing upwards.
+            const QPointF& p = start[std::size_t(i)];
+            set(node, "pos",
+                QByteArray::number(p.x() / 72, 'f', 4) + ',' +
+                    QByteArray::number(-p.y() / 72, 'f', 4));
+        }
+        nodes[std::size_t(i)] = node;
+    }
+    std::vector<Agedge_t*> edges;
+    edges.reserve(planned.size());
+    for (const PlannedEdge& edge : planned) {
+        Agedge_t* drawn =
+            agedge(graph, nodes[std::size_t(edge.from)], nodes[std::size_t(edge.to)], nullptr, 1);
+        set(drawn, "label", QByteArray::number(edge.weight));
+        if (!edge.arrow) set(drawn, "dir", "none");
+        edges.push_back(drawn);
+    }
+
+    if (gvLayout(gvc, graph, engineName(style)) != 0) {
+        agclose(graph);
+        throw std::runtime_error(
+            QStringLiteral("Graphviz kann den Graphen nicht anordnen (Verfahren \u201E%1\u201C).")
+                .arg(QLatin1String(engineName(style)))
+                .toStdString());
+    }
+
+    const boxf bb = GD_bb(graph);
+    auto toDrawing = [&bb](pointf p) { return QPointF(p.x - bb.LL.x, bb.UR.y - p.y); };
+    GraphDrawing drawing;
+    drawing.bounds = QRectF(0, 0, bb.UR.x - bb.LL.x, bb.UR.y - bb.LL.y);
+    drawing.nodes.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Agnode_t* node = nodes[std::size_t(i)];
+        drawing.nodes.push_back({toDrawing(ND_coord(node)),
+                                 QSizeF(ND_width(node) * 72, ND_height(node) * 72),
+                                 snapshot.names[std::size_t(i)]});
+    }
+    drawing.edges.reserve(planned.size());
+    for (std::size_t k = 0; k < planned.size(); ++k) {
+        const PlannedEdge& edge = planned[k];
+        DrawnEdge drawn{edge.from, edge.to, QString::number(edge.weight), edge.arrow, {}, {}, {}};
+        bool tipSet = false;
+        if (const splines* spl = ED_spl(edges[k])) {
+            for (int b = 0; b < spl->size; ++b) {
+                const bezier& piece = spl->list[b];
+                // Pieces join end to start; the first point of a later one is not
+                // repeated.
+                for (int p = drawn.path.empty() ? 0 : 1; p < piece.size; ++p)
+                    drawn.path.push_back(toDrawing(piece.list[p]));
+                if (piece.eflag) {
+                    drawn.arrowTip = toDrawing(piece.ep);
+                    tipSet = true;
+                }
+            }
+        }
+        if (drawn.path.empty()) {
+            const QPointF a = drawing.nodes[std::size_t(edge.from)].center;
+            const QPointF b = drawing.nodes[std::size_t(edge.to)].center;
+            drawn.path = {a, a, b, b};
+        }
+        if (drawn.arrow && !tipSet) drawn.arrowTip = drawn.path.back();
+        const textlabel_t* label = ED_label(edges[k]);
+        drawn.labelCenter = label && label->set ? toDrawing(label->pos)
+                                                : (drawn.path.front() + drawn.path.back()) / 2;
+        drawing.edges.push_back(std::move(drawn));
+    }
+    gvFreeLayout(gvc, graph);
+    agclose(graph);
+    return drawing;
+}

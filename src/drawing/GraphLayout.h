@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class IntegerCells;
+
+// The graph as the matrix grid holds it at one moment, copied so that a layout can
+// run on another thread while the grid is edited.
+struct GraphSnapshot {
+    struct Edge {
+        int from;  // row node, from 0
+        int to;    // column node, from 0
+        int32_t weight;
+    };
+    std::vector<QString> names;  // one per node, as the grid's header shows it
+    std::vector<Edge> edges;     // every weight that is not 0, row after row
+};
+
+// How far a drawing stays readable; beyond that no layout runs.
+struct DrawingLimits {
+    int nodes;
+    int edges;
+};
+enum class LayoutStyle { Force, Hierarchical };
+DrawingLimits LimitsFor(LayoutStyle style);
+
+// Copies the graph of a matrix grid (value cell (c + 2, r + 2) is the weight of the
+// edge from node r to node c), or nothing when it has more nodes or edges than
+// limits allow; the copy then stops at the first edge too many.
+std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimits limits);
+
+// The German text of the view for a graph too large to draw.
+QString TooLargeText(LayoutStyle style, int nodes, int edges);
+
+// A laid-out graph in points, y growing downwards, inside bounds.
+struct DrawnNode {
+    QPointF center;
+    QSizeF size;  // of the ellipse
+    QString label;
+};
+struct DrawnEdge {
+    int from;  // node, from 0; the row node of the weight
+    int to;    // the column node
+    QString label;
+    // An arrow from `from` to `to`; false for the one line that stands for two
+    // opposite edges of equal weight.
+    bool arrow;
+    // A cubic Bézier curve: the start, then three points (two controls and the end)
+    // for every piece. With an arrow it ends where the arrowhead begins.
+    std::vector<QPointF> path;
+    QPointF arrowTip;
+    QPointF labelCenter;
+};
+struct GraphDrawing {
+    QRectF bounds;
+    std::vector<DrawnNode> nodes;
+    std::vector<DrawnEdge> edges;
+    // The edge that stands for the weight of row node `from` to column node `to`.
+    const DrawnEdge* edgeFor(int from, int to) const;
+};
+
+// How the drawing is shown: the font sizes Graphviz sized the nodes and labels for,
+// and the white margin around the bounds, in points.
+inline constexpr qreal NodeFontSize = 14;
+inline constexpr qreal EdgeFontSize = 12;
+inline constexpr qreal DrawingMargin = 8;
+
+// The arrowhead of an edge with an arrow: its tip, then the two corners of its base.
+using ArrowHead = std::array<QPointF, 3>;
+ArrowHead ArrowHeadOf(const DrawnEdge& edge);
+
+// Lays snapshot out with Graphviz. start, when it has a position for every node,
+// is where the force-directed layout begins, so that a small edit moves little.
+// Every call into Graphviz is serialised, as its state is global; any thread may
+// call this. Throws std::runtime_error with a German text when Graphviz fails.
+GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
+                    const std::vector<QPointF>& start = {});
+
+// Whether Graphviz offers the layout engines the drawing needs.
+bool LayoutEnginesAvailable();
