@@ -10,6 +10,10 @@ QString number(qreal value) {
     return QString::number(value, 'f', 2);
 }
 
+QString color(uint32_t rgb) {
+    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
+}
+
 QString point(const QPointF& p) {
     return number(p.x()) + u',' + number(p.y());
 }
@@ -73,13 +77,13 @@ QByteArray DrawingSvg(const GraphDrawing& drawing) {
         xml.writeEmptyElement(QStringLiteral("path"));
         xml.writeAttribute(QStringLiteral("d"), d);
         xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-        xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("black"));
+        xml.writeAttribute(QStringLiteral("stroke"), color(EdgeColor(edge)));
         if (edge.arrow) {
             const ArrowHead head = ArrowHeadOf(edge);
             xml.writeEmptyElement(QStringLiteral("polygon"));
             xml.writeAttribute(QStringLiteral("points"),
                                point(head[0]) + u' ' + point(head[1]) + u' ' + point(head[2]));
-            xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("black"));
+            xml.writeAttribute(QStringLiteral("fill"), color(EdgeColor(edge)));
         }
         writeText(xml, edge.labelCenter, EdgeFontSize, edge.label);
     }
@@ -93,7 +97,7 @@ QByteArray DrawingSvg(const GraphDrawing& drawing) {
         xml.writeAttribute(QStringLiteral("cy"), number(node.center.y()));
         xml.writeAttribute(QStringLiteral("rx"), number(node.size.width() / 2));
         xml.writeAttribute(QStringLiteral("ry"), number(node.size.height() / 2));
-        xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#fff8dc"));
+        xml.writeAttribute(QStringLiteral("fill"), color(NodeFill));
         xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("black"));
         writeText(xml, node.center, NodeFontSize, node.label);
     }

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -108,6 +109,13 @@ std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimi
         }
     }
     return snapshot;
+}
+
+int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow) {
+    const std::size_t width = std::size_t(cells.valueCols());
+    const int32_t* begin = cells.values() + std::size_t(firstRow) * width;
+    const int32_t* end = cells.values() + std::size_t(endRow) * width;
+    return std::count_if(begin, end, [](int32_t value) { return value != 0; });
 }
 
 QString TooLargeText(LayoutStyle style, int nodes, int edges) {
@@ -235,7 +243,8 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
     drawing.edges.reserve(planned.size());
     for (std::size_t k = 0; k < planned.size(); ++k) {
         const PlannedEdge& edge = planned[k];
-        DrawnEdge drawn{edge.from, edge.to, QString::number(edge.weight), edge.arrow, {}, {}, {}};
+        DrawnEdge drawn{edge.from,  edge.to, edge.weight, QString::number(edge.weight),
+                        edge.arrow, {},      {},          {}};
         bool tipSet = false;
         if (const splines* spl = ED_spl(edges[k])) {
             for (int b = 0; b < spl->size; ++b) {

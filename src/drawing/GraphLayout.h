@@ -36,6 +36,9 @@ DrawingLimits LimitsFor(LayoutStyle style);
 // limits allow; the copy then stops at the first edge too many.
 std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimits limits);
 
+// How many weights of rows [firstRow, endRow) of the value area are not 0.
+int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow);
+
 // The German text of the view for a graph too large to draw.
 QString TooLargeText(LayoutStyle style, int nodes, int edges);
 
@@ -48,6 +51,7 @@ struct DrawnNode {
 struct DrawnEdge {
     int from;  // node, from 0; the row node of the weight
     int to;    // the column node
+    int32_t weight;
     QString label;
     // An arrow from `from` to `to`; false for the one line that stands for two
     // opposite edges of equal weight.
@@ -71,6 +75,13 @@ struct GraphDrawing {
 inline constexpr qreal NodeFontSize = 14;
 inline constexpr qreal EdgeFontSize = 12;
 inline constexpr qreal DrawingMargin = 8;
+
+// Colours as 0xRRGGBB: negative weights in blue, as in the overview, the others in
+// near black; nodes filled in a light yellow.
+inline constexpr uint32_t NodeFill = 0xFFF8DC;
+inline uint32_t EdgeColor(const DrawnEdge& edge) {
+    return edge.weight < 0 ? 0x1F4FBF : 0x202020;
+}
 
 // The arrowhead of an edge with an arrow: its tip, then the two corners of its base.
 using ArrowHead = std::array<QPointF, 3>;

@@ -1,0 +1,461 @@
+#include "toolkit/DrawingView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+#include <limits>
+
+#include "document/IntegerCells.h"
+#include "drawing/DrawingSvg.h"
+#include "drawing/LayoutRunner.h"
+#include "toolkit/MessageBox.h"
+
+namespace {
+
+SaveFileChooser& chooser() {
+    static SaveFileChooser current;
+    return current;
+}
+
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter) {
+    if (chooser()) return chooser()(caption, filter);
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+// The edits of a moment are laid out together.
+constexpr int kSettleMs = 150;
+// Counting the weights of a large grid: about this many cells per turn of the
+// event loop, a millisecond or two.
+constexpr std::size_t kCountCellsPerTurn = 4'000'000;
+// The largest image saved, in pixels each way.
+constexpr qreal kLargestImage = 16000;
+
+QColor rgb(uint32_t value) {
+    return QColor::fromRgb(QRgb(0xFF000000u | value));
+}
+
+QFont drawingFont(qreal size) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(int(size));
+    return font;
+}
+
+QPainterPath pathOf(const DrawnEdge& edge) {
+    QPainterPath path(edge.path.front());
+    for (std::size_t i = 1; i + 2 < edge.path.size(); i += 3)
+        path.cubicTo(edge.path[i], edge.path[i + 1], edge.path[i + 2]);
+    return path;
+}
+
+QRectF labelRect(const QFontMetricsF& metrics, QPointF center, const QString& text) {
+    const QSizeF size(metrics.horizontalAdvance(text) + 4, metrics.height());
+    return QRectF(center - QPointF(size.width(), size.height()) / 2, size);
+}
+
+// The drawing in its own coordinates (points), as on screen, in the PNG and, by the
+// same rules, in the SVG.
+void paintDrawing(QPainter& painter, const GraphDrawing& drawing) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont edgeFont = drawingFont(EdgeFontSize);
+    const QFontMetricsF edgeMetrics(edgeFont);
+    painter.setFont(edgeFont);
+    for (const DrawnEdge& edge : drawing.edges) {
+        const QColor color = rgb(EdgeColor(edge));
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(pathOf(edge));
+        if (edge.arrow) {
+            const ArrowHead head = ArrowHeadOf(edge);
+            painter.setBrush(color);
+            painter.drawPolygon(head.data(), int(head.size()));
+        }
+        // The weight over a light patch, so a line through it does not hide it.
+        const QRectF rect = labelRect(edgeMetrics, edge.labelCenter, edge.label);
+        painter.fillRect(rect, QColor(255, 255, 255, 200));
+        painter.drawText(rect, Qt::AlignCenter, edge.label);
+    }
+    const QFont nodeFont = drawingFont(NodeFontSize);
+    const QFontMetricsF nodeMetrics(nodeFont);
+    painter.setFont(nodeFont);
+    for (const DrawnNode& node : drawing.nodes) {
+        const QRectF rect(node.center - QPointF(node.size.width(), node.size.height()) / 2,
+                          node.size);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(rgb(NodeFill));
+        painter.drawEllipse(rect);
+        // Graphviz measured the name with its own font metrics; what does not fit
+        // ends in "…".
+        const QString shown =
+            nodeMetrics.elidedText(node.label, Qt::ElideRight, node.size.width() - 8);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    }
+}
+
+qreal distanceToPath(const QPainterPath& path, QPointF p) {
+    qreal best = std::numeric_limits<qreal>::max();
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i - 1], b = polygon[i];
+            const QPointF ab = b - a;
+            const qreal length2 = QPointF::dotProduct(ab, ab);
+            const qreal t =
+                length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0;
+            const QPointF d = p - (a + t * ab);
+            best = std::min(best, std::hypot(d.x(), d.y()));
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+SaveFileChooser SetSaveFileChooser(SaveFileChooser next) {
+    SaveFileChooser before = std::move(chooser());
+    chooser() = std::move(next);
+    return before;
+}
+
+// Paints the view's drawing fitted into itself, zoomed and moved as the user asks.
+class DrawingCanvas : public QWidget {
+public:
+    explicit DrawingCanvas(DrawingView* view) : QWidget(view), view_(view) {
+        setObjectName(QStringLiteral("drawingCanvas"));
+        setAutoFillBackground(true);
+        QPalette white = palette();
+        white.setColor(QPalette::Window, Qt::white);
+        setPalette(white);
+        setMinimumSize(200, 150);
+        setMouseTracking(false);
+    }
+
+    // Fits a new drawing in, unless the user zoomed or moved the last one.
+    void drawingChanged() {
+        if (!adjusted_) fit();
+        update();
+    }
+
+    QTransform transform() const {
+        const GraphDrawing* drawing = view_->drawing();
+        if (!drawing) return {};
+        const QRectF area =
+            drawing->bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
+        // Small graphs are not blown up beyond one and a half times their size.
+        const qreal fitScale =
+            std::min({qreal(width()) / area.width(), qreal(height()) / area.height(), 1.5});
+        const qreal scale = fitScale * zoom_;
+        QTransform t;
+        t.translate(width() / 2.0 + offset_.x(), height() / 2.0 + offset_.y());
+        t.scale(scale, scale);
+        t.translate(-area.center().x(), -area.center().y());
+        return t;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const GraphDrawing* drawing = view_->drawing();
+        if (!drawing) return;
+        QPainter painter(this);
+        painter.setTransform(transform());
+        paintDrawing(painter, *drawing);
+    }
+
+    void resizeEvent(QResizeEvent*) override { update(); }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        pressed_ = event->position();
+        last_ = pressed_;
+        dragging_ = false;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        if (!dragging_ &&
+            (event->position() - pressed_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        dragging_ = true;
+        adjusted_ = true;
+        offset_ += event->position() - last_;
+        last_ = event->position();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        if (!dragging_ && view_->drawing())
+            view_->clickedAt(transform().inverted().map(event->position()));
+        dragging_ = false;
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override {
+        fit();
+        update();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (!view_->drawing()) return;
+        // The point under the mouse stays where it is.
+        const QPointF at = event->position();
+        const QPointF fixed = transform().inverted().map(at);
+        zoom_ = std::clamp(zoom_ * std::pow(1.0015, event->angleDelta().y()), 0.1, 40.0);
+        offset_ += at - transform().map(fixed);
+        adjusted_ = true;
+        update();
+        event->accept();
+    }
+
+private:
+    void fit() {
+        zoom_ = 1;
+        offset_ = {};
+        adjusted_ = false;
+    }
+
+    DrawingView* view_;
+    qreal zoom_ = 1;
+    QPointF offset_;
+    bool adjusted_ = false;
+    QPointF pressed_;
+    QPointF last_;
+    bool dragging_ = false;
+};
+
+DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
+    : QWidget(parent), cells_(cells), runner_(new LayoutRunner(this)) {
+    auto* force = new QRadioButton(QStringLiteral("Kräfte"), this);
+    force->setObjectName(QStringLiteral("forceLayout"));
+    force->setToolTip(
+        QStringLiteral("Verbundene Knoten ziehen sich an, alle anderen stoßen sich ab"));
+    force->setChecked(true);
+    auto* ranks = new QRadioButton(QStringLiteral("Hierarchisch"), this);
+    ranks->setObjectName(QStringLiteral("hierarchicalLayout"));
+    ranks->setToolTip(QStringLiteral("Die Kanten laufen möglichst von oben nach unten"));
+    styles_ = new QButtonGroup(this);
+    styles_->addButton(force, int(LayoutStyle::Force));
+    styles_->addButton(ranks, int(LayoutStyle::Hierarchical));
+    connect(styles_, &QButtonGroup::idClicked, this,
+            [this](int id) { setLayoutStyle(LayoutStyle(id)); });
+
+    savePng_ = new QPushButton(QStringLiteral("Speichern als PNG…"), this);
+    savePng_->setObjectName(QStringLiteral("savePng"));
+    connect(savePng_, &QPushButton::clicked, this, &DrawingView::saveAsPng);
+    saveSvg_ = new QPushButton(QStringLiteral("Speichern als SVG…"), this);
+    saveSvg_->setObjectName(QStringLiteral("saveSvg"));
+    connect(saveSvg_, &QPushButton::clicked, this, &DrawingView::saveAsSvg);
+
+    canvas_ = new DrawingCanvas(this);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("drawingMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setMargin(16);
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(canvas_);
+    pages_->addWidget(message_);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Anordnung:"), this));
+    controls->addWidget(force);
+    controls->addWidget(ranks);
+    controls->addStretch();
+    controls->addWidget(savePng_);
+    controls->addWidget(saveSvg_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(controls);
+    layout->addWidget(pages_, 1);
+
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &DrawingView::layOutNow);
+    counting_.setInterval(0);
+    connect(&counting_, &QTimer::timeout, this, &DrawingView::countNextRows);
+    connect(runner_, &LayoutRunner::laidOut, this,
+            [this](const GraphDrawing& drawing, LayoutStyle style) {
+                if (style == style_) showDrawing(drawing);
+            });
+    connect(runner_, &LayoutRunner::failed, this, &DrawingView::showMessage);
+
+    showMessage(QStringLiteral("Die Zeichnung wird angeordnet…"));
+    cells_.addObserver(this);
+}
+
+DrawingView::~DrawingView() {
+    cells_.removeObserver(this);
+}
+
+QWidget* DrawingView::canvas() const {
+    return canvas_;
+}
+
+QString DrawingView::message() const {
+    return pages_->currentWidget() == message_ ? message_->text() : QString();
+}
+
+bool DrawingView::layoutPending() const {
+    return settle_.isActive() || counting_.isActive() || runner_->busy() || (stale_ && isVisible());
+}
+
+QPointF DrawingView::canvasPointOf(QPointF drawingPoint) const {
+    return canvas_->transform().map(drawingPoint);
+}
+
+void DrawingView::setLayoutStyle(LayoutStyle style) {
+    if (style == style_) return;
+    style_ = style;
+    styles_->button(int(style))->setChecked(true);
+    stale_ = true;
+    if (isVisible()) layOutNow();
+}
+
+void DrawingView::cellsChanged(const CellsChange&) {
+    stale_ = true;
+    counting_.stop();
+    // A hidden view lays out when it shows again.
+    if (isVisible()) settle_.start();
+}
+
+void DrawingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_ && !settle_.isActive()) settle_.start(0);
+}
+
+void DrawingView::layOutNow() {
+    settle_.stop();
+    counting_.stop();
+    stale_ = false;
+    std::optional<GraphSnapshot> snapshot = TakeSnapshot(cells_, LimitsFor(style_));
+    if (snapshot) {
+        runner_->request(std::move(*snapshot), style_);
+        if (!drawing_) showMessage(QStringLiteral("Die Zeichnung wird angeordnet…"));
+        return;
+    }
+    // Too large: count the weights for the message, a part at a time so that the
+    // largest grids do not hold up the window.
+    countedRows_ = 0;
+    counted_ = 0;
+    countNextRows();
+}
+
+void DrawingView::countNextRows() {
+    const int rows = cells_.valueRows();
+    const std::size_t width = std::max<std::size_t>(std::size_t(cells_.valueCols()), 1);
+    const int step = int(std::max<std::size_t>(kCountCellsPerTurn / width, 1));
+    const int end = std::min(rows, countedRows_ + step);
+    counted_ += CountWeights(cells_, countedRows_, end);
+    countedRows_ = end;
+    if (countedRows_ < rows) {
+        counting_.start();
+        return;
+    }
+    counting_.stop();
+    drawing_.reset();
+    showMessage(
+        TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(counted_, INT32_MAX))));
+}
+
+void DrawingView::showDrawing(const GraphDrawing& drawing) {
+    drawing_ = drawing;
+    pages_->setCurrentWidget(canvas_);
+    savePng_->setEnabled(true);
+    saveSvg_->setEnabled(true);
+    canvas_->drawingChanged();
+    emit drawingShown();
+}
+
+void DrawingView::showMessage(const QString& text) {
+    drawing_.reset();
+    message_->setText(text);
+    pages_->setCurrentWidget(message_);
+    savePng_->setEnabled(false);
+    saveSvg_->setEnabled(false);
+    emit drawingShown();
+}
+
+void DrawingView::clickedAt(QPointF p) {
+    const GraphDrawing& drawing = *drawing_;
+    for (std::size_t i = drawing.nodes.size(); i-- > 0;) {
+        const DrawnNode& node = drawing.nodes[i];
+        const QPointF d = p - node.center;
+        const qreal rx = node.size.width() / 2, ry = node.size.height() / 2;
+        if (d.x() * d.x() / (rx * rx) + d.y() * d.y() / (ry * ry) <= 1) {
+            emit nodeClicked(int(i) + 1);
+            return;
+        }
+    }
+    // The nearest line within a few pixels, else a weight's label.
+    const qreal reach = 5 / std::max(canvas_->transform().m11(), 1e-6);
+    const DrawnEdge* nearest = nullptr;
+    qreal best = reach;
+    for (const DrawnEdge& edge : drawing.edges) {
+        QPainterPath path = pathOf(edge);
+        if (edge.arrow) path.lineTo(edge.arrowTip);
+        const qreal d = distanceToPath(path, p);
+        if (d <= best) {
+            best = d;
+            nearest = &edge;
+        }
+    }
+    const QFontMetricsF metrics(drawingFont(EdgeFontSize));
+    for (std::size_t i = 0; i < drawing.edges.size() && !nearest; ++i)
+        if (labelRect(metrics, drawing.edges[i].labelCenter, drawing.edges[i].label).contains(p))
+            nearest = &drawing.edges[i];
+    if (nearest) emit edgeClicked(nearest->from + 1, nearest->to + 1);
+}
+
+QImage DrawingView::image(qreal scale) const {
+    if (!drawing_) return {};
+    const QRectF area =
+        drawing_->bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
+    scale = std::min({scale, kLargestImage / area.width(), kLargestImage / area.height()});
+    QImage picture(
+        QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
+        QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.scale(scale, scale);
+    painter.translate(-area.topLeft());
+    paintDrawing(painter, *drawing_);
+    return picture;
+}
+
+void DrawingView::saveAsPng() {
+    if (!drawing_) return;
+    const QImage picture = image();
+    save(QStringLiteral("Zeichnung speichern als PNG"), QStringLiteral("PNG-Bilder (*.png)"),
+         QStringLiteral("png"), [&picture](QIODevice& file) { return picture.save(&file, "PNG"); });
+}
+
+void DrawingView::saveAsSvg() {
+    if (!drawing_) return;
+    const QByteArray svg = DrawingSvg(*drawing_);
+    save(QStringLiteral("Zeichnung speichern als SVG"), QStringLiteral("SVG-Bilder (*.svg)"),
+         QStringLiteral("svg"), [&svg](QIODevice& file) { return file.write(svg) == svg.size(); });
+}
+
+void DrawingView::save(const QString& caption, const QString& filter, const QString& suffix,
+                       const std::function<bool(QIODevice&)>& write) {
+    QString name = chooseSaveFile(this, caption, filter);
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + suffix;
+    // The file appears whole or not at all; an old one stays until then.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        ShowErrorBox(
+            QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: %2")
+                .arg(QDir::toNativeSeparators(name), reason));
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "document/GridCells.h"
+#include "drawing/GraphLayout.h"
+
+class IntegerCells;
+class LayoutRunner;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class DrawingCanvas;
+
+// Asks for the name of a file to save into, with caption and a file filter; an empty
+// name when the user cancels. Tests install one that answers instead.
+using SaveFileChooser = std::function<QString(const QString& caption, const QString& filter)>;
+// Installs chooser and returns the one before; an empty one restores the file dialog.
+SaveFileChooser SetSaveFileChooser(SaveFileChooser chooser);
+
+// The graph of the matrix grid drawn: nodes as ellipses with their names, every
+// weight that is not 0 as an arrow from row node to column node with the weight on
+// it. It follows the grid's cells, laying the graph out again a moment after the
+// last edit, on a worker thread; the GUI thread only copies the graph and paints.
+// The wheel zooms, dragging moves the drawing, a double click fits it in again.
+class DrawingView : public QWidget, private GridCellsObserver {
+    Q_OBJECT
+public:
+    explicit DrawingView(IntegerCells& cells, QWidget* parent = nullptr);
+    ~DrawingView() override;
+
+    LayoutStyle layoutStyle() const { return style_; }
+    void setLayoutStyle(LayoutStyle style);
+
+    // The drawing shown, if any, and the text shown instead of one.
+    const GraphDrawing* drawing() const { return drawing_ ? &*drawing_ : nullptr; }
+    QString message() const;
+    // Whether a layout is waiting for the edits to settle, or running.
+    bool layoutPending() const;
+    // Where a point of the drawing shows in the widget that paints it.
+    QPointF canvasPointOf(QPointF drawingPoint) const;
+    QWidget* canvas() const;
+
+    // The drawing in an image, at scale pixels per point, with its margin.
+    QImage image(qreal scale = 2) const;
+    // The commands "Speichern als PNG…" and "Speichern als SVG…".
+    void saveAsPng();
+    void saveAsSvg();
+
+signals:
+    // Node numbers from 1.
+    void nodeClicked(int node);
+    void edgeClicked(int rowNode, int colNode);
+    // A new drawing or message is shown.
+    void drawingShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class DrawingCanvas;
+    void cellsChanged(const CellsChange& change) override;
+    void layOutNow();
+    void countNextRows();
+    void showDrawing(const GraphDrawing& drawing);
+    void showMessage(const QString& text);
+    void clickedAt(QPointF drawingPoint);
+    void save(const QString& caption, const QString& filter, const QString& suffix,
+              const std::function<bool(QIODevice&)>& write);
+
+    IntegerCells& cells_;
+    LayoutStyle style_ = LayoutStyle::Force;
+    std::optional<GraphDrawing> drawing_;
+    LayoutRunner* runner_;
+    QTimer settle_;
+    bool stale_ = true;  // the cells changed since the last layout began
+    // Counting the weights of a graph too large to draw, a few rows at a time.
+    QTimer counting_;
+    int countedRows_ = 0;
+    int64_t counted_ = 0;
+
+    QButtonGroup* styles_;
+    QPushButton* savePng_;
+    QPushButton* saveSvg_;
+    QStackedWidget* pages_;
+    DrawingCanvas* canvas_;
+    QLabel* message_;
+};

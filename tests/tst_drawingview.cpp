@@ -1,0 +1,269 @@
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "BoxRecorder.h"
+#include "GraphCells.h"
+#include "GuiHelpers.h"
+#include "document/CodePage1252.h"
+#include "toolkit/DrawingView.h"
+
+// The drawing view as the user works it: clicks on nodes and lines, the choice of
+// layout, saving the drawing, and a graph too large to draw.
+class TestDrawingView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void clickingANodeOrALine_data();
+    void clickingANodeOrALine();
+    void aBurstOfEditsIsLaidOutOnce();
+    void theHierarchicalLayout();
+    void tooLargeToDraw_data();
+    void tooLargeToDraw();
+    void savingAsPngAndSvg();
+    void savingFailsWithAMessage();
+
+private:
+    [[nodiscard]] bool showView(const QStringList& names, const std::vector<GraphWeight>& weights);
+
+    std::unique_ptr<IntegerCells> cells_;
+    std::unique_ptr<DrawingView> view_;
+};
+
+namespace {
+
+const QStringList kNames{QStringLiteral("Anfang"), QStringLiteral("B \"zwei\""),
+                         QStringLiteral("C:\\N"), QStringLiteral("<b>D</b>")};
+// A loop, opposite equal weights, opposite different weights, a negative weight.
+const std::vector<GraphWeight> kWeights{{0, 0, 2}, {0, 1, 5}, {1, 0, 5},
+                                        {1, 2, 3}, {2, 1, 4}, {2, 3, -7}};
+
+// The middle of an edge's line: of its middle piece, halfway.
+QPointF middleOf(const DrawnEdge& edge) {
+    const std::size_t pieces = (edge.path.size() - 1) / 3;
+    const std::size_t first = 3 * (pieces / 2);
+    const QPointF p0 = edge.path[first], p1 = edge.path[first + 1], p2 = edge.path[first + 2],
+                  p3 = edge.path[first + 3];
+    return (p0 + 3 * p1 + 3 * p2 + p3) / 8;
+}
+
+}  // namespace
+
+void TestDrawingView::init() {
+    cells_ = std::make_unique<IntegerCells>(2, 2);
+}
+
+void TestDrawingView::cleanup() {
+    view_.reset();
+    cells_.reset();
+}
+
+bool TestDrawingView::showView(const QStringList& names, const std::vector<GraphWeight>& weights) {
+    FillGraphCells(*cells_, names, weights);
+    view_ = std::make_unique<DrawingView>(*cells_);
+    view_->resize(700, 500);
+    view_->show();
+    HELPER_VERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    HELPER_VERIFY(QTest::qWaitFor([this] { return !view_->layoutPending(); }, 20000));
+    return true;
+}
+
+void TestDrawingView::clickingANodeOrALine_data() {
+    QTest::addColumn<int>("node");  // from 1, or 0 for a line
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    for (int node = 1; node <= 4; ++node) QTest::addRow("node %d", node) << node << 0 << 0;
+    QTest::newRow("a loop") << 0 << 1 << 1;
+    QTest::newRow("one line for two equal weights") << 0 << 1 << 2;
+    QTest::newRow("the other of the two equal weights") << 0 << 2 << 1;
+    QTest::newRow("one of two different weights") << 0 << 2 << 3;
+    QTest::newRow("the other of two different weights") << 0 << 3 << 2;
+    QTest::newRow("a negative weight") << 0 << 3 << 4;
+}
+
+void TestDrawingView::clickingANodeOrALine() {
+    QFETCH(int, node);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QVERIFY(showView(kNames, kWeights));
+    const GraphDrawing* drawing = view_->drawing();
+    QVERIFY(drawing);
+    QSignalSpy nodes(view_.get(), &DrawingView::nodeClicked);
+    QSignalSpy edges(view_.get(), &DrawingView::edgeClicked);
+
+    QPointF at;
+    if (node > 0) {
+        at = drawing->nodes[std::size_t(node - 1)].center;
+    } else {
+        const DrawnEdge* edge = drawing->edgeFor(from - 1, to - 1);
+        QVERIFY(edge);
+        at = middleOf(*edge);
+        // The one line of two equal weights answers with the weight it was drawn for.
+        if (!edge->arrow) std::tie(from, to) = std::pair(edge->from + 1, edge->to + 1);
+    }
+    QTest::mouseClick(view_->canvas(), Qt::LeftButton, {}, view_->canvasPointOf(at).toPoint());
+    if (node > 0) {
+        QCOMPARE(nodes.count(), 1);
+        QCOMPARE(nodes.at(0).at(0).toInt(), node);
+        QCOMPARE(edges.count(), 0);
+    } else {
+        QCOMPARE(nodes.count(), 0);
+        QCOMPARE(edges.count(), 1);
+        QCOMPARE(edges.at(0).at(0).toInt(), from);
+        QCOMPARE(edges.at(0).at(1).toInt(), to);
+    }
+
+    // Off the drawing nothing answers; dragging moves the drawing, with no click.
+    QTest::mouseClick(view_->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
+    const QPoint p = view_->canvasPointOf(at).toPoint();
+    QTest::mousePress(view_->canvas(), Qt::LeftButton, {}, p);
+    QTest::mouseMove(view_->canvas(), p + QPoint(30, 20));
+    QTest::mouseRelease(view_->canvas(), Qt::LeftButton, {}, p + QPoint(30, 20));
+    QCOMPARE(nodes.count() + edges.count(), 1);
+    QCOMPARE(view_->canvasPointOf(at).toPoint(), p + QPoint(30, 20));
+}
+
+void TestDrawingView::aBurstOfEditsIsLaidOutOnce() {
+    QVERIFY(showView(kNames, kWeights));
+    QSignalSpy shown(view_.get(), &DrawingView::drawingShown);
+    // Through the cells, as the grid writes them: each edit tells the view.
+    cells_->setText(2 + 3, 2 + 0, u"11");  // Anfang -> D
+    cells_->setText(2 + 0, 2 + 3, u"12");  // D -> Anfang
+    cells_->setText(2 + 2, 2 + 1, u"0");   // B -> C gone
+    cells_->setText(0, 2 + 3, u"Dora");
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
+    QCOMPARE(shown.count(), 1);
+    const GraphDrawing* drawing = view_->drawing();
+    QVERIFY(drawing->edgeFor(0, 3) && drawing->edgeFor(0, 3)->label == QStringLiteral("11"));
+    QVERIFY(drawing->edgeFor(3, 0) && drawing->edgeFor(3, 0)->arrow);
+    QVERIFY(!drawing->edgeFor(1, 2));
+    QCOMPARE(drawing->nodes[3].label, QStringLiteral("Dora"));
+}
+
+void TestDrawingView::theHierarchicalLayout() {
+    // A chain: in ranks, every arrow points down.
+    QVERIFY(showView(NumberedNames(5), {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}}));
+    Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QCOMPARE(view_->layoutStyle(), LayoutStyle::Hierarchical);
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
+    const GraphDrawing* drawing = view_->drawing();
+    QVERIFY(drawing);
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(drawing->nodes[std::size_t(i)].center.y() >
+                drawing->nodes[std::size_t(i - 1)].center.y() + 20);
+}
+
+void TestDrawingView::tooLargeToDraw_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<bool>("hierarchical");
+
+    QTest::newRow("nodes") << 3000 << 40 << false;
+    QTest::newRow("edges") << 100 << LimitsFor(LayoutStyle::Force).edges + 1 << false;
+    QTest::newRow("for ranks, not for forces")
+        << LimitsFor(LayoutStyle::Hierarchical).nodes + 1 << 10 << true;
+}
+
+void TestDrawingView::tooLargeToDraw() {
+    QFETCH(int, nodes);
+    QFETCH(int, edges);
+    QFETCH(bool, hierarchical);
+    QVERIFY(showView(NumberedNames(nodes), RandomWeights(nodes, edges, 5)));
+    if (hierarchical) {
+        QVERIFY(view_->drawing());
+        Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
+    }
+    const LayoutStyle style = hierarchical ? LayoutStyle::Hierarchical : LayoutStyle::Force;
+    QVERIFY(!view_->drawing());
+    QCOMPARE(view_->message(), TooLargeText(style, nodes, edges));
+    QVERIFY(!view_->findChild<QPushButton*>(QStringLiteral("savePng"))->isEnabled());
+    if (hierarchical) {
+        Click(view_->findChild<QRadioButton*>(QStringLiteral("forceLayout")));
+        QTRY_VERIFY_WITH_TIMEOUT(view_->drawing(), 20000);
+    }
+}
+
+void TestDrawingView::savingAsPngAndSvg() {
+    QStringList names = kNames;
+    names << FromCodePage(
+        "Gr\xF6\xDF"
+        "e \x80");
+    QVERIFY(showView(names, kWeights));
+    QTemporaryDir dir;
+    QString asked;
+    const SaveFileChooser before = SetSaveFileChooser([&](const QString& caption, const QString&) {
+        asked = caption;
+        // Without a suffix: the view adds it.
+        return dir.filePath(QStringLiteral("zeichnung"));
+    });
+
+    Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
+    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG"));
+    QImage png(dir.filePath(QStringLiteral("zeichnung.png")), "PNG");
+    QVERIFY(!png.isNull());
+    const QRectF bounds = view_->drawing()->bounds;
+    QCOMPARE(png.width(), int(std::ceil((bounds.width() + 2 * DrawingMargin) * 2)));
+    // Ink where a node is, white in the margin.
+    const QPointF node = view_->drawing()->nodes[0].center;
+    int dark = 0;
+    for (int dx = -20; dx <= 20; ++dx) {
+        const QRgb pixel = png.pixel(int((node.x() + DrawingMargin + dx) * 2),
+                                     int((node.y() + DrawingMargin) * 2));
+        dark += qGray(pixel) < 128;
+    }
+    QVERIFY(dark > 0);
+    QCOMPARE(png.pixel(1, 1), qRgb(255, 255, 255));
+
+    Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
+    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG"));
+    QFile svg(dir.filePath(QStringLiteral("zeichnung.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text")
+            texts << xml.readElementText();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    for (const QString& name : names) QVERIFY2(texts.contains(name), qPrintable(name));
+    for (const char* weight : {"2", "5", "3", "4", "-7"})
+        QVERIFY(texts.contains(QLatin1String(weight)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("zeichnung.png"), QStringLiteral("zeichnung.svg")}));
+
+    // Cancelled: nothing written.
+    SetSaveFileChooser([](const QString&, const QString&) { return QString(); });
+    BoxRecorder boxes;
+    Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
+    QVERIFY(boxes.boxes.empty());
+    SetSaveFileChooser(before);
+}
+
+void TestDrawingView::savingFailsWithAMessage() {
+    QVERIFY(showView(kNames, kWeights));
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("fehlt/zeichnung.svg"));
+    const SaveFileChooser before =
+        SetSaveFileChooser([&](const QString&, const QString&) { return name; });
+    BoxRecorder boxes;
+    Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
+    SetSaveFileChooser(before);
+    QCOMPARE(boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(boxes.boxes[0].kind, BoxKind::Error);
+    QVERIFY2(boxes.boxes[0].text.startsWith(
+                 QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: ")
+                     .arg(name)),
+             qPrintable(boxes.boxes[0].text));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+QTEST_MAIN(TestDrawingView)
+#include "tst_drawingview.moc"
