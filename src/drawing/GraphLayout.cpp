@@ -85,6 +85,21 @@ std::vector<PlannedEdge> planEdges(const GraphSnapshot& snapshot) {
     return planned;
 }
 
+// A point beside the middle of an edge's line, to the left of its direction (y
+// grows downwards), so the labels of two opposite lines go to different sides.
+QPointF besideMiddle(const DrawnEdge& edge) {
+    const std::size_t pieces = (edge.path.size() - 1) / 3;
+    const std::size_t first = 3 * (pieces / 2);
+    const QPointF p0 = edge.path[first], p1 = edge.path[first + 1], p2 = edge.path[first + 2],
+                  p3 = edge.path[first + 3];
+    const QPointF middle = (p0 + 3 * p1 + 3 * p2 + p3) / 8;
+    const QPointF along = (p3 + p2 - p1 - p0);
+    const qreal length = std::hypot(along.x(), along.y());
+    if (length == 0) return middle + QPointF(0, -10);
+    // Far enough for a label of a few digits not to touch the line.
+    return middle + QPointF(along.y(), -along.x()) * (10 / length);
+}
+
 }  // namespace
 
 DrawingLimits LimitsFor(LayoutStyle style) {
@@ -216,7 +231,9 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
     for (const PlannedEdge& edge : planned) {
         Agedge_t* drawn =
             agedge(graph, nodes[std::size_t(edge.from)], nodes[std::size_t(edge.to)], nullptr, 1);
-        set(drawn, "label", QByteArray::number(edge.weight));
+        // dot ranks every edge label as a node of its own, which takes ten times
+        // as long; its labels are placed beside the lines afterwards instead.
+        if (style == LayoutStyle::Force) set(drawn, "label", QByteArray::number(edge.weight));
         if (!edge.arrow) set(drawn, "dir", "none");
         edges.push_back(drawn);
     }
@@ -266,8 +283,7 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
         }
         if (drawn.arrow && !tipSet) drawn.arrowTip = drawn.path.back();
         const textlabel_t* label = ED_label(edges[k]);
-        drawn.labelCenter = label && label->set ? toDrawing(label->pos)
-                                                : (drawn.path.front() + drawn.path.back()) / 2;
+        drawn.labelCenter = label && label->set ? toDrawing(label->pos) : besideMiddle(drawn);
         drawing.edges.push_back(std::move(drawn));
     }
     gvFreeLayout(gvc, graph);

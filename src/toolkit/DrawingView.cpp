@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -66,37 +67,62 @@ QRectF labelRect(const QFontMetricsF& metrics, QPointF center, const QString& te
     return QRectF(center - QPointF(size.width(), size.height()) / 2, size);
 }
 
-// The drawing in its own coordinates (points), as on screen, in the PNG and, by the
-// same rules, in the SVG.
-void paintDrawing(QPainter& painter, const GraphDrawing& drawing) {
+QRectF nodeRect(const DrawnNode& node) {
+    return QRectF(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
+}
+
+// Texts smaller than this many pixels cannot be read, and are left out.
+constexpr qreal kSmallestText = 5;
+
+// The part visible of the drawing in its own coordinates (points), as on screen and
+// in the PNG and, by the same rules, in the SVG; pixelsPerPoint is the painter's
+// scale. Lines are a pixel wide at least, whatever the zoom.
+void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPerPoint,
+                  const QRectF& visible) {
     painter.setRenderHint(QPainter::Antialiasing);
+    const qreal lineWidth = std::max(1.0, pixelsPerPoint);
+    const bool edgeTexts = EdgeFontSize * pixelsPerPoint >= kSmallestText;
     const QFont edgeFont = drawingFont(EdgeFontSize);
     const QFontMetricsF edgeMetrics(edgeFont);
     painter.setFont(edgeFont);
     for (const DrawnEdge& edge : drawing.edges) {
+        const QPainterPath path = pathOf(edge);
+        QRectF reach = path.controlPointRect();
+        if (edge.arrow) reach |= QRectF(edge.arrowTip, QSizeF(0.1, 0.1));
+        if (edgeTexts) reach |= QRectF(edge.labelCenter - QPointF(30, 10), QSizeF(60, 20));
+        if (!reach.intersects(visible)) continue;
         const QColor color = rgb(EdgeColor(edge));
-        painter.setPen(QPen(color, 1));
+        QPen pen(color, lineWidth);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(pathOf(edge));
+        painter.drawPath(path);
         if (edge.arrow) {
             const ArrowHead head = ArrowHeadOf(edge);
+            painter.setPen(Qt::NoPen);
             painter.setBrush(color);
             painter.drawPolygon(head.data(), int(head.size()));
+            painter.setPen(pen);
         }
+        if (!edgeTexts) continue;
         // The weight over a light patch, so a line through it does not hide it.
         const QRectF rect = labelRect(edgeMetrics, edge.labelCenter, edge.label);
         painter.fillRect(rect, QColor(255, 255, 255, 200));
         painter.drawText(rect, Qt::AlignCenter, edge.label);
     }
+    const bool nodeTexts = NodeFontSize * pixelsPerPoint >= kSmallestText;
     const QFont nodeFont = drawingFont(NodeFontSize);
     const QFontMetricsF nodeMetrics(nodeFont);
     painter.setFont(nodeFont);
+    QPen outline(Qt::black, lineWidth);
+    outline.setCosmetic(true);
     for (const DrawnNode& node : drawing.nodes) {
-        const QRectF rect(node.center - QPointF(node.size.width(), node.size.height()) / 2,
-                          node.size);
-        painter.setPen(QPen(Qt::black, 1));
+        const QRectF rect = nodeRect(node);
+        if (!rect.intersects(visible)) continue;
+        painter.setPen(outline);
         painter.setBrush(rgb(NodeFill));
         painter.drawEllipse(rect);
+        if (!nodeTexts) continue;
         // Graphviz measured the name with its own font metrics; what does not fit
         // ends in "…".
         const QString shown =
@@ -165,12 +191,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const GraphDrawing* drawing = view_->drawing();
         if (!drawing) return;
         QPainter painter(this);
-        painter.setTransform(transform());
-        paintDrawing(painter, *drawing);
+        const QTransform t = transform();
+        painter.setTransform(t);
+        paintDrawing(painter, *drawing, t.m11(), t.inverted().mapRect(QRectF(event->rect())));
     }
 
     void resizeEvent(QResizeEvent*) override { update(); }
@@ -426,7 +453,7 @@ QImage DrawingView::image(qreal scale) const {
     QPainter painter(&picture);
     painter.scale(scale, scale);
     painter.translate(-area.topLeft());
-    paintDrawing(painter, *drawing_);
+    paintDrawing(painter, *drawing_, scale, area);
     return picture;
 }
 
