@@ -27,6 +27,7 @@ private slots:
     void theHierarchicalLayout();
     void tooLargeToDraw_data();
     void tooLargeToDraw();
+    void grownTooLargeWhileLaidOut();
     void savingAsPngAndSvg();
     void savingFailsWithAMessage();
 
@@ -190,6 +191,20 @@ void TestDrawingView::tooLargeToDraw() {
         Click(view_->findChild<QRadioButton*>(QStringLiteral("forceLayout")));
         QTRY_VERIFY_WITH_TIMEOUT(view_->drawing(), 20000);
     }
+}
+
+void TestDrawingView::grownTooLargeWhileLaidOut() {
+    FillGraphCells(*cells_, NumberedNames(300), RandomWeights(300, 1000, 2));
+    view_ = std::make_unique<DrawingView>(*cells_);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    // The layout of 300 nodes runs while the grid grows beyond what is drawn; its
+    // result comes too late to be shown.
+    QTRY_VERIFY(view_->layoutPending());
+    FillGraphCells(*cells_, NumberedNames(600), {{0, 1, 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
+    QCOMPARE(view_->message(), TooLargeText(LayoutStyle::Force, 600, 1));
+    QVERIFY(!view_->drawing());
 }
 
 void TestDrawingView::savingAsPngAndSvg() {

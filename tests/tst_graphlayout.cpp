@@ -200,6 +200,9 @@ void TestGraphLayout::tooLargeText() {
     QCOMPARE(TooLargeText(LayoutStyle::Hierarchical, 200, 300),
              QStringLiteral("Der Graph ist zu groß für eine hierarchische Zeichnung (200 Knoten, "
                             "300 Kanten). \u201EKräfte\u201C zeichnet ihn."));
+    QCOMPARE(TooLargeText(LayoutStyle::Force, 501, 1),
+             QStringLiteral("Der Graph ist zu groß für eine lesbare Zeichnung (501 Knoten, 1 "
+                            "Kante). Die Übersicht zeigt ihn ganz."));
     QCOMPARE(TooLargeText(LayoutStyle::Hierarchical, 600, 300),
              QStringLiteral("Der Graph ist zu groß für eine lesbare Zeichnung (600 Knoten, 300 "
                             "Kanten). Die Übersicht zeigt ihn ganz."));

@@ -134,7 +134,11 @@ int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow) {
 }
 
 QString TooLargeText(LayoutStyle style, int nodes, int edges) {
-    const QString counts = QStringLiteral("(%1 Knoten, %2 Kanten)").arg(nodes).arg(edges);
+    const QString counts =
+        QStringLiteral("(%1 Knoten, %2 %3)")
+            .arg(nodes)
+            .arg(edges)
+            .arg(edges == 1 ? QStringLiteral("Kante") : QStringLiteral("Kanten"));
     if (style == LayoutStyle::Hierarchical && nodes <= LimitsFor(LayoutStyle::Force).nodes &&
         edges <= LimitsFor(LayoutStyle::Force).edges)
         return QStringLiteral(

@@ -34,6 +34,11 @@ void LayoutRunner::request(GraphSnapshot snapshot, LayoutStyle style) {
         start(std::move(job));
 }
 
+void LayoutRunner::cancel() {
+    ++generation_;
+    waiting_.reset();
+}
+
 void LayoutRunner::start(Job job) {
     running_ = true;
     std::vector<QPointF> from;

@@ -23,6 +23,8 @@ public:
     void request(GraphSnapshot snapshot, LayoutStyle style);
     // Whether a layout runs or waits.
     bool busy() const;
+    // Delivers no result of the requests made so far; a running layout still ends.
+    void cancel();
     // Forgets where the nodes were, so the next layout starts afresh.
     void forgetPositions() { positions_.clear(); }
 

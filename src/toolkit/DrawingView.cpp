@@ -369,7 +369,8 @@ void DrawingView::layOutNow() {
         return;
     }
     // Too large: count the weights for the message, a part at a time so that the
-    // largest grids do not hold up the window.
+    // largest grids do not hold up the window. A layout still running is of no use.
+    runner_->cancel();
     countedRows_ = 0;
     counted_ = 0;
     countNextRows();
