@@ -221,8 +221,10 @@ void TestDrawingView::savingAsPngAndSvg() {
         return dir.filePath(QStringLiteral("zeichnung"));
     });
 
+    QSignalSpy saved(view_.get(), &DrawingView::saved);
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
     QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG"));
+    QTRY_COMPARE(saved.count(), 1);
     QImage png(dir.filePath(QStringLiteral("zeichnung.png")), "PNG");
     QVERIFY(!png.isNull());
     const QRectF bounds = view_->drawing()->bounds;
@@ -240,6 +242,7 @@ void TestDrawingView::savingAsPngAndSvg() {
 
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
     QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG"));
+    QTRY_COMPARE(saved.count(), 2);
     QFile svg(dir.filePath(QStringLiteral("zeichnung.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&svg);
@@ -258,6 +261,8 @@ void TestDrawingView::savingAsPngAndSvg() {
     SetSaveFileChooser([](const QString&, const QString&) { return QString(); });
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
+    QVERIFY(!view_->saving());
+    QCOMPARE(saved.count(), 2);
     QVERIFY(boxes.boxes.empty());
     SetSaveFileChooser(before);
 }
@@ -271,6 +276,7 @@ void TestDrawingView::savingFailsWithAMessage() {
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
     SetSaveFileChooser(before);
+    QTRY_VERIFY(!view_->saving());
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QCOMPARE(boxes.boxes[0].kind, BoxKind::Error);
     QVERIFY2(boxes.boxes[0].text.startsWith(

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
 
@@ -42,8 +44,9 @@ constexpr int kSettleMs = 150;
 // Counting the weights of a large grid: about this many cells per turn of the
 // event loop, a millisecond or two.
 constexpr std::size_t kCountCellsPerTurn = 4'000'000;
-// The largest image saved, in pixels each way.
+// The largest image saved, in pixels each way and in all.
 constexpr qreal kLargestImage = 16000;
+constexpr qreal kMostPixels = 40e6;
 
 QColor rgb(uint32_t value) {
     return QColor::fromRgb(QRgb(0xFF000000u | value));
@@ -442,48 +445,66 @@ void DrawingView::clickedAt(QPointF p) {
     if (nearest) emit edgeClicked(nearest->from + 1, nearest->to + 1);
 }
 
-QImage DrawingView::image(qreal scale) const {
-    if (!drawing_) return {};
+QImage DrawingView::image(const GraphDrawing& drawing, qreal scale) {
     const QRectF area =
-        drawing_->bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
-    scale = std::min({scale, kLargestImage / area.width(), kLargestImage / area.height()});
+        drawing.bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
+    scale = std::min({scale, kLargestImage / area.width(), kLargestImage / area.height(),
+                      std::sqrt(kMostPixels / (area.width() * area.height()))});
     QImage picture(
         QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
         QImage::Format_RGB32);
+    if (picture.isNull()) return picture;
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.scale(scale, scale);
     painter.translate(-area.topLeft());
-    paintDrawing(painter, *drawing_, scale, area);
+    paintDrawing(painter, drawing, scale, area);
     return picture;
 }
 
 void DrawingView::saveAsPng() {
     if (!drawing_) return;
-    const QImage picture = image();
     save(QStringLiteral("Zeichnung speichern als PNG"), QStringLiteral("PNG-Bilder (*.png)"),
-         QStringLiteral("png"), [&picture](QIODevice& file) { return picture.save(&file, "PNG"); });
+         QStringLiteral("png"), [drawing = *drawing_](QIODevice& file) {
+             const QImage picture = image(drawing);
+             return !picture.isNull() && picture.save(&file, "PNG");
+         });
 }
 
 void DrawingView::saveAsSvg() {
     if (!drawing_) return;
-    const QByteArray svg = DrawingSvg(*drawing_);
     save(QStringLiteral("Zeichnung speichern als SVG"), QStringLiteral("SVG-Bilder (*.svg)"),
-         QStringLiteral("svg"), [&svg](QIODevice& file) { return file.write(svg) == svg.size(); });
+         QStringLiteral("svg"), [drawing = *drawing_](QIODevice& file) {
+             const QByteArray svg = DrawingSvg(drawing);
+             return file.write(svg) == svg.size();
+         });
 }
 
 void DrawingView::save(const QString& caption, const QString& filter, const QString& suffix,
-                       const std::function<bool(QIODevice&)>& write) {
+                       std::function<bool(QIODevice&)> write) {
     QString name = chooseSaveFile(this, caption, filter);
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += u'.' + suffix;
-    // The file appears whole or not at all; an old one stays until then.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) {
+    ++saving_;
+    // Painting a large drawing and compressing it takes longer than the window may
+    // wait; the worker has its own copy of the drawing.
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, name] {
+        const QString reason = watcher->result();
+        watcher->deleteLater();
+        --saving_;
+        if (!reason.isNull())
+            ShowErrorBox(
+                QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: %2")
+                    .arg(QDir::toNativeSeparators(name), reason));
+        emit saved();
+    });
+    watcher->setFuture(QtConcurrent::run([name, write = std::move(write)]() -> QString {
+        // The file appears whole or not at all; an old one stays until then.
+        QSaveFile file(name);
+        if (file.open(QIODevice::WriteOnly) && write(file) && file.commit()) return QString();
         const QString reason = file.errorString();
         file.cancelWriting();
-        ShowErrorBox(
-            QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: %2")
-                .arg(QDir::toNativeSeparators(name), reason));
-    }
+        return reason.isEmpty() ? QStringLiteral("Fehler beim Schreiben") : reason;
+    }));
 }

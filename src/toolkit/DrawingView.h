@@ -48,11 +48,15 @@ public:
     QPointF canvasPointOf(QPointF drawingPoint) const;
     QWidget* canvas() const;
 
-    // The drawing in an image, at scale pixels per point, with its margin.
-    QImage image(qreal scale = 2) const;
-    // The commands "Speichern als PNG…" and "Speichern als SVG…".
+    // The drawing in an image, at scale pixels per point (less for a drawing that
+    // would take too many pixels), with its margin. Any thread may call it.
+    static QImage image(const GraphDrawing& drawing, qreal scale = 2);
+    // The commands "Speichern als PNG…" and "Speichern als SVG…". The file is
+    // written on a worker thread; saved() tells when it is done, a failure shows
+    // in an error box.
     void saveAsPng();
     void saveAsSvg();
+    bool saving() const { return saving_ > 0; }
 
 signals:
     // Node numbers from 1.
@@ -60,6 +64,8 @@ signals:
     void edgeClicked(int rowNode, int colNode);
     // A new drawing or message is shown.
     void drawingShown();
+    // A save has ended, written or not.
+    void saved();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,7 +79,7 @@ private:
     void showMessage(const QString& text);
     void clickedAt(QPointF drawingPoint);
     void save(const QString& caption, const QString& filter, const QString& suffix,
-              const std::function<bool(QIODevice&)>& write);
+              std::function<bool(QIODevice&)> write);
 
     IntegerCells& cells_;
     LayoutStyle style_ = LayoutStyle::Force;
@@ -85,6 +91,7 @@ private:
     QTimer counting_;
     int countedRows_ = 0;
     int64_t counted_ = 0;
+    int saving_ = 0;
 
     QButtonGroup* styles_;
     QPushButton* savePng_;
