@@ -85,7 +85,16 @@ QByteArray DrawingSvg(const GraphDrawing& drawing) {
                                point(head[0]) + u' ' + point(head[1]) + u' ' + point(head[2]));
             xml.writeAttribute(QStringLiteral("fill"), color(EdgeColor(edge)));
         }
+    }
+    xml.writeEndElement();
+
+    xml.writeStartElement(QStringLiteral("g"));
+    xml.writeAttribute(QStringLiteral("class"), QStringLiteral("weights"));
+    for (const DrawnEdge& edge : drawing.edges) {
+        xml.writeStartElement(QStringLiteral("g"));
+        xml.writeAttribute(QStringLiteral("fill"), color(EdgeColor(edge)));
         writeText(xml, edge.labelCenter, EdgeFontSize, edge.label);
+        xml.writeEndElement();
     }
     xml.writeEndElement();
 

@@ -85,19 +85,67 @@ std::vector<PlannedEdge> planEdges(const GraphSnapshot& snapshot) {
     return planned;
 }
 
-// A point beside the middle of an edge's line, to the left of its direction (y
-// grows downwards), so the labels of two opposite lines go to different sides.
-QPointF besideMiddle(const DrawnEdge& edge) {
-    const std::size_t pieces = (edge.path.size() - 1) / 3;
-    const std::size_t first = 3 * (pieces / 2);
-    const QPointF p0 = edge.path[first], p1 = edge.path[first + 1], p2 = edge.path[first + 2],
-                  p3 = edge.path[first + 3];
-    const QPointF middle = (p0 + 3 * p1 + 3 * p2 + p3) / 8;
-    const QPointF along = (p3 + p2 - p1 - p0);
-    const qreal length = std::hypot(along.x(), along.y());
-    if (length == 0) return middle + QPointF(0, -10);
-    // Far enough for a label of a few digits not to touch the line.
-    return middle + QPointF(along.y(), -along.x()) * (10 / length);
+// Where a label may go beside an edge's line, best first: to the left of its
+// direction (y grows downwards) at the middle, so the labels of two opposite lines
+// go to different sides, then to the right, then nearer either end. Each is far
+// enough for the label not to touch the line.
+std::vector<QPointF> besideLine(const DrawnEdge& edge) {
+    // The line as a polyline, eight steps a piece.
+    std::vector<QPointF> points{edge.path.front()};
+    for (std::size_t i = 0; i + 3 < edge.path.size(); i += 3) {
+        const QPointF p0 = edge.path[i], p1 = edge.path[i + 1], p2 = edge.path[i + 2],
+                      p3 = edge.path[i + 3];
+        for (int step = 1; step <= 8; ++step) {
+            const qreal t = step / 8.0, u = 1 - t;
+            points.push_back(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 +
+                             t * t * t * p3);
+        }
+    }
+    qreal total = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        total += std::hypot(points[i].x() - points[i - 1].x(), points[i].y() - points[i - 1].y());
+    // About the size the label takes: digits are some 0.56 of the font size wide.
+    const qreal halfWidth = 0.3 * EdgeFontSize * qreal(edge.label.size()) + 3;
+    const qreal halfHeight = 0.6 * EdgeFontSize + 1;
+    std::vector<QPointF> places;
+    for (const qreal share : {0.5, 0.3, 0.7}) {
+        QPointF at = points.front(), along;
+        qreal walked = 0;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QPointF d = points[i] - points[i - 1];
+            const qreal length = std::hypot(d.x(), d.y());
+            if (length == 0) continue;
+            if (walked + length >= total * share) {
+                at = points[i - 1] + d * ((total * share - walked) / length);
+                along = d / length;
+                break;
+            }
+            walked += length;
+        }
+        if (along.isNull()) return {at + QPointF(0, -EdgeFontSize)};
+        const QPointF normal(along.y(), -along.x());
+        const QPointF off =
+            normal * (std::abs(normal.x()) * halfWidth + std::abs(normal.y()) * halfHeight);
+        places.push_back(at + off);
+        places.push_back(at - off);
+    }
+    return places;
+}
+
+// The first of the places for an edge's label where it covers no node, or the
+// first place.
+QPointF freePlace(const std::vector<QPointF>& places, const DrawnEdge& edge,
+                  const std::vector<DrawnNode>& nodes) {
+    const QSizeF size(0.6 * EdgeFontSize * qreal(edge.label.size()) + 4, 1.2 * EdgeFontSize);
+    for (const QPointF& place : places) {
+        const QRectF label(place - QPointF(size.width(), size.height()) / 2, size);
+        const bool free = std::none_of(nodes.begin(), nodes.end(), [&label](const DrawnNode& node) {
+            return label.intersects(QRectF(
+                node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size));
+        });
+        if (free) return place;
+    }
+    return places.front();
 }
 
 }  // namespace
@@ -287,7 +335,9 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
         }
         if (drawn.arrow && !tipSet) drawn.arrowTip = drawn.path.back();
         const textlabel_t* label = ED_label(edges[k]);
-        drawn.labelCenter = label && label->set ? toDrawing(label->pos) : besideMiddle(drawn);
+        drawn.labelCenter = label && label->set
+                                ? toDrawing(label->pos)
+                                : freePlace(besideLine(drawn), drawn, drawing.nodes);
         drawing.edges.push_back(std::move(drawn));
     }
     gvFreeLayout(gvc, graph);

@@ -88,6 +88,8 @@ void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
     const QFont edgeFont = drawingFont(EdgeFontSize);
     const QFontMetricsF edgeMetrics(edgeFont);
     painter.setFont(edgeFont);
+    // Lines first, then the weights over them all, then the nodes over everything.
+    std::vector<const DrawnEdge*> labelled;
     for (const DrawnEdge& edge : drawing.edges) {
         const QPainterPath path = pathOf(edge);
         QRectF reach = path.controlPointRect();
@@ -105,13 +107,15 @@ void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
             painter.drawPolygon(head.data(), int(head.size()));
-            painter.setPen(pen);
         }
-        if (!edgeTexts) continue;
-        // The weight over a light patch, so a line through it does not hide it.
-        const QRectF rect = labelRect(edgeMetrics, edge.labelCenter, edge.label);
+        if (edgeTexts) labelled.push_back(&edge);
+    }
+    for (const DrawnEdge* edge : labelled) {
+        // Over a light patch, so a line through the weight does not hide it.
+        const QRectF rect = labelRect(edgeMetrics, edge->labelCenter, edge->label);
         painter.fillRect(rect, QColor(255, 255, 255, 200));
-        painter.drawText(rect, Qt::AlignCenter, edge.label);
+        painter.setPen(rgb(EdgeColor(*edge)));
+        painter.drawText(rect, Qt::AlignCenter, edge->label);
     }
     const bool nodeTexts = NodeFontSize * pixelsPerPoint >= kSmallestText;
     const QFont nodeFont = drawingFont(NodeFontSize);
