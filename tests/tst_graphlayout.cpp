@@ -22,6 +22,7 @@ private slots:
     void linesArrowsAndLabels();
     void namesAreDrawnLiterally_data();
     void namesAreDrawnLiterally();
+    void aLongNameIsCut();
     void snapshotStopsAtTheLimits_data();
     void snapshotStopsAtTheLimits();
     void tooLargeText();
@@ -164,6 +165,14 @@ void TestGraphLayout::namesAreDrawnLiterally() {
     QVERIFY2(
         named.size.width() >= reference.size.width(),
         qPrintable(QStringLiteral("%1 < %2").arg(named.size.width()).arg(reference.size.width())));
+}
+
+void TestGraphLayout::aLongNameIsCut() {
+    const QString name = QStringLiteral("Langer Name ").repeated(100000);
+    const GraphDrawing drawing =
+        LayOut(snapshotOf({name, QStringLiteral("x")}, {{0, 1, 1}}), LayoutStyle::Force);
+    QCOMPARE(drawing.nodes[0].label, name.left(60) + QChar(0x2026));
+    QVERIFY(drawing.nodes[0].size.width() < 1000);
 }
 
 void TestGraphLayout::snapshotStopsAtTheLimits_data() {

@@ -56,6 +56,8 @@ void set(void* object, const char* name, const QByteArray& value) {
     agsafeset(object, cstr(name), cstr(value.constData()), cstr(""));
 }
 
+constexpr qsizetype kLongestLabel = 60;
+
 struct PlannedEdge {
     int from;
     int to;
@@ -265,10 +267,17 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
     agattr(graph, AGEDGE, cstr("label"), cstr(""));
     agattr(graph, AGEDGE, cstr("dir"), cstr("forward"));
 
+    // A name of a few hundred characters makes a node wider than any window; the
+    // drawing shows its beginning.
+    std::vector<QString> labels;
+    labels.reserve(std::size_t(n));
+    for (const QString& name : snapshot.names)
+        labels.push_back(name.size() > kLongestLabel ? name.left(kLongestLabel) + QChar(0x2026)
+                                                     : name);
     std::vector<Agnode_t*> nodes(std::size_t(n), nullptr);
     for (int i = 0; i < n; ++i) {
         Agnode_t* node = agnode(graph, cstr(QByteArray::number(i).constData()), 1);
-        set(node, "label", plainLabel(snapshot.names[std::size_t(i)]));
+        set(node, "label", plainLabel(labels[std::size_t(i)]));
         if (fromStart) {
             // Input positions are in inches, y growing upwards.
             const QPointF& p = start[std::size_t(i)];
@@ -307,7 +316,7 @@ GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
         Agnode_t* node = nodes[std::size_t(i)];
         drawing.nodes.push_back({toDrawing(ND_coord(node)),
                                  QSizeF(ND_width(node) * 72, ND_height(node) * 72),
-                                 snapshot.names[std::size_t(i)]});
+                                 labels[std::size_t(i)]});
     }
     drawing.edges.reserve(planned.size());
     for (std::size_t k = 0; k < planned.size(); ++k) {

@@ -45,8 +45,8 @@ QString TooLargeText(LayoutStyle style, int nodes, int edges);
 // A laid-out graph in points, y growing downwards, inside bounds.
 struct DrawnNode {
     QPointF center;
-    QSizeF size;  // of the ellipse
-    QString label;
+    QSizeF size;    // of the ellipse
+    QString label;  // the name, its first 60 characters and "…" when longer
 };
 struct DrawnEdge {
     int from;  // node, from 0; the row node of the weight
