@@ -1,14 +1,18 @@
 // The graph drawing at the size it is made for, 300 nodes and 1000 edges: the
-// layout on its worker thread, and what the GUI thread does meanwhile (copying the
-// graph, taking the result, painting), each beside a plain baseline. The longest
+// layout and the picture on worker threads, and what the GUI thread does meanwhile
+// (copying the graph, taking the result, showing the picture), each beside a plain
+// baseline. The longest
 // time the GUI thread spent on one event while an edit was laid out and shown is
 // the counter longest_gui_step_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -117,6 +121,7 @@ struct ShownDrawing {
         BENCH_REQUIRE(QTest::qWaitForWindowExposed(view.get()));
         BENCH_REQUIRE(QTest::qWaitFor([this] { return !view->layoutPending(); }, 30000));
         BENCH_REQUIRE(view->drawing());
+        BENCH_REQUIRE(QTest::qWaitFor([this] { return !view->rendering(); }, 30000));
     }
 };
 
@@ -126,8 +131,7 @@ void BM_Paint(benchmark::State& state) {
 }
 BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
 
-// Zoomed in three times around the middle, where the names and weights can be read:
-// fewer nodes and lines, all of them with text.
+// Zoomed in three times around the middle, where the names and weights can be read.
 void BM_PaintZoomed(benchmark::State& state) {
     ShownDrawing shown;
     QWidget* canvas = shown.view->canvas();
@@ -135,9 +139,21 @@ void BM_PaintZoomed(benchmark::State& state) {
     QWheelEvent wheel(middle, canvas->mapToGlobal(middle), {}, QPoint(0, 800), Qt::NoButton, {},
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas, &wheel);
+    BENCH_REQUIRE(QTest::qWaitFor([&shown] { return !shown.view->rendering(); }, 30000));
     for (auto _ : state) canvas->repaint();
 }
 BENCHMARK(BM_PaintZoomed)->Unit(benchmark::kMillisecond);
+
+// The worker's share: the whole drawing at the scale that fits it in the canvas,
+// as the worker paints the canvas's picture.
+void BM_PaintPictureOnWorker(benchmark::State& state) {
+    ShownDrawing shown;
+    const qreal scale =
+        shown.view->canvasPointOf(QPointF(1, 0)).x() - shown.view->canvasPointOf(QPointF(0, 0)).x();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawingView::image(*shown.view->drawing(), scale));
+}
+BENCHMARK(BM_PaintPictureOnWorker)->Unit(benchmark::kMillisecond);
 
 // Baseline: painting a label of the same size.
 void BM_BaselinePaintLabel(benchmark::State& state) {
@@ -150,7 +166,7 @@ void BM_BaselinePaintLabel(benchmark::State& state) {
 BENCHMARK(BM_BaselinePaintLabel)->Unit(benchmark::kMillisecond);
 
 // An edit in the grid until its drawing is painted: the debounce, the snapshot, the
-// layout, taking the result and painting it.
+// layout, taking the result, painting its picture and showing it.
 void BM_EditToDrawing(benchmark::State& state) {
     ShownDrawing shown;
     double longest = 0;
@@ -158,14 +174,48 @@ void BM_EditToDrawing(benchmark::State& state) {
     for (auto _ : state) {
         application()->resetLongest();
         shown.cells.setText(2 + 7, 2 + 3, QString::number(++weight));
-        BENCH_REQUIRE(QTest::qWaitFor([&] { return !shown.view->layoutPending(); }, 30000));
-        shown.view->canvas()->update();
+        BENCH_REQUIRE(QTest::qWaitFor(
+            [&] { return !shown.view->layoutPending() && !shown.view->rendering(); }, 30000));
         QCoreApplication::processEvents();
         longest = std::max(longest, application()->longestMs());
     }
     state.counters["longest_gui_step_ms"] = longest;
 }
 BENCHMARK(BM_EditToDrawing)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Saving the drawing as PNG: the GUI thread only asks for the name and hears of the
+// end; the image is painted and compressed on a worker.
+void BM_SavePng(benchmark::State& state) {
+    ShownDrawing shown;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("zeichnung.png"));
+    const SaveFileChooser before =
+        SetSaveFileChooser([&name](const QString&, const QString&) { return name; });
+    double longest = 0;
+    for (auto _ : state) {
+        application()->resetLongest();
+        shown.view->saveAsPng();
+        BENCH_REQUIRE(QTest::qWaitFor([&] { return !shown.view->saving(); }, 30000));
+        longest = std::max(longest, application()->longestMs());
+    }
+    BENCH_REQUIRE(QFileInfo(name).size() > 0);
+    SetSaveFileChooser(before);
+    state.counters["longest_gui_step_ms"] = longest;
+}
+BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: painting and compressing the same image in one go, as a window that did
+// it itself would wait for.
+void BM_BaselinePngInOneGo(benchmark::State& state) {
+    ShownDrawing shown;
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        BENCH_REQUIRE(DrawingView::image(*shown.view->drawing()).save(&buffer, "PNG"));
+    }
+}
+BENCHMARK(BM_BaselinePngInOneGo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -179,7 +229,9 @@ int main(int argc, char** argv) {
                             {"BM_Snapshot", "BM_BaselineCopyValues"},
                             {"BM_Paint", "BM_BaselinePaintLabel"},
                             {"BM_PaintZoomed", "BM_BaselinePaintLabel"},
-                            {"BM_EditToDrawing", "BM_LayOutForce/300/1000"}});
+                            {"BM_PaintPictureOnWorker", "BM_BaselinePaintLabel"},
+                            {"BM_EditToDrawing", "BM_LayOutForce/300/1000"},
+                            {"BM_SavePng", "BM_BaselinePngInOneGo"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -23,6 +23,7 @@ private slots:
     void cleanup();
     void clickingANodeOrALine_data();
     void clickingANodeOrALine();
+    void theCanvasShowsTheDrawing();
     void aBurstOfEditsIsLaidOutOnce();
     void theHierarchicalLayout();
     void tooLargeToDraw_data();
@@ -130,6 +131,30 @@ void TestDrawingView::clickingANodeOrALine() {
     QTest::mouseRelease(view_->canvas(), Qt::LeftButton, {}, p + QPoint(30, 20));
     QCOMPARE(nodes.count() + edges.count(), 1);
     QCOMPARE(view_->canvasPointOf(at).toPoint(), p + QPoint(30, 20));
+}
+
+void TestDrawingView::theCanvasShowsTheDrawing() {
+    QVERIFY(showView(kNames, kWeights));
+    const DrawnNode node = view_->drawing()->nodes[0];
+    // Inside the ellipse, beside the name.
+    const QPointF inside = node.center + QPointF(0.42 * node.size.width(), 0);
+    auto shownAt = [this](QPointF drawingPoint) {
+        const QPoint p = view_->canvasPointOf(drawingPoint).toPoint();
+        return view_->canvas()->grab().toImage().pixel(p);
+    };
+    const QRgb fill = qRgb(0xFF, 0xF8, 0xDC);
+    QTRY_VERIFY(!view_->rendering());
+    QCOMPARE(shownAt(inside), fill);
+    QCOMPARE(view_->canvas()->grab().toImage().pixel(1, 1), qRgb(255, 255, 255));
+
+    // Moved: the picture follows at once, and is painted anew.
+    const QPoint p = view_->canvasPointOf(node.center).toPoint();
+    QTest::mousePress(view_->canvas(), Qt::LeftButton, {}, p);
+    QTest::mouseMove(view_->canvas(), p + QPoint(-40, 25));
+    QTest::mouseRelease(view_->canvas(), Qt::LeftButton, {}, p + QPoint(-40, 25));
+    QCOMPARE(shownAt(inside), fill);
+    QTRY_VERIFY(!view_->rendering());
+    QCOMPARE(shownAt(inside), fill);
 }
 
 void TestDrawingView::aBurstOfEditsIsLaidOutOnce() {

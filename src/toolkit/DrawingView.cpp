@@ -178,8 +178,10 @@ public:
     // Fits a new drawing in, unless the user zoomed or moved the last one.
     void drawingChanged() {
         if (!adjusted_) fit();
-        update();
+        changed();
     }
+
+    bool rendering() const { return rendering_; }
 
     QTransform transform() const {
         const GraphDrawing* drawing = view_->drawing();
@@ -198,16 +200,19 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        const GraphDrawing* drawing = view_->drawing();
-        if (!drawing) return;
+    // The picture comes from a worker; until the one for the present drawing, size,
+    // zoom and position is ready, the last one shows, moved and scaled to fit.
+    void paintEvent(QPaintEvent*) override {
+        if (!view_->drawing() || picture_.isNull()) return;
         QPainter painter(this);
-        const QTransform t = transform();
-        painter.setTransform(t);
-        paintDrawing(painter, *drawing, t.m11(), t.inverted().mapRect(QRectF(event->rect())));
+        if (pictureTransform_ != transform()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setTransform(pictureTransform_.inverted() * transform());
+        }
+        painter.drawImage(QPointF(0, 0), picture_);
     }
 
-    void resizeEvent(QResizeEvent*) override { update(); }
+    void resizeEvent(QResizeEvent*) override { changed(); }
 
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -224,7 +229,7 @@ protected:
         adjusted_ = true;
         offset_ += event->position() - last_;
         last_ = event->position();
-        update();
+        changed();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -234,7 +239,7 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent*) override {
         fit();
-        update();
+        changed();
     }
     void wheelEvent(QWheelEvent* event) override {
         if (!view_->drawing()) return;
@@ -244,7 +249,7 @@ protected:
         zoom_ = std::clamp(zoom_ * std::pow(1.0015, event->angleDelta().y()), 0.1, 40.0);
         offset_ += at - transform().map(fixed);
         adjusted_ = true;
-        update();
+        changed();
         event->accept();
     }
 
@@ -255,7 +260,50 @@ private:
         adjusted_ = false;
     }
 
+    // A new picture is needed; one is painted at a time, the newest wanted next.
+    void changed() {
+        update();
+        if (rendering_) {
+            again_ = true;
+            return;
+        }
+        render();
+    }
+
+    void render() {
+        again_ = false;
+        std::shared_ptr<const GraphDrawing> drawing = view_->drawing_;
+        if (!drawing || width() <= 0 || height() <= 0) return;
+        rendering_ = true;
+        const QTransform t = transform();
+        const QSize size = this->size();
+        const qreal ratio = devicePixelRatioF();
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, t] {
+            picture_ = watcher->result();
+            pictureTransform_ = t;
+            watcher->deleteLater();
+            rendering_ = false;
+            update();
+            if (again_) render();
+        });
+        watcher->setFuture(QtConcurrent::run([drawing, t, size, ratio] {
+            QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.setTransform(t);
+            paintDrawing(painter, *drawing, t.m11(),
+                         t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
+            return picture;
+        }));
+    }
+
     DrawingView* view_;
+    QImage picture_;
+    QTransform pictureTransform_;
+    bool rendering_ = false;
+    bool again_ = false;
     qreal zoom_ = 1;
     QPointF offset_;
     bool adjusted_ = false;
@@ -337,6 +385,10 @@ QString DrawingView::message() const {
     return pages_->currentWidget() == message_ ? message_->text() : QString();
 }
 
+bool DrawingView::rendering() const {
+    return canvas_->rendering();
+}
+
 bool DrawingView::layoutPending() const {
     return settle_.isActive() || counting_.isActive() || runner_->busy() || (stale_ && isVisible());
 }
@@ -401,7 +453,7 @@ void DrawingView::countNextRows() {
 }
 
 void DrawingView::showDrawing(const GraphDrawing& drawing) {
-    drawing_ = drawing;
+    drawing_ = std::make_shared<const GraphDrawing>(drawing);
     pages_->setCurrentWidget(canvas_);
     savePng_->setEnabled(true);
     saveSvg_->setEnabled(true);
@@ -469,8 +521,8 @@ QImage DrawingView::image(const GraphDrawing& drawing, qreal scale) {
 void DrawingView::saveAsPng() {
     if (!drawing_) return;
     save(QStringLiteral("Zeichnung speichern als PNG"), QStringLiteral("PNG-Bilder (*.png)"),
-         QStringLiteral("png"), [drawing = *drawing_](QIODevice& file) {
-             const QImage picture = image(drawing);
+         QStringLiteral("png"), [drawing = drawing_](QIODevice& file) {
+             const QImage picture = image(*drawing);
              return !picture.isNull() && picture.save(&file, "PNG");
          });
 }
@@ -478,8 +530,8 @@ void DrawingView::saveAsPng() {
 void DrawingView::saveAsSvg() {
     if (!drawing_) return;
     save(QStringLiteral("Zeichnung speichern als SVG"), QStringLiteral("SVG-Bilder (*.svg)"),
-         QStringLiteral("svg"), [drawing = *drawing_](QIODevice& file) {
-             const QByteArray svg = DrawingSvg(drawing);
+         QStringLiteral("svg"), [drawing = drawing_](QIODevice& file) {
+             const QByteArray svg = DrawingSvg(*drawing);
              return file.write(svg) == svg.size();
          });
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "document/GridCells.h"
@@ -40,10 +41,12 @@ public:
     void setLayoutStyle(LayoutStyle style);
 
     // The drawing shown, if any, and the text shown instead of one.
-    const GraphDrawing* drawing() const { return drawing_ ? &*drawing_ : nullptr; }
+    const GraphDrawing* drawing() const { return drawing_.get(); }
     QString message() const;
     // Whether a layout is waiting for the edits to settle, or running.
     bool layoutPending() const;
+    // Whether the widget that paints the drawing waits for its picture.
+    bool rendering() const;
     // Where a point of the drawing shows in the widget that paints it.
     QPointF canvasPointOf(QPointF drawingPoint) const;
     QWidget* canvas() const;
@@ -83,7 +86,7 @@ private:
 
     IntegerCells& cells_;
     LayoutStyle style_ = LayoutStyle::Force;
-    std::optional<GraphDrawing> drawing_;
+    std::shared_ptr<const GraphDrawing> drawing_;
     LayoutRunner* runner_;
     QTimer settle_;
     bool stale_ = true;  // the cells changed since the last layout began
