@@ -22,7 +22,8 @@ std::size_t GraphSnapshot::bytes() const {
 
 std::size_t GraphSnapshotBytes() {
     const IntegerCells& grid = BoundMatrixGrid();
-    std::size_t total = sizeof(GraphSnapshot) + SparseCells::bytesFor(grid.nonZeroCount());
+    std::size_t total =
+        sizeof(GraphSnapshot) - sizeof(SparseCells) + SparseCells::bytesFor(grid.nonZeroCount());
     total += grid.oddTextBytes();
     for (int k = 0; k < NodeCount(); ++k)
         if (Knotennamen[std::size_t(k)] != DefaultName(k + 1))
