@@ -468,8 +468,8 @@ void TKantrel::symmetrize() {
     const IntegerCells::LowerDifference difference = cells.lowerDifference();
     if (difference.cells == 0) return;
     if (difference.nonZero > 0 &&
-        !AskQuestion(QStringLiteral("„Symmetrisch machen“ überschreibt %1 Gewichte ungleich 0 "
-                                    "unterhalb der Diagonale. Trotzdem ausführen?")
+        !AskQuestion(QStringLiteral("Einträge ungleich 0 unterhalb der Diagonale werden "
+                                    "überschrieben (%1). Trotzdem ausführen?")
                          .arg(QLocale(QLocale::German).toString(qulonglong(difference.nonZero)))))
         return;
     SGMatrix->changeCellsIfFits(
