@@ -1,4 +1,5 @@
 #include <QTest>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -189,20 +190,39 @@ void TestGraphShape::nodeChangeUndoesAndRedoes() {
 }
 
 void TestGraphShape::transposeSwapsRowsAndColumns() {
-    // Larger than one tile of the transposition, and not a multiple of it.
-    MatrixInitialisieren(70);
-    for (int r = 0; r < 70; ++r)
-        for (int c = 0; c < 70; ++c)
-            matrixCells.setTextQuietly(c + 2, r + 2, QString::number(r * 100 + c));
+    // Large enough to be shared out to threads, and no multiple of a tile.
+    constexpr int n = 1100;
+    MatrixInitialisieren(n);
+    int32_t* values = matrixCells.values();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) values[r * n + c] = r * 10000 + c;
     matrixCells.setTextQuietly(60, 3, QStringLiteral("x"));
-    const Table before = table();
+    matrixCells.setTextQuietly(900, 1000, QStringLiteral("07"));
+    const std::vector<int32_t> before(values, values + n * n);
     matrixCells.transpose();
-    const Table after = table();
-    for (int r = 0; r < 70; ++r)
-        for (int c = 0; c < 70; ++c) QCOMPARE(after[std::size_t(r)][c], before[std::size_t(c)][r]);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (values[r * n + c] != before[std::size_t(c * n + r)])
+                QFAIL(qPrintable(QStringLiteral("cell %1, %2").arg(c).arg(r)));
+    QCOMPARE(matrixCells.text(3, 60), QStringLiteral("x"));
+    QCOMPARE(matrixCells.text(1000, 900), QStringLiteral("07"));
     TransposeChange undo(matrixCells.valueArea());
     undo.swap(matrixCells);
-    QCOMPARE(table(), before);
+    QVERIFY(std::equal(before.begin(), before.end(), values));
+    QCOMPARE(matrixCells.text(60, 3), QStringLiteral("x"));
+
+    // Made symmetric in threads too: every cell below the diagonal differs.
+    const IntegerCells::LowerDifference difference = matrixCells.lowerDifference();
+    QCOMPARE(difference.cells, std::size_t(n) * (n - 1) / 2);
+    QCOMPARE(difference.nonZero, std::size_t(n) * (n - 1) / 2);
+    SparseChange symmetrized(matrixCells.differingLowerCells(), matrixCells.valueArea());
+    matrixCells.symmetrize();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < r; ++c)
+            if (values[r * n + c] != values[c * n + r])
+                QFAIL(qPrintable(QStringLiteral("cell %1, %2").arg(c).arg(r)));
+    symmetrized.swap(matrixCells);
+    QVERIFY(std::equal(before.begin(), before.end(), values));
 }
 
 void TestGraphShape::symmetrizeCopiesTheUpperTriangle() {

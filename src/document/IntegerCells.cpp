@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
@@ -325,20 +326,33 @@ namespace {
 
 constexpr std::size_t kTile = 64;
 
-// Calls pair(lower, upper) for the index of every cell below the diagonal of an
-// n x n area and that of its mirror above it, tile by tile so that both stay in
-// the cache.
+// How many threads share the work on an n x n area: one for a small one.
+unsigned threadsFor(std::size_t n) {
+    if (n < 1024) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Calls pair(thread, lower, upper) for the index of every cell below the diagonal
+// of an n x n area and that of its mirror above it, tile by tile so that both stay
+// in the cache. The tile rows are dealt out to threads in turn (later ones are
+// longer); no two threads touch the same cell.
 template <typename Pair>
-void forEachMirrorPair(std::size_t n, Pair pair) {
-    for (std::size_t rowTile = 0; rowTile < n; rowTile += kTile) {
-        const std::size_t rowEnd = std::min(rowTile + kTile, n);
-        for (std::size_t colTile = 0; colTile <= rowTile; colTile += kTile) {
-            const std::size_t colEnd = std::min(colTile + kTile, n);
-            for (std::size_t r = rowTile; r < rowEnd; ++r)
-                for (std::size_t c = colTile; c < std::min(colEnd, r); ++c)
-                    pair(r * n + c, c * n + r);
+void forEachMirrorPair(std::size_t n, unsigned threads, Pair pair) {
+    const auto band = [&](unsigned thread) {
+        for (std::size_t rowTile = thread * kTile; rowTile < n; rowTile += threads * kTile) {
+            const std::size_t rowEnd = std::min(rowTile + kTile, n);
+            for (std::size_t colTile = 0; colTile <= rowTile; colTile += kTile) {
+                const std::size_t colEnd = std::min(colTile + kTile, n);
+                for (std::size_t r = rowTile; r < rowEnd; ++r)
+                    for (std::size_t c = colTile; c < std::min(colEnd, r); ++c)
+                        pair(thread, r * n + c, c * n + r);
+            }
         }
-    }
+    };
+    if (threads == 1) return band(0);
+    std::vector<std::thread> workers;
+    for (unsigned thread = 0; thread < threads; ++thread) workers.emplace_back(band, thread);
+    for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace
@@ -346,7 +360,7 @@ void forEachMirrorPair(std::size_t n, Pair pair) {
 void IntegerCells::transpose() {
     const std::size_t n = std::size_t(valueCols());
     int32_t* cells = values_.data();
-    forEachMirrorPair(n, [cells](std::size_t lower, std::size_t upper) {
+    forEachMirrorPair(n, threadsFor(n), [cells](unsigned, std::size_t lower, std::size_t upper) {
         std::swap(cells[lower], cells[upper]);
     });
     moveOddTexts([n](std::size_t index) -> std::optional<std::size_t> {
@@ -357,12 +371,18 @@ void IntegerCells::transpose() {
 IntegerCells::LowerDifference IntegerCells::lowerDifference() const {
     const std::size_t n = std::size_t(valueCols());
     const int32_t* cells = values_.data();
-    LowerDifference difference;
-    forEachMirrorPair(n, [&](std::size_t lower, std::size_t upper) {
+    const unsigned threads = threadsFor(n);
+    std::vector<LowerDifference> counts(threads);
+    forEachMirrorPair(n, threads, [&](unsigned thread, std::size_t lower, std::size_t upper) {
         const bool differs = cells[lower] != cells[upper];
-        difference.cells += differs;
-        difference.nonZero += differs && cells[lower] != 0;
+        counts[thread].cells += differs;
+        counts[thread].nonZero += differs && cells[lower] != 0;
     });
+    LowerDifference difference;
+    for (const LowerDifference& count : counts) {
+        difference.cells += count.cells;
+        difference.nonZero += count.nonZero;
+    }
     // Cells of equal weight whose texts differ: "7" and "07".
     std::vector<std::size_t> lowers;
     for (const auto& [index, odd] : odd_) {
@@ -382,10 +402,19 @@ IntegerCells::LowerDifference IntegerCells::lowerDifference() const {
 SparseCells IntegerCells::differingLowerCells() const {
     const std::size_t n = std::size_t(valueCols());
     const int32_t* cells = values_.data();
-    SparseCells saved;
-    forEachMirrorPair(n, [&](std::size_t lower, std::size_t upper) {
-        if (cells[lower] != cells[upper]) saved.values.push_back({uint32_t(lower), cells[lower]});
+    const unsigned threads = threadsFor(n);
+    std::vector<std::vector<SparseCells::Value>> found(threads);
+    forEachMirrorPair(n, threads, [&](unsigned thread, std::size_t lower, std::size_t upper) {
+        if (cells[lower] != cells[upper]) found[thread].push_back({uint32_t(lower), cells[lower]});
     });
+    SparseCells saved;
+    std::size_t count = 0;
+    for (const auto& part : found) count += part.size();
+    saved.values.reserve(count);
+    for (auto& part : found) {
+        saved.values.insert(saved.values.end(), part.begin(), part.end());
+        std::vector<SparseCells::Value>().swap(part);
+    }
     for (const auto& [index, odd] : odd_) {
         const std::size_t c = index % n, r = index / n;
         if (r == c) continue;
@@ -408,8 +437,9 @@ SparseCells IntegerCells::differingLowerCells() const {
 void IntegerCells::symmetrize() {
     const std::size_t n = std::size_t(valueCols());
     int32_t* cells = values_.data();
-    forEachMirrorPair(
-        n, [cells](std::size_t lower, std::size_t upper) { cells[lower] = cells[upper]; });
+    forEachMirrorPair(n, threadsFor(n), [cells](unsigned, std::size_t lower, std::size_t upper) {
+        cells[lower] = cells[upper];
+    });
     if (odd_.empty()) return;
     std::unordered_map<std::size_t, OddText> kept;
     for (const auto& [index, odd] : odd_) {
