@@ -532,6 +532,7 @@ void TestGridEditing::nodesInsertedAndDeletedByKey_data() {
     QTest::newRow("Ctrl+- on the keypad")
         << ctrl(Qt::Key_Minus, Qt::KeypadModifier) << QRect() << -1;
     QTest::newRow("Ctrl+- on selected rows") << ctrl(Qt::Key_Minus) << QRect(3, 3, 2, 3) << -3;
+    QTest::newRow("Ctrl+- on selected columns") << ctrl(Qt::Key_Minus) << QRect(5, 2, 2, 5) << -2;
 }
 
 void TestGridEditing::nodesInsertedAndDeletedByKey() {
@@ -546,7 +547,8 @@ void TestGridEditing::nodesInsertedAndDeletedByKey() {
     const QStringList namesBefore = NamesOf(grid());
     focusGrid(grid(), 4, 4);
     if (!selected.isEmpty()) grid()->selectArea(selected);
-    const int at = selected.isEmpty() ? 2 : selected.top() - 2;
+    const bool columns = selected.height() == 5 && selected.width() < 5;
+    const int at = selected.isEmpty() ? 2 : (columns ? selected.left() : selected.top()) - 2;
 
     Table expected = before;
     QStringList expectedNames = namesBefore;

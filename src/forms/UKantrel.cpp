@@ -427,11 +427,13 @@ void TKantrel::insertNode() {
 }
 
 void TKantrel::deleteNodes() {
-    const QRect rows = SGMatrix->selectedArea();
-    if (rows.isEmpty()) return;
-    const int at = rows.top() - 2;
-    const int count = rows.height();
+    const QRect selected = SGMatrix->selectedArea();
+    if (selected.isEmpty()) return;
     const int n = NodeCount();
+    // Whole columns selected (through their headers) stand for their nodes too.
+    const bool columns = selected.height() == n && selected.width() < n;
+    const int at = (columns ? selected.left() : selected.top()) - 2;
+    const int count = columns ? selected.width() : selected.height();
     if (count >= n) {
         ShowMessage(QStringLiteral("Die Matrix braucht mindestens %1 Knoten; es können nicht "
                                    "alle Knoten gelöscht werden.")
