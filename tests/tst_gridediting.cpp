@@ -45,6 +45,7 @@ private slots:
     void resetAndImportCanBeUndone();
     void resetTooLargeToUndoAsksWhenNotExported_data();
     void resetTooLargeToUndoAsksWhenNotExported();
+    void undoneImportTooLargeToKeepCannotBeRedone();
     void nodesInsertedAndDeletedByKey_data();
     void nodesInsertedAndDeletedByKey();
     void nodeCountStaysInRange();
@@ -738,6 +739,34 @@ void TestGridEditing::transposeSwapsAndUndoes() {
     // Straight to the grid: the window is not active again after a menu.
     QTest::keySequence(grid(), QKeySequence::Undo);
     QCOMPARE(TableOf(grid()), before);
+}
+
+void TestGridEditing::undoneImportTooLargeToKeepCannotBeRedone() {
+    // 2100 x 2100 weights of 1: 35 MB kept sparsely, more than the history holds.
+    constexpr int n = 2100;
+    QFile file(QStringLiteral("Data/dense.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text = "ID:MATX;\r\nLEN:" + QByteArray::number(n) + ";\r\n";
+    const QByteArray row = QByteArray("1;").repeated(n) + "\r\n";
+    for (int r = 0; r < n; ++r) text += row;
+    text += QByteArray("N\r\n").repeated(n);
+    QVERIFY(file.write(text) == text.size());
+    file.close();
+
+    focusGrid(grid(), 3, 2);
+    typeLine(QStringLiteral("42"));
+    Click(w->RBIm);
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("dense")));
+    Click(w->BImport);
+    QCOMPARE(NodeCount(), n);
+    focusGrid(grid(), 2, 2);
+    keys(QKeySequence::Undo);
+    QCOMPARE(NodeCount(), 5);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("42"));
+    QVERIFY(!grid()->undoStack().canRedo());
+    // The steps before stay.
+    keys(QKeySequence::Undo);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("0"));
 }
 
 void TestGridEditing::tooLargeStepAsksFirst() {
