@@ -225,8 +225,10 @@ std::size_t RemovedLines::bytes() const {
 }
 
 std::size_t RemovedLines::bytesFor(int size, int count) {
+    // The weights, and the four header texts of each line.
     return sizeof(RemovedLines) +
-           std::size_t(count) * (2 * std::size_t(size) - std::size_t(count)) * sizeof(int32_t);
+           std::size_t(count) * (2 * std::size_t(size) - std::size_t(count)) * sizeof(int32_t) +
+           std::size_t(count) * 4 * sizeof(QString);
 }
 
 template <typename Map>
