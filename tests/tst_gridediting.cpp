@@ -243,10 +243,10 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QApplication::sendEvent(grid()->viewport(), &event);
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
-    QCOMPARE(offered,
-             (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                          "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                          "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G", "Nächster Eintrag\tF3"}));
+    QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
+                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
+                                   "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
+                                   "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }

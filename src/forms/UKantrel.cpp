@@ -15,6 +15,7 @@
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
+#include "forms/GraphWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
@@ -121,6 +122,7 @@ void TKantrel::createControls() {
     Label3->setBuddy(EDatei);
 
     gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
+    graphWindow_ = std::make_unique<GraphWindow>(*SGMatrix, this);
 }
 
 void TKantrel::connectHandlers() {
@@ -152,6 +154,8 @@ void TKantrel::connectHandlers() {
                          QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
     SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
                          QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
+    SGMatrix->addCommand(QStringLiteral("Graph anzeigen"), QStringLiteral("Strg+Umschalt+G"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { toggleGraph(); });
 
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
@@ -191,10 +195,12 @@ IntegerCells& TKantrel::matrixCells() {
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    graphWindow_->hide();
 }
 
 bool TKantrel::mayClose() {
@@ -356,6 +362,11 @@ void TKantrel::goToNextWeight() {
     SGMatrix->goToCell(next->x(), next->y());
 }
 
+void TKantrel::toggleGraph() {
+    if (graphLocked_) return;
+    graphWindow_->toggle();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
@@ -364,6 +375,14 @@ void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
         control->setEnabled(!locked);
+    // The graph shows the matrix: hidden under the lock, back as it was after it.
+    if (locked && !graphLocked_) {
+        graphOpenBeforeLock_ = graphWindow_->isVisible();
+        graphWindow_->hide();
+    } else if (!locked && graphLocked_ && graphOpenBeforeLock_) {
+        graphWindow_->open();
+    }
+    graphLocked_ = locked;
     if (locked) PWFrame1->PW->setFocus();
 }
 

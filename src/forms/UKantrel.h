@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "document/MatrixProcedures.h"
@@ -18,6 +19,7 @@ class TNamenFrame;
 class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
+class GraphWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
 // export, the names panel and the protection mode's lock panel.
@@ -38,6 +40,9 @@ public:
 
     // Whether the grid or the names changed since the last export, import or reset.
     bool hasUnexportedChanges() const { return unexportedChanges_; }
+
+    // The graph of the matrix in a window of its own, hidden under the lock.
+    GraphWindow* graphWindow() const { return graphWindow_.get(); }
 
     StringGrid* SGMatrix;
     QLabel* Label1;
@@ -94,6 +99,8 @@ private:
     // on to the next weight that is not 0.
     void goToNode();
     void goToNextWeight();
+    // Opens or closes the graph window; never under the lock.
+    void toggleGraph();
 
     void createControls();
     void connectHandlers();
@@ -106,4 +113,9 @@ private:
     std::optional<GridBinding> gridBinding_;
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
+    // Goes before the grid it watches.
+    std::unique_ptr<GraphWindow> graphWindow_;
+    // Whether the graph window was open when the lock came.
+    bool graphOpenBeforeLock_ = false;
+    bool graphLocked_ = false;
 };
