@@ -20,12 +20,15 @@ constexpr int kMaxPixelsPerCell = 64;
 // From this many pixels a cell on, lines part the cells, and the values are drawn.
 constexpr int kLinePixels = 6;
 constexpr int kValuePixels = 20;
+// Room around the cells for the outline of the part the grid shows.
+constexpr int kGap = 3;
 // The least room between two node numbers along an axis.
 constexpr int kLabelSpacing = 48;
 // More areas waiting than this are taken together.
 constexpr std::size_t kMaxChangedAreas = 32;
 
 const QColor kOutline(0, 150, 0);
+constexpr uint32_t kEmpty = 0xFFFFFFFF;  // a block without weights
 const QColor kCellLine(224, 224, 224);
 
 // The step between labelled node numbers: 1, 2 or 5 times a power of 10, at least least.
@@ -73,12 +76,12 @@ QSize OverviewView::sizeHint() const {
 }
 
 QRect OverviewView::matrixArea() const {
-    return viewport()->rect().adjusted(axisLeft_, axisTop_, 0, 0);
+    return viewport()->rect().adjusted(axisLeft_ + kGap, axisTop_ + kGap, -kGap, -kGap);
 }
 
 std::vector<OverviewView::Scale> OverviewView::scales() const {
     // The room without scroll bars, which the first scale never needs.
-    const QRect room = contentsRect().adjusted(axisLeft_, axisTop_, 0, 0);
+    const QRect room = contentsRect().adjusted(axisLeft_ + kGap, axisTop_ + kGap, -kGap, -kGap);
     const int avail = std::max(1, std::min(room.width(), room.height()));
     const int n = std::max({nodeCols(), nodeRows(), 1});
     std::vector<Scale> scales;
@@ -235,6 +238,7 @@ void OverviewView::refresh() {
         blocksValid_ = true;
         changed_.clear();
         image_ = QImage(overview_.cols(), overview_.rows(), QImage::Format_RGB32);
+        colours_.clear();
         paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
         return;
     }
@@ -254,10 +258,35 @@ void OverviewView::refresh() {
 void OverviewView::paintImage(const QRect& blockArea) {
     const uint32_t largest = std::max(largest_, overview_.largestMagnitude());
     imageLargest_ = largest;
-    for (int by = blockArea.top(); by <= blockArea.bottom(); ++by) {
-        auto* line = reinterpret_cast<uint32_t*>(image_.scanLine(by));
+    const int cols = overview_.cols();
+    const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
+    if (colours_.size() != count) colours_.assign(count, kEmpty);
+    for (int by = blockArea.top(); by <= blockArea.bottom(); ++by)
         for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
-            line[bx] = MatrixOverview::color(overview_.block(bx, by), largest);
+            colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
+                MatrixOverview::color(overview_.block(bx, by), largest);
+    // A block of one pixel is hard to see alone: each coloured block also colours
+    // the empty blocks around it, the darkest one winning.
+    const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
+    const QRect shown =
+        blockArea.adjusted(-spread, -spread, spread, spread) & QRect(0, 0, cols, overview_.rows());
+    const auto colourAt = [&](int bx, int by) {
+        return colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)];
+    };
+    const auto darkness = [](uint32_t colour) {
+        return 255 - std::min({(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u});
+    };
+    for (int by = shown.top(); by <= shown.bottom(); ++by) {
+        auto* line = reinterpret_cast<uint32_t*>(image_.scanLine(by));
+        for (int bx = shown.left(); bx <= shown.right(); ++bx) {
+            uint32_t colour = colourAt(bx, by);
+            if (colour == kEmpty && spread > 0) {
+                for (int y = std::max(0, by - 1); y <= std::min(overview_.rows() - 1, by + 1); ++y)
+                    for (int x = std::max(0, bx - 1); x <= std::min(cols - 1, bx + 1); ++x)
+                        if (darkness(colourAt(x, y)) > darkness(colour)) colour = colourAt(x, y);
+            }
+            line[bx] = colour;
+        }
     }
 }
 
@@ -334,14 +363,14 @@ void OverviewView::paintAxes(QPainter& painter) {
             if ((node - 1) * zoom >= kLabelSpacing / 2) label(node);
     };
     const int x0 = horizontalScrollBar()->value(), y0 = verticalScrollBar()->value();
-    painter.setClipRect(QRect(area.left(), 0, area.width(), axisTop_));
+    painter.setClipRect(QRect(axisLeft_, 0, viewport()->width() - axisLeft_, axisTop_));
     labelled(visible.left() + 1, visible.right() + 1, [&](int node) {
         const int x = middle(node, area.left(), x0);
         painter.drawLine(x, axisTop_ - 4, x, axisTop_ - 1);
         painter.drawText(QRect(x - kLabelSpacing, 0, 2 * kLabelSpacing, axisTop_ - 4),
                          Qt::AlignHCenter | Qt::AlignBottom, QString::number(node));
     });
-    painter.setClipRect(QRect(0, area.top(), axisLeft_, area.height()));
+    painter.setClipRect(QRect(0, axisTop_, axisLeft_, viewport()->height() - axisTop_));
     labelled(visible.top() + 1, visible.bottom() + 1, [&](int node) {
         const int y = middle(node, area.top(), y0);
         painter.drawLine(axisLeft_ - 4, y, axisLeft_ - 1, y);

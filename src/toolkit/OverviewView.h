@@ -98,9 +98,10 @@ private:
     bool watching_ = false;
     MatrixOverview overview_;
     bool blocksValid_ = false;
-    std::vector<QRect> changed_;  // grid coordinates, not yet in the blocks
-    QImage image_;                // one pixel for each block
-    uint32_t imageLargest_ = 0;   // the colour scale's top the image was made with
+    std::vector<QRect> changed_;     // grid coordinates, not yet in the blocks
+    std::vector<uint32_t> colours_;  // each block's own colour, row after row
+    QImage image_;                   // one pixel for each block, as shown
+    uint32_t imageLargest_ = 0;      // the colour scale's top the image was made with
     uint32_t largest_ = 0;
     QRect lastShown_;
     int axisLeft_ = 0;
