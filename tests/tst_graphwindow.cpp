@@ -43,6 +43,7 @@ private slots:
     void outlineFollowsTheGrid();
     void overviewShowsTheWorkingCopy_data();
     void overviewShowsTheWorkingCopy();
+    void overviewCatchesUpAfterTheOtherView();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -337,6 +338,13 @@ void TestGraphWindow::wheelZoomsDownToSingleCells() {
     for (std::size_t step = 0; step < scales.size(); ++step) wheel(at, -120);
     QCOMPARE(overview()->scale(), scales.front());
     QCOMPARE(overview()->horizontalScrollBar()->value(), 0);
+    // A new matrix is shown whole.
+    wheel(at, 120);
+    QVERIFY(newMatrix(300));
+    QCOMPARE(overview()->scale(), overview()->scales().front());
+    QCOMPARE(overview()->scale().cellsPerBlock, 1);
+    QVERIFY(
+        overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
 }
 
 void TestGraphWindow::tooltipsNameCellsAndBlocks() {
@@ -392,30 +400,53 @@ void TestGraphWindow::overviewShowsTheWorkingCopy_data() {
     QTest::addColumn<int>("nodes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRgb>("colour");
-    QTest::newRow("a weight, alone") << 12 << "6" << QRgb(0xFFFF0000);
-    QTest::newRow("a negative weight") << 12 << "-6" << QRgb(0xFF0000FF);
-    QTest::newRow("a text that is no number") << 12 << "abc" << QRgb(0xFFFF8C00);
-    QTest::newRow("a weight among 4000 nodes") << 4000 << "1" << QRgb(0xFFFF0000);
-    QTest::newRow("a text among 4000 nodes") << 4000 << "x" << QRgb(0xFFFF8C00);
+    QTest::addColumn<QRgb>("beside");  // the pixel left of the cell's
+    const QRgb white = 0xFFFFFFFF;
+    QTest::newRow("a weight, alone") << 12 << "6" << QRgb(0xFFFF0000) << white;
+    QTest::newRow("a negative weight") << 12 << "-6" << QRgb(0xFF0000FF) << white;
+    QTest::newRow("a text that is no number") << 12 << "abc" << QRgb(0xFFFF8C00) << white;
+    // A block of one pixel colours its empty neighbours too, so that it can be seen.
+    QTest::newRow("a weight among 4000 nodes")
+        << 4000 << "1" << QRgb(0xFFFF0000) << QRgb(0xFFFF0000);
+    QTest::newRow("a text among 4000 nodes") << 4000 << "x" << QRgb(0xFFFF8C00) << QRgb(0xFFFF8C00);
 }
 
 void TestGraphWindow::overviewShowsTheWorkingCopy() {
     QFETCH(int, nodes);
     QFETCH(QString, text);
     QFETCH(QRgb, colour);
+    QFETCH(QRgb, beside);
     QVERIFY(newMatrix(nodes));
     QVERIFY(openGraph());
     const QPoint cell(nodes / 2 + 2, nodes / 3 + 2);
     // Off the middle, where a value would be drawn at 12 nodes.
     const QRect drawn = overview()->viewportRectOf(QRect(cell, QSize(1, 1)));
     const QPoint at = drawn.width() > 4 ? drawn.topLeft() + QPoint(2, 2) : drawn.center();
-    const auto shown = [&] { return overview()->viewport()->grab().toImage().pixel(at); };
-    QCOMPARE(shown(), QRgb(0xFFFFFFFF));
+    const QPoint left = at - QPoint(drawn.width(), 0);
+    const auto shown = [&](QPoint pixel) {
+        return overview()->viewport()->grab().toImage().pixel(pixel);
+    };
+    QCOMPARE(shown(at), QRgb(0xFFFFFFFF));
     // Typed, and not yet repaired: the grid keeps the focus.
     QVERIFY(TypeIntoCell(grid(), cell.x(), cell.y(), text));
-    QCOMPARE(shown(), colour);
+    QCOMPARE(shown(at), colour);
+    QCOMPARE(shown(left), beside);
     QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(shown(), QRgb(0xFFFFFFFF));
+    QCOMPARE(shown(at), QRgb(0xFFFFFFFF));
+    QCOMPARE(shown(left), QRgb(0xFFFFFFFF));
+}
+
+void TestGraphWindow::overviewCatchesUpAfterTheOtherView() {
+    QVERIFY(newMatrix(12));
+    QVERIFY(openGraph());
+    const QPoint at = overview()->viewportRectOf(QRect(5, 6, 1, 1)).topLeft() + QPoint(2, 2);
+    graph->tabs()->setCurrentIndex(1);
+    QVERIFY(!overview()->isVisible());
+    QVERIFY(TypeIntoCell(grid(), 5, 6, QStringLiteral("-1")));
+    graph->tabs()->setCurrentIndex(0);
+    QCOMPARE(overview()->viewport()->grab().toImage().pixel(at), QRgb(0xFF0000FF));
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("12 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht −1"));
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {
