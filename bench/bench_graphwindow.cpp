@@ -122,6 +122,28 @@ void BM_EditAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_EditAlone)->Unit(benchmark::kMicrosecond);
 
+// The document shown anew in the grid, as after an import: everything counted and
+// drawn again, or nothing.
+void showDocument(benchmark::State& state, bool graphShown) {
+    BigWindow& w = bigWindow();
+    w.showGraph(graphShown);
+    for (auto _ : state) {
+        MatrixAnzeigen();
+        QApplication::processEvents();
+    }
+    BENCH_REQUIRE(w.graph().isVisible() == graphShown);
+}
+
+void BM_MatrixAnzeigenGraphOpen(benchmark::State& state) {
+    showDocument(state, true);
+}
+BENCHMARK(BM_MatrixAnzeigenGraphOpen)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixAnzeigenGraphClosed(benchmark::State& state) {
+    showDocument(state, false);
+}
+BENCHMARK(BM_MatrixAnzeigenGraphClosed)->Unit(benchmark::kMillisecond);
+
 // Opening the window counts everything and draws the whole matrix once.
 void BM_OpenGraphWindow(benchmark::State& state) {
     BigWindow& w = bigWindow();

@@ -191,6 +191,16 @@ void TestGraphWindow::keepsItsPlaceWhenHiddenAndShown() {
     QVERIFY(!graph->isVisible());
     QVERIFY(openGraph());
     QCOMPARE(graph->geometry(), place);
+    // The overview fits the matrix into its new size.
+    QVERIFY(newMatrix(1000));
+    graph->resize(900, 900);
+    QTRY_COMPARE(graph->size(), QSize(900, 900));
+    const OverviewView::Scale large = overview()->scale();
+    graph->resize(400, 400);
+    QTRY_COMPARE(graph->size(), QSize(400, 400));
+    QVERIFY(overview()->scale().zoom() < large.zoom());
+    QVERIFY(
+        overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
 }
 
 void TestGraphWindow::closingTheMainWindowClosesIt() {
@@ -338,6 +348,12 @@ void TestGraphWindow::wheelZoomsDownToSingleCells() {
     for (std::size_t step = 0; step < scales.size(); ++step) wheel(at, -120);
     QCOMPARE(overview()->scale(), scales.front());
     QCOMPARE(overview()->horizontalScrollBar()->value(), 0);
+    // The keys zoom about the middle.
+    overview()->setFocus();
+    QTest::keyClick(overview(), Qt::Key_Plus);
+    QCOMPARE(overview()->scale(), scales[1]);
+    QTest::keyClick(overview(), Qt::Key_Minus);
+    QCOMPARE(overview()->scale(), scales.front());
     // A new matrix is shown whole.
     wheel(at, 120);
     QVERIFY(newMatrix(300));

@@ -1,6 +1,7 @@
 #include "toolkit/OverviewView.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -436,6 +437,16 @@ void OverviewView::wheelEvent(QWheelEvent* event) {
     else if (delta < 0)
         zoomOut(event->position().toPoint());
     event->accept();
+}
+
+void OverviewView::keyPressEvent(QKeyEvent* event) {
+    const QPoint middle = matrixArea().center();
+    if (event->key() == Qt::Key_Plus)
+        zoomIn(middle);
+    else if (event->key() == Qt::Key_Minus)
+        zoomOut(middle);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void OverviewView::scrollContentsBy(int, int) {

@@ -16,7 +16,8 @@ class StringGrid;
 // for a cell when zoomed in (with its value drawn once it has the room). Node
 // numbers run along both axes; the part the grid shows is outlined and follows its
 // scrolling. A click or a drag takes the grid there, the cell under the mouse
-// becoming its current one; the wheel zooms; a tooltip names the cell or block.
+// becoming its current one; the wheel zooms, and so do "+" and "-" about the
+// middle; a tooltip names the cell or block.
 //
 // While shown, the view watches the grid's cells and computes again only the
 // blocks of the area that changed, when it next paints.
@@ -68,6 +69,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
