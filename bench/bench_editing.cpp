@@ -226,10 +226,13 @@ void BM_OverviewAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewAfterOneEdit)->Unit(benchmark::kMicrosecond);
 
-// The counts of the graph's status line for the same matrix: from scratch (every
+// The counts of the graph's status line for that matrix: from scratch (every
 // cell, and every pair of cells across the diagonal), and after one cell's edit.
 void BM_CountsFromScratch(benchmark::State& state) {
     EditedGrid& w = editedGrid();
+    int32_t* values = w.cells().values();
+    for (std::size_t i = 0; i < w.cells().valueCount(); ++i)
+        values[i] = i % 97 == 0 ? int32_t(i % 1000) - 500 : 0;
     MatrixStatistics statistics;
     for (auto _ : state) statistics.rebuild(w.cells());
     BENCH_REQUIRE(statistics.counts().nodes == kMaxNodes && !statistics.symmetric());

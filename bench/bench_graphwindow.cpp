@@ -62,6 +62,25 @@ void writeEveryPage() {
     MatrixAnzeigen();
 }
 
+// The memory at rest with the window open: after "Akzeptieren" and a few
+// weights, and with both copies of the weights written in every page. Runs
+// first, so that no other benchmark has written pages before.
+void BM_ResidentMemoryGraphOpen(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    for (auto _ : state) {
+        w.showGraph(true);
+        for (const QPoint cell : {QPoint(2, 2), QPoint(5000, 700), QPoint(kN + 1, kN + 1)})
+            w.grid().setCell(cell.x(), cell.y(), QStringLiteral("3"));
+        QApplication::processEvents();
+        state.counters["fresh_MB"] = double(MemoryUse::now().resident) / (1 << 20);
+        writeEveryPage();
+        QApplication::processEvents();
+        state.counters["every_page_MB"] = double(MemoryUse::now().resident) / (1 << 20);
+    }
+    BENCH_REQUIRE(w.graph().isVisible());
+}
+BENCHMARK(BM_ResidentMemoryGraphOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Weights typed into cells far apart, each committed with Enter and painted, as
 // a user types them.
 void typeWeights(benchmark::State& state, bool graphShown) {
@@ -158,29 +177,12 @@ void BM_OpenGraphWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGraphWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The memory at rest with the window open: after "Akzeptieren" and a few
-// weights, and with both copies of the weights written in every page.
-void BM_ResidentMemoryGraphOpen(benchmark::State& state) {
-    BigWindow& w = bigWindow();
-    for (auto _ : state) {
-        w.showGraph(true);
-        for (const QPoint cell : {QPoint(2, 2), QPoint(5000, 700), QPoint(kN + 1, kN + 1)})
-            w.grid().setCell(cell.x(), cell.y(), QStringLiteral("3"));
-        QApplication::processEvents();
-        state.counters["fresh_MB"] = double(MemoryUse::now().resident) / (1 << 20);
-        writeEveryPage();
-        QApplication::processEvents();
-        state.counters["every_page_MB"] = double(MemoryUse::now().resident) / (1 << 20);
-    }
-    BENCH_REQUIRE(w.graph().isVisible());
-}
-BENCHMARK(BM_ResidentMemoryGraphOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(
-        argc, argv,
-        {{"BM_TypingGraphOpen", "BM_TypingGraphClosed"}, {"BM_EditWithStatusLine", "BM_EditAlone"}},
-        [] { delete big; });
+    return RunBenchmarks(argc, argv,
+                         {{"BM_TypingGraphOpen", "BM_TypingGraphClosed"},
+                          {"BM_EditWithStatusLine", "BM_EditAlone"},
+                          {"BM_MatrixAnzeigenGraphOpen", "BM_MatrixAnzeigenGraphClosed"}},
+                         [] { delete big; });
 }

@@ -44,20 +44,20 @@ void MatrixStatistics::update(const IntegerCells& cells, const QRect& area) {
 void MatrixStatistics::countTiles(const IntegerCells& cells, int firstRow, int endRow, int firstCol,
                                   int endCol) {
     const int32_t* values = cells.values();
-    const auto band = [this, values, firstCol, endCol](int first, int end) {
-        for (int tr = first; tr < end; ++tr)
+    // Tile rows taken in turn, since the rows near the top own more pairs.
+    const auto band = [this, values, firstRow, endRow, firstCol, endCol](int first, int stride) {
+        for (int tr = firstRow + first; tr < endRow; tr += stride)
             for (int tc = firstCol; tc < endCol; ++tc) countTile(values, tr, tc);
     };
     const int rows = endRow - firstRow;
     if (rows * (endCol - firstCol) < kTilesForThreads) {
-        band(firstRow, endRow);
+        band(0, 1);
         return;
     }
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    const int step = (rows + threads - 1) / threads;
     std::vector<std::thread> workers;
-    for (int first = firstRow; first < endRow; first += step)
-        workers.emplace_back(band, first, std::min(endRow, first + step));
+    for (int first = 0; first < std::min(threads, rows); ++first)
+        workers.emplace_back(band, first, threads);
     for (std::thread& worker : workers) worker.join();
 }
 
@@ -67,6 +67,16 @@ void MatrixStatistics::countTile(const int32_t* values, int tileRow, int tileCol
     const int left = tileCol * kTile, right = std::min(n_, left + kTile);
     Tile tile;
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
+    // The cells across the diagonal, turned: mirror[r - top][c - left] is the cell of
+    // row c, column r. Read row after row and compared along a row, both in order.
+    const bool ownsPairs = tileRow <= tileCol;
+    int32_t mirror[kTile][kTile];
+    if (ownsPairs) {
+        for (int c = left; c < right; ++c) {
+            const int32_t* line = values + std::size_t(c) * n;
+            for (int r = top; r < bottom; ++r) mirror[r - top][c - left] = line[r];
+        }
+    }
     for (int r = top; r < bottom; ++r) {
         const int32_t* line = values + std::size_t(r) * n;
         // Plain reductions, which the compiler vectorises; zeros take no part in the
@@ -81,10 +91,10 @@ void MatrixStatistics::countTile(const int32_t* values, int tileRow, int tileCol
         tile.nonZero += nonZero;
         if (r >= left && r < right) tile.loops += line[r] != 0;
         // The pairs (r, c) with r < c: the other half is in row c, column r.
-        if (tileRow <= tileCol) {
+        if (ownsPairs) {
+            const int32_t* across = mirror[r - top] - left;
             int32_t asymmetric = 0;
-            for (int c = std::max(left, r + 1); c < right; ++c)
-                asymmetric += line[c] != values[std::size_t(c) * n + std::size_t(r)];
+            for (int c = std::max(left, r + 1); c < right; ++c) asymmetric += line[c] != across[c];
             tile.asymmetric += asymmetric;
         }
     }
