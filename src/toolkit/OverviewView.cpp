@@ -226,7 +226,8 @@ void OverviewView::cellsChanged(const CellsChange& change) {
     } else {
         changed_.push_back(change.area);
     }
-    viewport()->update(viewportRectOf(change.area) & matrixArea());
+    // With the blocks around, which a lone coloured block colours too.
+    viewport()->update(viewportRectOf(change.area).adjusted(-1, -1, 1, 1) & matrixArea());
 }
 
 void OverviewView::refresh() {
@@ -314,6 +315,7 @@ void OverviewView::paintEvent(QPaintEvent* event) {
     // The part the grid shows, outlined by two lines just outside it: it shows at
     // any scale and covers none of the cells.
     const QRect shown = viewportRectOf(gridShown());
+    painter.setClipRect(area.adjusted(-kGap, -kGap, kGap, kGap) & event->rect());
     painter.setPen(kOutline);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(shown.adjusted(-1, -1, 0, 0));
