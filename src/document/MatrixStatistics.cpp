@@ -92,9 +92,10 @@ void MatrixStatistics::countTile(const int32_t* values, int tileRow, int tileCol
         if (r >= left && r < right) tile.loops += line[r] != 0;
         // The pairs (r, c) with r < c: the other half is in row c, column r.
         if (ownsPairs) {
-            const int32_t* across = mirror[r - top] - left;
+            const int32_t* across = mirror[r - top];
             int32_t asymmetric = 0;
-            for (int c = std::max(left, r + 1); c < right; ++c) asymmetric += line[c] != across[c];
+            for (int c = std::max(left, r + 1); c < right; ++c)
+                asymmetric += line[c] != across[c - left];
             tile.asymmetric += asymmetric;
         }
     }
