@@ -458,6 +458,12 @@ void OverviewView::scrollContentsBy(int, int) {
 void OverviewView::gridScrolled() {
     const QRect shown = gridShown();
     if (shown == lastShown_) return;
+    // Where the outline was and where it goes; scrolling the view repaints it all.
+    const auto around = [this](const QRect& cells) {
+        return cells.isEmpty() ? QRect() : viewportRectOf(cells).adjusted(-kGap, -kGap, kGap, kGap);
+    };
+    viewport()->update(around(lastShown_));
+    viewport()->update(around(shown));
     lastShown_ = shown;
     // Zoomed in, the view goes along with the grid when the part it shows leaves it.
     const QRect area = matrixArea();
@@ -470,7 +476,6 @@ void OverviewView::gridScrolled() {
             verticalScrollBar()->setValue(verticalScrollBar()->value() + outline.center().y() -
                                           area.center().y());
     }
-    viewport()->update();
 }
 
 QString OverviewView::toolTipAt(QPoint pos) {
