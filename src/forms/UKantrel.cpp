@@ -18,6 +18,7 @@
 #include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
+#include "forms/GraphWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
@@ -125,6 +126,7 @@ void TKantrel::createControls() {
     Label3->setBuddy(EDatei);
 
     gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
+    graphWindow_ = std::make_unique<GraphWindow>(*SGMatrix, this);
 }
 
 void TKantrel::connectHandlers() {
@@ -156,6 +158,8 @@ void TKantrel::connectHandlers() {
                          QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
     SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
                          QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
+    SGMatrix->addCommand(QStringLiteral("Graph anzeigen"), QStringLiteral("Strg+Umschalt+G"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { toggleGraph(); });
 
     const auto plus = [](Qt::KeyboardModifiers modifiers) {
         return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Plus);
@@ -181,6 +185,9 @@ void TKantrel::connectHandlers() {
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
 
     connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
+    connect(SGMatrix, &StringGrid::undirectedChanged, this, [this](bool on) {
+        graphWindow_->setNote(on ? QStringLiteral("ungerichtet bearbeitet") : QString());
+    });
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
     connect(NamenFrame1->SGNamen, &StringGrid::edited, this, changed);
@@ -219,10 +226,12 @@ IntegerCells& TKantrel::matrixCells() {
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    graphWindow_->hide();
 }
 
 bool TKantrel::mayClose() {
@@ -490,6 +499,11 @@ void TKantrel::transpose() {
                           [&] { cells.transpose(); });
 }
 
+void TKantrel::toggleGraph() {
+    if (graphLocked_) return;
+    graphWindow_->toggle();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
@@ -498,6 +512,14 @@ void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
         control->setEnabled(!locked);
+    // The graph shows the matrix: hidden under the lock, back as it was after it.
+    if (locked && !graphLocked_) {
+        graphOpenBeforeLock_ = graphWindow_->isVisible();
+        graphWindow_->hide();
+    } else if (!locked && graphLocked_ && graphOpenBeforeLock_) {
+        graphWindow_->open();
+    }
+    graphLocked_ = locked;
     if (locked) PWFrame1->PW->setFocus();
 }
 

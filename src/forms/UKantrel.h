@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "document/MatrixProcedures.h"
@@ -19,6 +20,7 @@ class TNamenFrame;
 class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
+class GraphWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
 // export, the names panel and the protection mode's lock panel.
@@ -39,6 +41,9 @@ public:
 
     // Whether the grid or the names changed since the last export, import or reset.
     bool hasUnexportedChanges() const { return unexportedChanges_; }
+
+    // The graph of the matrix in a window of its own, hidden under the lock.
+    GraphWindow* graphWindow() const { return graphWindow_.get(); }
 
     StringGrid* SGMatrix;
     QLabel* Label1;
@@ -110,6 +115,8 @@ private:
     bool replaceDocument(const std::function<void()>& install);
     // The node count field follows the graph's node count after a change of it.
     void showNodeCount();
+    // Opens or closes the graph window; never under the lock.
+    void toggleGraph();
 
     void createControls();
     void connectHandlers();
@@ -123,4 +130,9 @@ private:
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
     int shownNodeCount_ = 0;
+    // Goes before the grid it watches.
+    std::unique_ptr<GraphWindow> graphWindow_;
+    // Whether the graph window was open when the lock came.
+    bool graphOpenBeforeLock_ = false;
+    bool graphLocked_ = false;
 };
