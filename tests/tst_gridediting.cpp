@@ -246,7 +246,8 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QCOMPARE(offered,
              (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
                           "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                          "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G", "Nächster Eintrag\tF3"}));
+                          "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G", "Nächster Eintrag\tF3",
+                          "Exportieren nach…\t", "Importieren aus…\t"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }
