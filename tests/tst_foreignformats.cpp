@@ -13,6 +13,7 @@
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
+#include "exchange/ByteSource.h"
 #include "exchange/Conversion.h"
 #include "exchange/CsvFormats.h"
 #include "exchange/ExchangeCommands.h"
@@ -232,6 +233,16 @@ void TestForeignFormats::reads_data() {
                "<key id=\"label\" for=\"node\" attr.name=\"label\"/><graph><node id=\"n0\">"
                "<data key=\"label\">a\xE2\x90\x8D<![CDATA[<b>]]></data></node></graph></graphml>"
         << QStringLiteral("a\r<b>|");
+    QTest::newRow("GraphML, references, comments, instructions, CR LF, prefixes")
+        << graphml
+        << QByteArray(
+               "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- made by hand -->"
+               "<g:graphml xmlns:g='http://graphml.graphdrawing.org/xmlns'>\r\n<?app x?>"
+               "<g:key id='l' for='node' attr.name='label'/><g:graph>"
+               "<g:node id='a&amp;&#x62;'><g:data key='l'>x&#13;&lt;\r\ny</g:data></g:node>"
+               "<g:node id=\"c\nd\"/><g:edge source='a&amp;b' target='c d'/></g:graph>"
+               "</g:graphml>\r\n")
+        << QStringLiteral("x\r<\ny,c d|0>1=1");
 }
 
 void TestForeignFormats::reads() {
@@ -241,6 +252,11 @@ void TestForeignFormats::reads() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QCOMPARE(describe(ReadForeignFile(path, format)), expected);
+    if (format == ForeignFormat::GraphMl) {
+        // The quick reader and Qt's agree.
+        ByteSource file(path.toStdString());
+        QCOMPARE(describe(ReadGraphMlWithStreamReader(file)), expected);
+    }
 }
 
 void TestForeignFormats::refuses_data() {
@@ -318,6 +334,10 @@ void TestForeignFormats::refuses() {
     QVERIFY(WriteBytes(path, content));
     const QString text = errorOf([&] { ReadForeignFile(path, format); });
     QVERIFY2(text.startsWith(error), qPrintable(text));
+    if (format == ForeignFormat::GraphMl) {
+        ByteSource file(path.toStdString());
+        QCOMPARE(errorOf([&] { ReadGraphMlWithStreamReader(file); }), text);
+    }
 }
 
 void TestForeignFormats::incompatibleCounts_data() {

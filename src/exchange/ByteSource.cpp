@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -38,4 +39,8 @@ std::size_t ByteSource::read(char* buffer, std::size_t count) {
     while (got < 0 && errno == EINTR);
     if (got < 0) ThrowFileError(errno, path_);
     return std::size_t(got);
+}
+
+void ByteSource::rewind() {
+    if (ActiveFileSystem().lseek(fd_, 0, SEEK_SET) != 0) ThrowFileError(errno, path_);
 }

@@ -17,6 +17,9 @@ public:
     // Up to count bytes into buffer; 0 once the file has ended. Throws EInOutError.
     std::size_t read(char* buffer, std::size_t count);
 
+    // Back to the first byte, to read the file again. Throws EInOutError.
+    void rewind();
+
 private:
     std::string path_;
     int fd_ = -1;

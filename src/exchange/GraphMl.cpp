@@ -14,11 +14,15 @@
 #include "exchange/EdgeCollector.h"
 #include "exchange/ForeignText.h"
 #include "exchange/FormatError.h"
+#include "exchange/SimpleXml.h"
 #include "textfiles/LineWriter.h"
 
 namespace {
 
 constexpr char16_t kControlPictures = 0x2400;
+
+// The quick reader holds the whole file; a larger one is read in blocks.
+constexpr std::size_t kQuickReadLimit = std::size_t(256) << 20;
 
 bool lostInXml(char16_t ch) {
     return ch < 0x20 && ch != '\t' && ch != '\n';
@@ -44,61 +48,81 @@ private:
     throw EFormatError(text.toStdString());
 }
 
-QString inElement(const QXmlStreamReader& xml) {
-    return InLine(int(xml.lineNumber()));
-}
-
 struct Key {
-    QString domain;  // "node", "edge", "all", ...
-    QString name;
-    QString type;
-    std::optional<QString> byDefault;
+    std::string domain;  // "node", "edge", "all", ...
+    std::string name;
+    std::string type;
+    std::optional<std::string> byDefault;
 };
 
-bool isNumericType(const QString& type) {
-    return type == u"int" || type == u"long" || type == u"float" || type == u"double";
+bool isNumericType(std::string_view type) {
+    return type == "int" || type == "long" || type == "float" || type == "double";
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // Integer text, or for a floating type a number without fraction in the 32-bit range.
-int32_t weightOf(const QString& text, const Key& key, const QString& where) {
-    const QString trimmed = text.trimmed();
-    if (const std::optional<int32_t> value = TryStrToInt(QStringView(trimmed))) return *value;
-    if (key.type == u"float" || key.type == u"double") {
+int32_t weightOf(std::string_view text, const Key& key, int line) {
+    text = trimmed(text);
+    if (const std::optional<int32_t> value = TryStrToInt(text)) return *value;
+    if (key.type == "float" || key.type == "double") {
         bool ok = false;
-        const double value = trimmed.toDouble(&ok);
-        if (ok && value == double(int64_t(value)) && value >= double(INT32_MIN) &&
-            value <= double(INT32_MAX))
+        const double value = QString::fromUtf8(text.data(), qsizetype(text.size())).toDouble(&ok);
+        if (ok && value >= double(INT32_MIN) && value <= double(INT32_MAX) &&
+            value == double(int64_t(value)))
             return int32_t(value);
     }
-    const std::string bytes = trimmed.toUtf8().toStdString();
-    return WeightFromText(bytes, where);
+    return WeightFromText(text, QStringLiteral("in der Kante %1").arg(InLine(line)));
 }
 
-class GraphMlReader {
-public:
-    explicit GraphMlReader(ByteSource& source) : source_(source), block_(1 << 20, '\0') {}
+QString shown(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 64)));
+}
 
-    ForeignGraph read();
+using Attributes = std::vector<XmlAttribute>;
+
+std::string_view valueOf(const Attributes& attributes, std::string_view name) {
+    for (const XmlAttribute& a : attributes)
+        if (a.name == name) return a.value;
+    return {};
+}
+
+bool has(const Attributes& attributes, std::string_view name) {
+    for (const XmlAttribute& a : attributes)
+        if (a.name == name) return true;
+    return false;
+}
+
+// What GraphML means, from the elements as either XML reader hands them over:
+// local names, attributes and text as UTF-8, and the line of each element.
+class GraphMlHandler : public XmlHandler {
+public:
+    void startElement(std::string_view name, const Attributes& attributes, int line) override;
+    void endElement(std::string_view name) override;
+    void characters(std::string_view text) override {
+        if (depth_ == dataDepth_ || depth_ == nodeLabelDepth_) text_ += text;
+    }
+    ForeignGraph finish();
 
 private:
-    QXmlStreamReader::TokenType next();
-    void startElement();
-    void endElement();
     void finishEdge();
-    const Key* keyFor(const QString& domain, const QString& id) const;
+    const Key* keyFor(std::string_view domain, const std::string& id) const;
     void chooseEdgeKeys();
 
-    ByteSource& source_;
-    QByteArray block_;
-    QXmlStreamReader xml_;
     int depth_ = 0;
     bool rootSeen_ = false;
-    std::map<QString, Key> keys_;
-    std::vector<QString> keyOrder_;
-    QString labelKey_;
+    std::map<std::string, Key> keys_;
+    std::vector<std::string> keyOrder_;
+    std::optional<std::string> labelKey_;
     bool edgeKeysChosen_ = false;
-    QString weightKey_;
-    std::vector<bool> directedGraphs_;  // per open graph element, by depth order
+    std::optional<std::string> weightKey_;
+    const Key* weightKeyInfo_ = nullptr;  // keys_ only grows, so it stays valid
+    std::vector<bool> directedGraphs_;    // per open graph element
 
     EdgeCollector ids_;
     std::vector<int> declaredAt_;  // per id: its node's position, or -1
@@ -113,122 +137,104 @@ private:
     int edgeSource_ = 0, edgeTarget_ = 0;
     bool edgeDirected_ = true;
     int edgeLine_ = 0;
-    std::map<QString, QString> edgeData_;
+    std::optional<std::string> edgeWeight_;
     // The data element whose text is gathered.
     int dataDepth_ = -1;
-    QString dataKey_;
-    QString text_;
+    std::string dataKey_;
+    std::string text_;
 };
 
-QXmlStreamReader::TokenType GraphMlReader::next() {
-    for (;;) {
-        const QXmlStreamReader::TokenType token = xml_.readNext();
-        if (token != QXmlStreamReader::Invalid ||
-            xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            return token;
-        const std::size_t got = source_.read(block_.data(), std::size_t(block_.size()));
-        if (got == 0) return token;
-        xml_.addData(QByteArray(block_.constData(), qsizetype(got)));
-    }
-}
-
-const Key* GraphMlReader::keyFor(const QString& domain, const QString& id) const {
+const Key* GraphMlHandler::keyFor(std::string_view domain, const std::string& id) const {
     const auto it = keys_.find(id);
     if (it == keys_.end()) return nullptr;
-    if (it->second.domain != domain && it->second.domain != u"all") return nullptr;
+    if (it->second.domain != domain && it->second.domain != "all") return nullptr;
     return &it->second;
 }
 
-void GraphMlReader::chooseEdgeKeys() {
+void GraphMlHandler::chooseEdgeKeys() {
     edgeKeysChosen_ = true;
-    for (const QString& id : keyOrder_)
-        if (const Key* key = keyFor(QStringLiteral("edge"), id); key && key->name == u"weight") {
+    for (const std::string& id : keyOrder_)
+        if (const Key* key = keyFor("edge", id); key && key->name == "weight") {
             weightKey_ = id;
             return;
         }
-    for (const QString& id : keyOrder_)
-        if (const Key* key = keyFor(QStringLiteral("edge"), id); key && isNumericType(key->type)) {
+    for (const std::string& id : keyOrder_)
+        if (const Key* key = keyFor("edge", id); key && isNumericType(key->type)) {
             weightKey_ = id;
             return;
         }
 }
 
-void GraphMlReader::startElement() {
+void GraphMlHandler::startElement(std::string_view name, const Attributes& attributes, int line) {
     ++depth_;
-    const QStringView name = xml_.name();
-    const QXmlStreamAttributes attributes = xml_.attributes();
     if (!rootSeen_) {
         rootSeen_ = true;
-        if (name != u"graphml")
-            throwFormat(QStringLiteral("Keine GraphML-Datei: das Wurzelelement ist „%1“")
-                            .arg(name.left(64)));
+        if (name != "graphml")
+            throwFormat(
+                QStringLiteral("Keine GraphML-Datei: das Wurzelelement ist „%1“").arg(shown(name)));
         return;
     }
-    if (name == u"key") {
-        const QString id = attributes.value(QLatin1String("id")).toString();
-        Key key{attributes.value(QLatin1String("for")).toString(),
-                attributes.value(QLatin1String("attr.name")).toString(),
-                attributes.value(QLatin1String("attr.type")).toString(), std::nullopt};
-        if (key.domain.isEmpty()) key.domain = QStringLiteral("all");
-        if (keys_.emplace(id, key).second) keyOrder_.push_back(id);
-        if (key.name == u"label" && (key.domain == u"node" || key.domain == u"all") &&
-            labelKey_.isNull())
+    if (name == "key") {
+        const std::string id(valueOf(attributes, "id"));
+        Key key{std::string(valueOf(attributes, "for")),
+                std::string(valueOf(attributes, "attr.name")),
+                std::string(valueOf(attributes, "attr.type")), std::nullopt};
+        if (key.domain.empty()) key.domain = "all";
+        if (key.name == "label" && (key.domain == "node" || key.domain == "all") && !labelKey_)
             labelKey_ = id;
-        dataDepth_ = depth_;  // the key's text is nothing, but its default is
+        if (keys_.emplace(id, std::move(key)).second) keyOrder_.push_back(id);
+        // The key's own text is nothing, but that of its default is.
+        dataDepth_ = depth_;
         dataKey_ = id;
         text_.clear();
         return;
     }
-    if (name == u"default" && dataDepth_ == depth_ - 1) {
+    if (name == "default" && dataDepth_ == depth_ - 1) {
         text_.clear();
         dataDepth_ = depth_;
         return;
     }
-    if (name == u"graph") {
-        const QStringView edgeDefault = attributes.value(QLatin1String("edgedefault"));
-        directedGraphs_.push_back(edgeDefault != u"undirected");
+    if (name == "graph") {
+        directedGraphs_.push_back(valueOf(attributes, "edgedefault") != "undirected");
         return;
     }
-    if (name == u"node") {
+    if (name == "node") {
         // The nodes of a graph nested in a node are not read: that node stands for them.
         if (nodeDepth_ >= 0) return;
-        const QString id = attributes.value(QLatin1String("id")).toString();
-        const std::string key = id.toUtf8().toStdString();
-        const int line = int(xml_.lineNumber());
-        const int index = ids_.intern(key, line);
+        const std::string_view id = valueOf(attributes, "id");
+        const int index = ids_.intern(id, line);
         if (std::size_t(index) >= declaredAt_.size())
             declaredAt_.resize(std::size_t(index) + 1, -1);
         if (declaredAt_[std::size_t(index)] >= 0)
             throwFormat(QStringLiteral("Der Knoten „%1“ %2 ist schon vorher definiert")
-                            .arg(id.left(64), InLine(line)));
+                            .arg(shown(id), InLine(line)));
         declaredAt_[std::size_t(index)] = nodeCount_++;
-        names_.push_back(NameFromXmlText(id));
+        names_.push_back(NameFromXmlText(QString::fromUtf8(id.data(), qsizetype(id.size()))));
         nodeDepth_ = depth_;
         nodeNamed_ = false;
         return;
     }
-    if (name == u"edge") {
+    if (name == "edge") {
         if (!edgeKeysChosen_) chooseEdgeKeys();
-        const int line = int(xml_.lineNumber());
-        const QStringView source = attributes.value(QLatin1String("source"));
-        const QStringView target = attributes.value(QLatin1String("target"));
-        if (source.isEmpty() || target.isEmpty())
+        const std::string_view source = valueOf(attributes, "source");
+        const std::string_view target = valueOf(attributes, "target");
+        if (source.empty() || target.empty())
             throwFormat(
                 QStringLiteral("Der Kante %1 fehlt „source“ oder „target“").arg(InLine(line)));
-        edgeSource_ = ids_.intern(source.toUtf8().toStdString(), line);
-        edgeTarget_ = ids_.intern(target.toUtf8().toStdString(), line);
-        const QStringView directed = attributes.value(QLatin1String("directed"));
-        edgeDirected_ = directed.isEmpty() ? (directedGraphs_.empty() || directedGraphs_.back())
-                                           : directed == u"true";
+        edgeSource_ = ids_.intern(source, line);
+        edgeTarget_ = ids_.intern(target, line);
+        edgeDirected_ = has(attributes, "directed")
+                            ? valueOf(attributes, "directed") == "true"
+                            : directedGraphs_.empty() || directedGraphs_.back();
         edgeLine_ = line;
         edgeDepth_ = depth_;
-        edgeData_.clear();
+        edgeWeight_.reset();
         return;
     }
-    if (name == u"data") {
-        const QString key = attributes.value(QLatin1String("key")).toString();
-        const bool ofNode = nodeDepth_ == depth_ - 1 && key == labelKey_ && !labelKey_.isNull();
-        const bool ofEdge = edgeDepth_ == depth_ - 1 && key == weightKey_ && !weightKey_.isNull();
+    if (name == "data") {
+        const std::string_view key = valueOf(attributes, "key");
+        const bool ofNode = nodeDepth_ == depth_ - 1 && labelKey_ && key == *labelKey_;
+        const bool ofEdge = edgeDepth_ == depth_ - 1 && weightKey_ && key == *weightKey_;
         if (ofNode || ofEdge) {
             dataDepth_ = depth_;
             dataKey_ = key;
@@ -236,31 +242,32 @@ void GraphMlReader::startElement() {
         }
         return;
     }
-    if (name == u"NodeLabel" && nodeDepth_ >= 0 && !nodeNamed_ && nodeLabelDepth_ < 0) {
+    if (name == "NodeLabel" && nodeDepth_ >= 0 && !nodeNamed_ && nodeLabelDepth_ < 0) {
         nodeLabelDepth_ = depth_;
         text_.clear();
     }
 }
 
-void GraphMlReader::endElement() {
-    const QStringView name = xml_.name();
+void GraphMlHandler::endElement(std::string_view name) {
     if (depth_ == dataDepth_) {
         dataDepth_ = -1;
-        if (name == u"default") {
+        if (name == "default") {
             keys_[dataKey_].byDefault = text_;
             dataDepth_ = depth_ - 1;  // back in the key
-        } else if (name == u"data") {
+        } else if (name == "data") {
             if (edgeDepth_ == depth_ - 1) {
-                edgeData_[dataKey_] = text_;
+                edgeWeight_ = text_;
             } else if (nodeDepth_ == depth_ - 1) {
-                names_.back() = NameFromXmlText(text_);
+                names_.back() =
+                    NameFromXmlText(QString::fromUtf8(text_.data(), qsizetype(text_.size())));
                 nodeNamed_ = true;
             }
         }
     } else if (depth_ == nodeLabelDepth_) {
         nodeLabelDepth_ = -1;
         if (!nodeNamed_) {
-            names_.back() = NameFromXmlText(text_);
+            names_.back() =
+                NameFromXmlText(QString::fromUtf8(text_.data(), qsizetype(text_.size())));
             nodeNamed_ = true;
         }
     } else if (depth_ == nodeDepth_) {
@@ -268,77 +275,98 @@ void GraphMlReader::endElement() {
     } else if (depth_ == edgeDepth_) {
         finishEdge();
         edgeDepth_ = -1;
-    } else if (name == u"graph" && !directedGraphs_.empty()) {
+    } else if (name == "graph" && !directedGraphs_.empty()) {
         directedGraphs_.pop_back();
     }
     --depth_;
 }
 
-void GraphMlReader::finishEdge() {
+void GraphMlHandler::finishEdge() {
     int32_t weight = 1;
-    if (!weightKey_.isNull()) {
-        const Key& key = keys_[weightKey_];
-        const auto data = edgeData_.find(weightKey_);
-        const QString where = QStringLiteral("in der Kante %1").arg(InLine(edgeLine_));
-        if (data != edgeData_.end())
-            weight = weightOf(data->second, key, where);
+    if (weightKey_) {
+        if (!weightKeyInfo_) weightKeyInfo_ = &keys_[*weightKey_];
+        const Key& key = *weightKeyInfo_;
+        if (edgeWeight_)
+            weight = weightOf(*edgeWeight_, key, edgeLine_);
         else if (key.byDefault)
-            weight = weightOf(*key.byDefault, key, where);
+            weight = weightOf(*key.byDefault, key, edgeLine_);
     }
     ids_.add(edgeSource_, edgeTarget_, weight);
     if (!edgeDirected_ && edgeSource_ != edgeTarget_) ids_.add(edgeTarget_, edgeSource_, weight);
 }
 
-ForeignGraph GraphMlReader::read() {
-    try {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = next();
-            switch (token) {
-                case QXmlStreamReader::Invalid:
-                    throwFormat(QStringLiteral("Die GraphML-Datei ist %1, Spalte %2 kein gültiges "
-                                               "XML: %3")
-                                    .arg(inElement(xml_))
-                                    .arg(xml_.columnNumber())
-                                    .arg(xml_.errorString()));
-                case QXmlStreamReader::DTD:
-                case QXmlStreamReader::EntityReference:
-                    throwFormat(QStringLiteral("Die GraphML-Datei enthält %1 eine DTD oder "
-                                               "Entität; beides wird nicht gelesen")
-                                    .arg(inElement(xml_)));
-                case QXmlStreamReader::StartElement:
-                    startElement();
-                    break;
-                case QXmlStreamReader::EndElement:
-                    endElement();
-                    break;
-                case QXmlStreamReader::Characters:
-                    if (depth_ == dataDepth_ || depth_ == nodeLabelDepth_) text_ += xml_.text();
-                    break;
-                case QXmlStreamReader::EndDocument: {
-                    ForeignGraph graph;
-                    if (nodeCount_ == 0) {
-                        graph.lengthCompatible = false;
-                        return graph;
-                    }
-                    declaredAt_.resize(std::size_t(ids_.idCount()), -1);
-                    for (int i = 0; i < ids_.idCount(); ++i)
-                        if (declaredAt_[std::size_t(i)] < 0)
-                            throwFormat(QStringLiteral("Eine Kante %1 nennt den unbekannten "
-                                                       "Knoten „%2“")
-                                            .arg(InLine(ids_.firstLine(i)),
-                                                 QString::fromUtf8(ids_.id(i)).left(64)));
-                    graph.weights = ids_.build(nodeCount_, declaredAt_);
-                    graph.names = std::move(names_);
-                    return graph;
-                }
-                default:
-                    break;
-            }
-        }
-    } catch (const EdgeCollector::TooManyNodes&) {
-        ForeignGraph graph;
+ForeignGraph GraphMlHandler::finish() {
+    ForeignGraph graph;
+    if (nodeCount_ == 0) {
         graph.lengthCompatible = false;
         return graph;
+    }
+    declaredAt_.resize(std::size_t(ids_.idCount()), -1);
+    for (int i = 0; i < ids_.idCount(); ++i)
+        if (declaredAt_[std::size_t(i)] < 0)
+            throwFormat(QStringLiteral("Eine Kante %1 nennt den unbekannten Knoten „%2“")
+                            .arg(InLine(ids_.firstLine(i)), shown(ids_.id(i))));
+    graph.weights = ids_.build(nodeCount_, declaredAt_);
+    graph.names = std::move(names_);
+    return graph;
+}
+
+// The general reader: Qt's XML stream reader over the file in blocks.
+ForeignGraph readWithStreamReader(ByteSource& source, GraphMlHandler& handler) {
+    QXmlStreamReader xml;
+    QByteArray block(1 << 20, '\0');
+    std::string name;
+    std::vector<std::string> texts;
+    Attributes attributes;
+    for (;;) {
+        QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid &&
+            xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            const std::size_t got = source.read(block.data(), std::size_t(block.size()));
+            if (got != 0) {
+                xml.addData(QByteArray(block.constData(), qsizetype(got)));
+                continue;
+            }
+        }
+        const int line = int(xml.lineNumber());
+        switch (token) {
+            case QXmlStreamReader::Invalid:
+                throwFormat(QStringLiteral("Die GraphML-Datei ist %1, Spalte %2 kein gültiges "
+                                           "XML: %3")
+                                .arg(InLine(line))
+                                .arg(xml.columnNumber())
+                                .arg(xml.errorString()));
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                throwFormat(QStringLiteral("Die GraphML-Datei enthält %1 eine DTD oder "
+                                           "Entität; beides wird nicht gelesen")
+                                .arg(InLine(line)));
+            case QXmlStreamReader::StartElement: {
+                name = xml.name().toUtf8().toStdString();
+                const QXmlStreamAttributes all = xml.attributes();
+                texts.clear();
+                for (const QXmlStreamAttribute& a : all) {
+                    texts.push_back(a.name().toUtf8().toStdString());
+                    texts.push_back(a.value().toUtf8().toStdString());
+                }
+                attributes.clear();
+                for (std::size_t i = 0; i < texts.size(); i += 2)
+                    attributes.push_back({texts[i], texts[i + 1]});
+                handler.startElement(name, attributes, line);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                name = xml.name().toUtf8().toStdString();
+                handler.endElement(name);
+                break;
+            case QXmlStreamReader::Characters:
+                handler.characters(xml.text().toUtf8().toStdString());
+                break;
+            case QXmlStreamReader::EndDocument:
+                return handler.finish();
+            default:
+                break;
+        }
     }
 }
 
@@ -395,11 +423,9 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     std::vector<QString> ids;
     ids.reserve(std::size_t(n));
     for (int k = 0; k < n; ++k) ids.push_back(nodeId(k));
-    const QString node = QStringLiteral("node"), edge = QStringLiteral("edge");
-    const QString id = QStringLiteral("id"), source = QStringLiteral("source"),
-                  target = QStringLiteral("target"), data = QStringLiteral("data"),
-                  keyName = QStringLiteral("key"), label = QStringLiteral("label"),
-                  weight = QStringLiteral("weight");
+    const QString node = QStringLiteral("node"), id = QStringLiteral("id"),
+                  data = QStringLiteral("data"), keyName = QStringLiteral("key"),
+                  label = QStringLiteral("label");
     for (int k = 0; k < n; ++k) {
         xml.writeStartElement(node);
         xml.writeAttribute(id, ids[std::size_t(k)]);
@@ -409,28 +435,59 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
         xml.writeEndElement();
         xml.writeEndElement();
     }
-    char digits[12];
+    // The edges are nearly all of the file and plain ASCII of one shape: they go to
+    // the file directly, laid out as the writer lays out the rest.
+    std::vector<std::string> sources, targets;
+    for (int k = 0; k < n; ++k) {
+        sources.push_back("\n  <edge source=\"n" + IntToStr(k) + "\" target=\"n");
+        targets.push_back(IntToStr(k) + "\">\n   <data key=\"weight\">");
+    }
+    constexpr std::string_view kEnd = "</data>\n  </edge>";
     for (int r = 0; r < n; ++r) {
         const int32_t* row = weights.row(r);
+        const std::string& from = sources[std::size_t(r)];
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0) continue;
-            xml.writeStartElement(edge);
-            xml.writeAttribute(source, ids[std::size_t(r)]);
-            xml.writeAttribute(target, ids[std::size_t(c)]);
-            xml.writeStartElement(data);
-            xml.writeAttribute(keyName, weight);
-            char* end = IntToChars(row[c], digits);
-            xml.writeCharacters(QLatin1String(digits, end - digits));
-            xml.writeEndElement();
-            xml.writeEndElement();
+            const std::string& to = targets[std::size_t(c)];
+            char* out = file.reserve(from.size() + to.size() + 11 + kEnd.size());
+            out = std::copy(from.begin(), from.end(), out);
+            out = std::copy(to.begin(), to.end(), out);
+            out = IntToChars(row[c], out);
+            out = std::copy(kEnd.begin(), kEnd.end(), out);
+            file.advance(out);
         }
     }
     xml.writeEndDocument();
     file.write("\n");
 }
 
+ForeignGraph ReadGraphMlWithStreamReader(ByteSource& file) {
+    try {
+        GraphMlHandler handler;
+        return readWithStreamReader(file, handler);
+    } catch (const EdgeCollector::TooManyNodes&) {
+        ForeignGraph graph;
+        graph.lengthCompatible = false;
+        return graph;
+    }
+}
+
 ForeignGraph ReadGraphMl(ByteSource& file) {
-    return GraphMlReader(file).read();
+    try {
+        // Most files take the quick reader; one it does not take, for whatever
+        // reason, is read again from its start by the general one.
+        {
+            GraphMlHandler handler;
+            if (ReadSimpleXml(file, handler, kQuickReadLimit)) return handler.finish();
+        }
+        file.rewind();
+        GraphMlHandler handler;
+        return readWithStreamReader(file, handler);
+    } catch (const EdgeCollector::TooManyNodes&) {
+        ForeignGraph graph;
+        graph.lengthCompatible = false;
+        return graph;
+    }
 }
 
 namespace {

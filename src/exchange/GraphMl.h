@@ -22,6 +22,8 @@ class WeightMatrix;
 void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
                   const std::vector<std::string>& names);
 ForeignGraph ReadGraphMl(ByteSource& file);
+// The same with Qt's XML reader alone, never the quick one.
+ForeignGraph ReadGraphMlWithStreamReader(ByteSource& file);
 
 // The Graphviz DOT language: a digraph whose nodes carry the names as labels and
 // whose edges carry the weights as labels. Written only.
