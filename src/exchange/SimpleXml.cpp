@@ -212,6 +212,43 @@ void Scanner::comment() {
     p_ = d + 3;
 }
 
+// version="1.0", then encoding="UTF-8" and standalone="yes" or "no", each only
+// once and in that order, the latter two optional.
+bool plainDeclaration(std::string_view content) {
+    static constexpr std::string_view kNames[] = {"version", "encoding", "standalone"};
+    std::size_t next = 0;
+    std::size_t i = 0;
+    const auto blank = [&] {
+        const std::size_t from = i;
+        while (i < content.size() && isSpace(content[i])) ++i;
+        return i > from;
+    };
+    for (;;) {
+        const bool spaced = blank();
+        if (i == content.size()) return next > 0;
+        if (!spaced) return false;
+        std::size_t which = next;
+        while (which < 3 && content.substr(i, kNames[which].size()) != kNames[which]) ++which;
+        if (which == 3 || (next == 0 && which != 0)) return false;
+        i += kNames[which].size();
+        blank();
+        if (i == content.size() || content[i] != '=') return false;
+        ++i;
+        blank();
+        if (i == content.size() || (content[i] != '"' && content[i] != '\'')) return false;
+        const char quote = content[i++];
+        const std::size_t close = content.find(quote, i);
+        if (close == std::string_view::npos) return false;
+        std::string value(content.substr(i, close - i));
+        for (char& ch : value) ch = char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        if (which == 0 && value != "1.0") return false;
+        if (which == 1 && value != "utf-8") return false;
+        if (which == 2 && value != "yes" && value != "no") return false;
+        i = close + 1;
+        next = which + 1;
+    }
+}
+
 void Scanner::instruction(bool atStart) {
     p_ += 2;
     const std::string_view target = name();
@@ -223,17 +260,7 @@ void Scanner::instruction(bool atStart) {
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
         (target[2] | 0x20) == 'l') {
         // The declaration, first thing in the file, in UTF-8 only.
-        if (!atStart || target != "xml") giveUp();
-        const std::size_t encoding = content.find("encoding");
-        if (encoding != std::string_view::npos) {
-            std::string value;
-            for (const char ch : content.substr(encoding + 8))
-                if (ch != ' ' && ch != '=' && ch != '"' && ch != '\'')
-                    value.push_back(char(ch | 0x20));
-                else if (!value.empty())
-                    break;
-            if (value != "utf-8" && value != "utf8") giveUp();
-        }
+        if (!atStart || target != "xml" || !plainDeclaration(content)) giveUp();
     }
     p_ = c + 2;
 }
