@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "document/GraphDocument.h"

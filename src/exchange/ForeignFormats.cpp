@@ -7,6 +7,7 @@
 #include "exchange/ByteSource.h"
 #include "exchange/CsvFormats.h"
 #include "exchange/CsvReader.h"
+#include "exchange/DotFormat.h"
 #include "exchange/FormatError.h"
 #include "exchange/GraphMl.h"
 #include "textfiles/LineWriter.h"

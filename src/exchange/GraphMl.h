@@ -25,10 +25,6 @@ ForeignGraph ReadGraphMl(ByteSource& file);
 // The same with Qt's XML reader alone, never the quick one.
 ForeignGraph ReadGraphMlWithStreamReader(ByteSource& file);
 
-// The Graphviz DOT language: a digraph whose nodes carry the names as labels and
-// whose edges carry the weights as labels. Written only.
-void WriteDot(LineWriter& file, const WeightMatrix& weights, const std::vector<std::string>& names);
-
 // A name as XML text, with the control pictures, and back to the code page.
 QString NameToXmlText(const std::string& name);
 std::string NameFromXmlText(QStringView text);
