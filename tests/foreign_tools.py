@@ -195,7 +195,26 @@ def check_round_trips(run):
             assert read_exchange(f.read())[0] == weights, n
 
 
+def check_errors(run):
+    """Errors in German on stderr, a status that is not 0, no file written."""
+    with open(run.path("bad.csv"), "wb") as f:
+        f.write(b";A;B\nA;0;1\nB;x;0\n")
+    cases = [
+        (["missing.csv", "out.txt"], 1, "kantrel: Datei nicht gefunden.\n"),
+        (["bad.csv", "out.txt"], 1, "kantrel: 'x' in Zeile 3 ist kein gültiger Integerwert.\n"),
+        (["bad.csv"], 2, "kantrel: Aufruf: kantrel --convert EINGABE AUSGABE [--list] [--edges].\n"),
+    ]
+    for arguments, status, message in cases:
+        done = subprocess.run([run.kantrel, "--convert", *[run.path(a) if "." in a else a
+                                                           for a in arguments]],
+                              capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="none"))
+        assert done.returncode == status, (arguments, done.returncode)
+        assert done.stderr.decode() == message, done.stderr.decode()
+        assert not os.path.exists(run.path("out.txt"))
+
+
 CHECKS = {
+    "errors": check_errors,
     "networkx-graphml": check_networkx_graphml,
     "networkx-edges": check_networkx_edges,
     "pandas-matrix": check_pandas_matrix,
