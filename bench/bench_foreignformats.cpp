@@ -12,8 +12,11 @@
 #include "MemoryUse.h"
 #include "RatioReporter.h"
 #include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ForeignFormats.h"
+#include "toolkit/StringGrid.h"
 
 namespace {
 
@@ -167,6 +170,47 @@ void BM_PeakMemoryGraphMl(benchmark::State& state) {
 BENCHMARK(BM_PeakMemoryCsvMatrix)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakMemoryCsvEdges)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakMemoryGraphMl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool isSparse(const WeightMatrix& weights) {
+    std::mt19937 random(99);
+    for (std::size_t i = 0; i < weights.cellCount(); ++i)
+        if (weights.data()[i] != (random() % 100 == 0 ? int32_t(1 + random() % 999) : 0))
+            return false;
+    return weights.size() == kN;
+}
+
+// The whole import of the GraphML file into the program, as the grid's command
+// runs it, while the program shows a 9999-node document with every page of
+// document and grid resident. Last, as it gives up the copy the files were
+// written from, so that only the program's memory counts.
+void BM_PeakMemoryOfGraphMlImport(benchmark::State& state) {
+    Files& f = theFiles();
+    f.weights = WeightMatrix();
+    StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
+    TextCells names{1, 1};
+    GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
+    for (auto _ : state) {
+        state.PauseTiming();
+        MatrixInitialisieren(kN);
+        fillSparse(Matrix);
+        MatrixAnzeigen();
+        MemoryUse::resetPeak();
+        const long long before = MemoryUse::now().resident;
+        state.ResumeTiming();
+        ForeignGraph graph = ReadForeignFile(f.graphMl, ForeignFormat::GraphMl);
+        InstallDocument(std::move(graph.weights), std::move(graph.names));
+        state.PauseTiming();
+        const MemoryUse after = MemoryUse::now();
+        state.counters["RSS_before_MB"] = double(before) / (1 << 20);
+        state.counters["VmHWM_MB"] = double(after.peak) / (1 << 20);
+        BENCH_REQUIRE(isSparse(Matrix));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PeakMemoryOfGraphMlImport)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
