@@ -22,8 +22,9 @@ namespace {
 
 constexpr char16_t kControlPictures = 0x2400;
 
-// The quick reader holds the whole file; a larger one is read in blocks.
-constexpr std::size_t kQuickReadLimit = std::size_t(256) << 20;
+// The quick reader holds the whole file (78 MB for 10^6 edges); a larger one is
+// read in blocks, so that a file never costs more memory than that.
+constexpr std::size_t kQuickReadLimit = std::size_t(128) << 20;
 
 bool lostInXml(char16_t ch) {
     return ch < 0x20 && ch != '\t' && ch != '\n';
