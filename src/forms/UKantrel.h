@@ -7,6 +7,7 @@
 
 #include "document/MatrixProcedures.h"
 #include "exchange/BodyFormat.h"
+#include "exchange/ForeignFormats.h"
 
 class QFrame;
 class QGroupBox;
@@ -38,6 +39,10 @@ public:
     // locked; nothing else changes. The lock panel itself is shown and hidden by
     // the handlers.
     void setControlsLocked(bool locked);
+
+    // Imports the file given at start: an exchange file by ".txt", else the format
+    // its extension names.
+    void openStartFile(const QString& path);
 
     // Whether the grid or the names changed since the last export, import or reset.
     bool hasUnexportedChanges() const { return unexportedChanges_; }
@@ -91,6 +96,13 @@ private:
     void BGetNameClick();
 
     void exportAs(BodyFormat format);
+    // The document read in takes the place of the old one, as a step that can be
+    // undone (see replaceDocument); returns whether it did.
+    bool installImported(WeightMatrix weights, std::vector<std::string> names);
+    // The grid's commands for the formats of other tools, through the file dialog.
+    void exportTo();
+    void importFrom();
+    void importForeign(const QString& path, ForeignFormat format);
     // The lock panel over the window, the controls under it hidden or disabled.
     void lock();
     // The window active with the focus in the lock panel's password field, whether
