@@ -262,6 +262,12 @@ void TestGraphWindow::statusLineFollowsEditsAndUndo() {
              QStringLiteral("5 Knoten · 1 Kante · 1 Schleife · symmetrisch · Gewicht −2"));
     QVERIFY(newMatrix(7));
     QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
+    // The grid's undirected editing shows as long as it is on.
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("7 Knoten · keine Kanten · symmetrisch · ungerichtet bearbeitet"));
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
 }
 
 void TestGraphWindow::clickTakesTheGridThere_data() {
