@@ -2,24 +2,32 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
 
 #include "document/GraphDocument.h"
+#include "document/GraphSnapshot.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
+#include "forms/GraphWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/GridHistory.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/PasswordDigest.h"
@@ -121,6 +129,7 @@ void TKantrel::createControls() {
     Label3->setBuddy(EDatei);
 
     gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
+    graphWindow_ = std::make_unique<GraphWindow>(*SGMatrix, this);
 }
 
 void TKantrel::connectHandlers() {
@@ -152,7 +161,38 @@ void TKantrel::connectHandlers() {
                          QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
     SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
                          QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
+    SGMatrix->addCommand(QStringLiteral("Graph anzeigen"), QStringLiteral("Strg+Umschalt+G"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { toggleGraph(); });
 
+    const auto plus = [](Qt::KeyboardModifiers modifiers) {
+        return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Plus);
+    };
+    const auto minus = [](Qt::KeyboardModifiers modifiers) {
+        return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Minus);
+    };
+    // "+" may take Shift, and both may come from the keypad.
+    SGMatrix->addCommand({QStringLiteral("Knoten einfügen"),
+                          QStringLiteral("Strg++"),
+                          {plus({}), plus(Qt::ShiftModifier), plus(Qt::KeypadModifier)},
+                          [this] { insertNode(); }});
+    SGMatrix->addCommand({QStringLiteral("Knoten löschen"),
+                          QStringLiteral("Strg+-"),
+                          {minus({}), minus(Qt::KeypadModifier)},
+                          [this] { deleteNodes(); }});
+    SGMatrix->addCommand({QStringLiteral("Ungerichtet bearbeiten"),
+                          QStringLiteral("Strg+U"),
+                          {QKeyCombination(Qt::ControlModifier, Qt::Key_U)},
+                          [this] { toggleUndirected(); },
+                          [this] { return SGMatrix->isUndirected(); }});
+    SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
+    SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+    SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
+    SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
+
+    connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
+    connect(SGMatrix, &StringGrid::undirectedChanged, this, [this](bool on) {
+        graphWindow_->setNote(on ? QStringLiteral("ungerichtet bearbeitet") : QString());
+    });
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
     connect(NamenFrame1->SGNamen, &StringGrid::edited, this, changed);
@@ -191,10 +231,12 @@ IntegerCells& TKantrel::matrixCells() {
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    graphWindow_->hide();
 }
 
 bool TKantrel::mayClose() {
@@ -209,6 +251,7 @@ void TKantrel::FormCreate() {
     MatrixInitialisieren(5);
     MatrixNullen();
     unexportedChanges_ = false;
+    shownNodeCount_ = NodeCount();
 }
 
 void TKantrel::SGMatrixExit() {
@@ -222,9 +265,35 @@ void TKantrel::SGMatrixExit() {
 }
 
 void TKantrel::BAkzeptierenClick() {
-    MatrixInitialisieren(SEKnoten->value());
-    MatrixNullen();
+    const int n = SEKnoten->value();
+    replaceDocument([n] {
+        MatrixInitialisieren(n);
+        MatrixNullen();
+    });
+}
+
+bool TKantrel::replaceDocument(const std::function<void()>& install) {
+    const std::size_t bytes = GraphSnapshotBytes();
+    const qlonglong cells = qlonglong(NodeCount()) * NodeCount();
+    const bool made = SGMatrix->changeCellsIfFits(
+        QStringLiteral("Neuer Graph"), bytes, cells, unexportedChanges_, matrixCells().valueArea(),
+        [this]() -> std::unique_ptr<CellChange> {
+            return std::make_unique<GraphChange>(TakeGraphSnapshot(), SGMatrix->history().budget());
+        },
+        [&] {
+            install();
+            // The node count field keeps what it shows.
+            shownNodeCount_ = NodeCount();
+        });
+    if (!made) return false;
     unexportedChanges_ = false;
+    return true;
+}
+
+void TKantrel::showNodeCount() {
+    if (NodeCount() == shownNodeCount_) return;
+    shownNodeCount_ = NodeCount();
+    SEKnoten->setValue(shownNodeCount_);
 }
 
 void TKantrel::RBExClick() {
@@ -273,10 +342,103 @@ void TKantrel::BImportClick() {
         ShowMessage(IncompatibleLengthMessage());
         return;
     }
-    InstallDocument(std::move(file.weights), std::move(file.names));
-    unexportedChanges_ = false;
-    SEKnoten->setValue(file.n);
+    if (!installImported(std::move(file.weights), std::move(file.names))) return;
     ShowMessage(ImportMessage(file.format, file.n));
+}
+
+bool TKantrel::installImported(WeightMatrix weights, std::vector<std::string> names) {
+    const int n = weights.size();
+    if (!replaceDocument([&] { InstallDocument(std::move(weights), std::move(names)); }))
+        return false;
+    SEKnoten->setValue(n);
+    return true;
+}
+
+namespace {
+
+// The dialogs start in the exchange files' folder when there is one.
+QString exchangeFolder() {
+    const QDir data(QStringLiteral("Data"));
+    return data.exists() ? data.absolutePath() : QDir::currentPath();
+}
+
+QStringList filtersOf(bool readable) {
+    QStringList filters;
+    for (const ForeignFormat format : ForeignFormats())
+        if (!readable || ForeignInfo(format).read) filters << ForeignInfo(format).filter.toString();
+    return filters;
+}
+
+QString unknownFormatMessage(const QString& path) {
+    return QStringLiteral("Das Format der Datei %1 ist unbekannt.").arg(QFileInfo(path).fileName());
+}
+
+}  // namespace
+
+void TKantrel::exportTo() {
+    MatrixUebernehmen();
+    const std::optional<FileChoice> choice =
+        AskFileName(FileDialogMode::Save, QStringLiteral("Exportieren nach"), exchangeFolder(),
+                    filtersOf(false));
+    if (!choice) return;
+    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, false);
+    if (!format) {
+        ShowMessage(unknownFormatMessage(choice->path));
+        return;
+    }
+    const QString path = WithExtension(choice->path, *format);
+    WriteForeignFile(path, *format, Matrix, Knotennamen);
+    unexportedChanges_ = false;
+    ShowMessage(ForeignExportMessage(QFileInfo(path).fileName(), *format));
+}
+
+void TKantrel::importFrom() {
+    const std::optional<FileChoice> choice = AskFileName(
+        FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), filtersOf(true));
+    if (!choice) return;
+    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, true);
+    if (!format) {
+        ShowMessage(unknownFormatMessage(choice->path));
+        return;
+    }
+    importForeign(choice->path, *format);
+}
+
+void TKantrel::importForeign(const QString& path, ForeignFormat format) {
+    // As for the own files: the whole file first, then the window.
+    ForeignGraph graph = ReadForeignFile(path, format);
+    if (!graph.lengthCompatible) {
+        ShowMessage(IncompatibleLengthMessage());
+        return;
+    }
+    const int n = graph.weights.size();
+    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
+    ShowMessage(ForeignImportMessage(format, n));
+}
+
+void TKantrel::openStartFile(const QString& path) {
+    RunCommand([this, &path] {
+        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
+            ImportedFile file = DateiLesen(path);
+            if (!file.lengthCompatible) {
+                ShowMessage(IncompatibleLengthMessage());
+                return;
+            }
+            installImported(std::move(file.weights), std::move(file.names));
+            return;
+        }
+        const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true);
+        if (!format) {
+            ShowMessage(unknownFormatMessage(path));
+            return;
+        }
+        ForeignGraph graph = ReadForeignFile(path, *format);
+        if (!graph.lengthCompatible) {
+            ShowMessage(IncompatibleLengthMessage());
+            return;
+        }
+        installImported(std::move(graph.weights), std::move(graph.names));
+    });
 }
 
 void TKantrel::BeEndeClick() {
@@ -356,6 +518,89 @@ void TKantrel::goToNextWeight() {
     SGMatrix->goToCell(next->x(), next->y());
 }
 
+void TKantrel::insertNode() {
+    if (NodeCount() >= kMaxNodes) {
+        ShowMessage(QStringLiteral("Die Matrix hat schon die größte Anzahl von %1 Knoten; es "
+                                   "kann kein Knoten hinzukommen.")
+                        .arg(kMaxNodes));
+        return;
+    }
+    const QPoint current = SGMatrix->currentCell();
+    const int at = current.y() >= 2 ? current.y() - 2 : 0;
+    SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
+                          [at] { InsertNodes(at, 1); });
+    SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
+}
+
+void TKantrel::deleteNodes() {
+    const QRect selected = SGMatrix->selectedArea();
+    if (selected.isEmpty()) return;
+    const int n = NodeCount();
+    // Whole columns selected (through their headers) stand for their nodes too.
+    const bool columns = selected.height() == n && selected.width() < n;
+    const int at = (columns ? selected.left() : selected.top()) - 2;
+    const int count = columns ? selected.width() : selected.height();
+    if (count >= n) {
+        ShowMessage(QStringLiteral("Die Matrix braucht mindestens %1 Knoten; es können nicht "
+                                   "alle Knoten gelöscht werden.")
+                        .arg(kMinNodes));
+        return;
+    }
+    NodeChange* step = nullptr;
+    const bool made = SGMatrix->changeCellsIfFits(
+        QStringLiteral("Knoten löschen"), RemovedNodes::bytesFor(n, count),
+        qlonglong(count) * (2 * qlonglong(n) - count), true, matrixCells().valueArea(),
+        [&]() -> std::unique_ptr<CellChange> {
+            auto removal = NodeChange::removal(at, count);
+            step = removal.get();
+            return removal;
+        },
+        [&] {
+            if (step)
+                step->swap(matrixCells());
+            else
+                RemoveNodes(at, count);
+        });
+    if (made) {
+        const int node = std::min(at, NodeCount() - 1) + 2;
+        SGMatrix->goToCell(std::max(SGMatrix->currentCell().x(), 2), node);
+    }
+}
+
+void TKantrel::toggleUndirected() {
+    SGMatrix->setUndirected(!SGMatrix->isUndirected());
+}
+
+void TKantrel::symmetrize() {
+    IntegerCells& cells = matrixCells();
+    const IntegerCells::LowerDifference difference = cells.lowerDifference();
+    if (difference.cells == 0) return;
+    if (difference.nonZero > 0 &&
+        !AskQuestion(QStringLiteral("Einträge ungleich 0 unterhalb der Diagonale werden "
+                                    "überschrieben (%1). Trotzdem ausführen?")
+                         .arg(QLocale(QLocale::German).toString(qulonglong(difference.nonZero)))))
+        return;
+    SGMatrix->changeCellsIfFits(
+        QStringLiteral("Symmetrisch machen"), SparseCells::bytesFor(difference.cells),
+        qlonglong(difference.cells), true, cells.valueArea(),
+        [&] {
+            return std::make_unique<SparseChange>(cells.differingLowerCells(), cells.valueArea());
+        },
+        [&] { cells.symmetrize(); });
+}
+
+void TKantrel::transpose() {
+    IntegerCells& cells = matrixCells();
+    SGMatrix->changeCells(QStringLiteral("Transponieren"),
+                          std::make_unique<TransposeChange>(cells.valueArea()),
+                          [&] { cells.transpose(); });
+}
+
+void TKantrel::toggleGraph() {
+    if (graphLocked_) return;
+    graphWindow_->toggle();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
@@ -364,6 +609,14 @@ void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
         control->setEnabled(!locked);
+    // The graph shows the matrix: hidden under the lock, back as it was after it.
+    if (locked && !graphLocked_) {
+        graphOpenBeforeLock_ = graphWindow_->isVisible();
+        graphWindow_->hide();
+    } else if (!locked && graphLocked_ && graphOpenBeforeLock_) {
+        graphWindow_->open();
+    }
+    graphLocked_ = locked;
     if (locked) PWFrame1->PW->setFocus();
 }
 
