@@ -23,6 +23,7 @@
 #include "RatioReporter.h"
 #include "drawing/GraphLayout.h"
 #include "toolkit/DrawingView.h"
+#include "toolkit/FileDialog.h"
 
 namespace {
 
@@ -189,8 +190,10 @@ void BM_SavePng(benchmark::State& state) {
     ShownDrawing shown;
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("zeichnung.png"));
-    const SaveFileChooser before =
-        SetSaveFileChooser([&name](const QString&, const QString&) { return name; });
+    const FileDialogPresenter before = SetFileDialogPresenter(
+        [&name](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
+            return std::optional(FileChoice{name, filters[0]});
+        });
     double longest = 0;
     for (auto _ : state) {
         application()->resetLongest();
@@ -199,7 +202,7 @@ void BM_SavePng(benchmark::State& state) {
         longest = std::max(longest, application()->longestMs());
     }
     BENCH_REQUIRE(QFileInfo(name).size() > 0);
-    SetSaveFileChooser(before);
+    SetFileDialogPresenter(before);
     state.counters["longest_gui_step_ms"] = longest;
 }
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->Iterations(3);

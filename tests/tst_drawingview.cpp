@@ -13,6 +13,7 @@
 #include "GuiHelpers.h"
 #include "document/CodePage1252.h"
 #include "toolkit/DrawingView.h"
+#include "toolkit/FileDialog.h"
 
 // The drawing view as the user works it: clicks on nodes and lines, the choice of
 // layout, saving the drawing, and a graph too large to draw.
@@ -240,15 +241,20 @@ void TestDrawingView::savingAsPngAndSvg() {
     QVERIFY(showView(names, kWeights));
     QTemporaryDir dir;
     QString asked;
-    const SaveFileChooser before = SetSaveFileChooser([&](const QString& caption, const QString&) {
-        asked = caption;
-        // Without a suffix: the view adds it.
-        return dir.filePath(QStringLiteral("zeichnung"));
-    });
+    const FileDialogPresenter before =
+        SetFileDialogPresenter([&](FileDialogMode mode, const QString& caption, const QString&,
+                                   const QStringList& filters) {
+            asked = caption + u' ' + filters.join(u';');
+            // Without a suffix: the view adds it.
+            return mode == FileDialogMode::Save
+                       ? std::optional(
+                             FileChoice{dir.filePath(QStringLiteral("zeichnung")), filters[0]})
+                       : std::nullopt;
+        });
 
     QSignalSpy saved(view_.get(), &DrawingView::saved);
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG"));
+    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG PNG-Bilder (*.png)"));
     QTRY_COMPARE(saved.count(), 1);
     QImage png(dir.filePath(QStringLiteral("zeichnung.png")), "PNG");
     QVERIFY(!png.isNull());
@@ -266,7 +272,7 @@ void TestDrawingView::savingAsPngAndSvg() {
     QCOMPARE(png.pixel(1, 1), qRgb(255, 255, 255));
 
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG"));
+    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG SVG-Bilder (*.svg)"));
     QTRY_COMPARE(saved.count(), 2);
     QFile svg(dir.filePath(QStringLiteral("zeichnung.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
@@ -283,24 +289,28 @@ void TestDrawingView::savingAsPngAndSvg() {
              (QStringList{QStringLiteral("zeichnung.png"), QStringLiteral("zeichnung.svg")}));
 
     // Cancelled: nothing written.
-    SetSaveFileChooser([](const QString&, const QString&) { return QString(); });
+    SetFileDialogPresenter([](FileDialogMode, const QString&, const QString&, const QStringList&) {
+        return std::optional<FileChoice>();
+    });
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
     QVERIFY(!view_->saving());
     QCOMPARE(saved.count(), 2);
     QVERIFY(boxes.boxes.empty());
-    SetSaveFileChooser(before);
+    SetFileDialogPresenter(before);
 }
 
 void TestDrawingView::savingFailsWithAMessage() {
     QVERIFY(showView(kNames, kWeights));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("fehlt/zeichnung.svg"));
-    const SaveFileChooser before =
-        SetSaveFileChooser([&](const QString&, const QString&) { return name; });
+    const FileDialogPresenter before = SetFileDialogPresenter(
+        [&](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
+            return std::optional(FileChoice{name, filters[0]});
+        });
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    SetSaveFileChooser(before);
+    SetFileDialogPresenter(before);
     QTRY_VERIFY(!view_->saving());
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QCOMPARE(boxes.boxes[0].kind, BoxKind::Error);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -25,19 +24,10 @@
 #include "document/IntegerCells.h"
 #include "drawing/DrawingSvg.h"
 #include "drawing/LayoutRunner.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
 namespace {
-
-SaveFileChooser& chooser() {
-    static SaveFileChooser current;
-    return current;
-}
-
-QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter) {
-    if (chooser()) return chooser()(caption, filter);
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
-}
 
 // The edits of a moment are laid out together.
 constexpr int kSettleMs = 150;
@@ -155,12 +145,6 @@ qreal distanceToPath(const QPainterPath& path, QPointF p) {
 }
 
 }  // namespace
-
-SaveFileChooser SetSaveFileChooser(SaveFileChooser next) {
-    SaveFileChooser before = std::move(chooser());
-    chooser() = std::move(next);
-    return before;
-}
 
 // Paints the view's drawing fitted into itself, zoomed and moved as the user asks.
 class DrawingCanvas : public QWidget {
@@ -538,8 +522,10 @@ void DrawingView::saveAsSvg() {
 
 void DrawingView::save(const QString& caption, const QString& filter, const QString& suffix,
                        std::function<bool(QIODevice&)> write) {
-    QString name = chooseSaveFile(this, caption, filter);
-    if (name.isEmpty()) return;
+    const std::optional<FileChoice> choice =
+        AskFileName(FileDialogMode::Save, caption, QString(), {filter});
+    if (!choice || choice->path.isEmpty()) return;
+    QString name = choice->path;
     if (QFileInfo(name).suffix().isEmpty()) name += u'.' + suffix;
     ++saving_;
     // Painting a large drawing and compressing it takes longer than the window may

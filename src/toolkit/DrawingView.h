@@ -20,12 +20,6 @@ class QPushButton;
 class QStackedWidget;
 class DrawingCanvas;
 
-// Asks for the name of a file to save into, with caption and a file filter; an empty
-// name when the user cancels. Tests install one that answers instead.
-using SaveFileChooser = std::function<QString(const QString& caption, const QString& filter)>;
-// Installs chooser and returns the one before; an empty one restores the file dialog.
-SaveFileChooser SetSaveFileChooser(SaveFileChooser chooser);
-
 // The graph of the matrix grid drawn: nodes as ellipses with their names, every
 // weight that is not 0 as an arrow from row node to column node with the weight on
 // it. It follows the grid's cells, laying the graph out again a moment after the
