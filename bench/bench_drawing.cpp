@@ -57,23 +57,23 @@ TimingApplication* application() {
     return static_cast<TimingApplication*>(QCoreApplication::instance());
 }
 
-GraphSnapshot snapshotOf(int nodes, int edges) {
+GraphToDraw snapshotOf(int nodes, int edges) {
     IntegerCells cells(2, 2);
     FillGraphCells(cells, NumberedNames(nodes), RandomWeights(nodes, edges, 11));
-    std::optional<GraphSnapshot> snapshot = TakeSnapshot(cells, LimitsFor(LayoutStyle::Force));
+    std::optional<GraphToDraw> snapshot = TakeGraphToDraw(cells, LimitsFor(LayoutStyle::Force));
     BENCH_REQUIRE(snapshot);
     return *snapshot;
 }
 
 void BM_LayOutForce(benchmark::State& state) {
-    const GraphSnapshot snapshot = snapshotOf(int(state.range(0)), int(state.range(1)));
+    const GraphToDraw snapshot = snapshotOf(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) benchmark::DoNotOptimize(LayOut(snapshot, LayoutStyle::Force));
 }
 BENCHMARK(BM_LayOutForce)->Args({kNodes, kEdges})->Args({30, 100})->Unit(benchmark::kMillisecond);
 
 // Again after an edit, from where the last layout left the nodes.
 void BM_LayOutForceFromLast(benchmark::State& state) {
-    const GraphSnapshot snapshot = snapshotOf(kNodes, kEdges);
+    const GraphToDraw snapshot = snapshotOf(kNodes, kEdges);
     std::vector<QPointF> start;
     for (const DrawnNode& node : LayOut(snapshot, LayoutStyle::Force).nodes)
         start.push_back(node.center);
@@ -84,7 +84,7 @@ BENCHMARK(BM_LayOutForceFromLast)->Unit(benchmark::kMillisecond);
 // The hierarchical layout at its limit.
 void BM_LayOutHierarchical(benchmark::State& state) {
     const DrawingLimits limits = LimitsFor(LayoutStyle::Hierarchical);
-    const GraphSnapshot snapshot = snapshotOf(limits.nodes, limits.edges);
+    const GraphToDraw snapshot = snapshotOf(limits.nodes, limits.edges);
     for (auto _ : state) benchmark::DoNotOptimize(LayOut(snapshot, LayoutStyle::Hierarchical));
 }
 BENCHMARK(BM_LayOutHierarchical)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -93,7 +93,7 @@ void BM_Snapshot(benchmark::State& state) {
     IntegerCells cells(2, 2);
     FillGraphCells(cells, NumberedNames(kNodes), RandomWeights(kNodes, kEdges, 11));
     for (auto _ : state)
-        benchmark::DoNotOptimize(TakeSnapshot(cells, LimitsFor(LayoutStyle::Force)));
+        benchmark::DoNotOptimize(TakeGraphToDraw(cells, LimitsFor(LayoutStyle::Force)));
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 

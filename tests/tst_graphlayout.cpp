@@ -40,10 +40,10 @@ const QStringList kNames{QStringLiteral("A"), QStringLiteral("B"), QStringLitera
 const std::vector<GraphWeight> kWeights{{0, 0, 2}, {0, 1, 5}, {1, 0, 5},
                                         {1, 2, 3}, {2, 1, 4}, {2, 3, -7}};
 
-GraphSnapshot snapshotOf(const QStringList& names, const std::vector<GraphWeight>& weights) {
+GraphToDraw snapshotOf(const QStringList& names, const std::vector<GraphWeight>& weights) {
     IntegerCells cells(2, 2);
     FillGraphCells(cells, names, weights);
-    std::optional<GraphSnapshot> snapshot = TakeSnapshot(cells, LimitsFor(LayoutStyle::Force));
+    std::optional<GraphToDraw> snapshot = TakeGraphToDraw(cells, LimitsFor(LayoutStyle::Force));
     if (!snapshot) qFatal("no snapshot");
     return *snapshot;
 }
@@ -193,8 +193,8 @@ void TestGraphLayout::snapshotStopsAtTheLimits() {
     QFETCH(bool, taken);
     IntegerCells cells(2, 2);
     FillGraphCells(cells, NumberedNames(nodes), RandomWeights(nodes, edges, 7));
-    const std::optional<GraphSnapshot> snapshot =
-        TakeSnapshot(cells, LimitsFor(LayoutStyle::Force));
+    const std::optional<GraphToDraw> snapshot =
+        TakeGraphToDraw(cells, LimitsFor(LayoutStyle::Force));
     QCOMPARE(snapshot.has_value(), taken);
     if (!snapshot) return;
     QCOMPARE(int(snapshot->names.size()), nodes);

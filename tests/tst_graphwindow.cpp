@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "forms/UKantrel.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
+#include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
@@ -44,6 +46,7 @@ private slots:
     void overviewShowsTheWorkingCopy_data();
     void overviewShowsTheWorkingCopy();
     void overviewCatchesUpAfterTheOtherView();
+    void drawingTakesTheGridToNodesAndWeights();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -196,8 +199,8 @@ void TestGraphWindow::keepsItsPlaceWhenHiddenAndShown() {
     graph->resize(900, 900);
     QTRY_COMPARE(graph->size(), QSize(900, 900));
     const OverviewView::Scale large = overview()->scale();
-    graph->resize(400, 400);
-    QTRY_COMPARE(graph->size(), QSize(400, 400));
+    graph->resize(500, 450);
+    QTRY_COMPARE(graph->size(), QSize(500, 450));
     QVERIFY(overview()->scale().zoom() < large.zoom());
     QVERIFY(
         overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
@@ -469,6 +472,29 @@ void TestGraphWindow::overviewCatchesUpAfterTheOtherView() {
     QCOMPARE(overview()->viewport()->grab().toImage().pixel(at), QRgb(0xFF0000FF));
     QCOMPARE(graph->statusText(),
              QStringLiteral("12 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht −1"));
+}
+
+void TestGraphWindow::drawingTakesTheGridToNodesAndWeights() {
+    QVERIFY(newMatrix(4));
+    QVERIFY(TypeIntoCell(grid(), 3, 2, QStringLiteral("5")));  // from node 1 to node 2
+    QVERIFY(openGraph());
+    QTabBar* tabs = graph->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    DrawingView* view = graph->drawing();
+    QCOMPARE(graph->tabs()->currentWidget(), view);
+    QTRY_VERIFY(view->drawing() && !view->layoutPending() && !view->rendering());
+    const GraphDrawing& drawing = *view->drawing();
+    QCOMPARE(drawing.nodes.size(), std::size_t(4));
+
+    const QPointF node3 = view->canvasPointOf(drawing.nodes[2].center);
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, node3.toPoint());
+    QCOMPARE(grid()->selectedArea(), QRect(2, 4, 4, 1));
+
+    const DrawnEdge* edge = drawing.edgeFor(0, 1);
+    QVERIFY(edge);
+    const QPointF middle = (edge->path.front() + edge->path.back()) / 2;
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, view->canvasPointOf(middle).toPoint());
+    QCOMPARE(grid()->currentCell(), QPoint(3, 2));
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {

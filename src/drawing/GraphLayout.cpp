@@ -67,15 +67,15 @@ struct PlannedEdge {
 
 // Every weight as an arrow, except that two opposite edges of equal weight become
 // one line, listed once under the smaller node.
-std::vector<PlannedEdge> planEdges(const GraphSnapshot& snapshot) {
+std::vector<PlannedEdge> planEdges(const GraphToDraw& snapshot) {
     std::unordered_map<uint64_t, int32_t> weights;
     weights.reserve(snapshot.edges.size());
     auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
-    for (const GraphSnapshot::Edge& edge : snapshot.edges)
+    for (const GraphToDraw::Edge& edge : snapshot.edges)
         weights.emplace(key(edge.from, edge.to), edge.weight);
     std::vector<PlannedEdge> planned;
     planned.reserve(snapshot.edges.size());
-    for (const GraphSnapshot::Edge& edge : snapshot.edges) {
+    for (const GraphToDraw::Edge& edge : snapshot.edges) {
         bool twoWay = false;
         if (edge.from != edge.to) {
             const auto opposite = weights.find(key(edge.to, edge.from));
@@ -158,10 +158,10 @@ DrawingLimits LimitsFor(LayoutStyle style) {
     return style == LayoutStyle::Force ? DrawingLimits{500, 2000} : DrawingLimits{150, 400};
 }
 
-std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimits limits) {
+std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits) {
     const int n = cells.valueCols();
     if (n > limits.nodes || n != cells.valueRows()) return std::nullopt;
-    GraphSnapshot snapshot;
+    GraphToDraw snapshot;
     snapshot.names.reserve(std::size_t(n));
     for (int r = 0; r < n; ++r) snapshot.names.push_back(cells.text(0, r + cells.fixedRows()));
     const int32_t* values = cells.values();
@@ -234,7 +234,7 @@ bool LayoutEnginesAvailable() {
     return true;
 }
 
-GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
+GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
                     const std::vector<QPointF>& start) {
     const std::vector<PlannedEdge> planned = planEdges(snapshot);
     const int n = int(snapshot.names.size());

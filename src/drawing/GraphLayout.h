@@ -13,7 +13,7 @@ class IntegerCells;
 
 // The graph as the matrix grid holds it at one moment, copied so that a layout can
 // run on another thread while the grid is edited.
-struct GraphSnapshot {
+struct GraphToDraw {
     struct Edge {
         int from;  // row node, from 0
         int to;    // column node, from 0
@@ -34,7 +34,7 @@ DrawingLimits LimitsFor(LayoutStyle style);
 // Copies the graph of a matrix grid (value cell (c + 2, r + 2) is the weight of the
 // edge from node r to node c), or nothing when it has more nodes or edges than
 // limits allow; the copy then stops at the first edge too many.
-std::optional<GraphSnapshot> TakeSnapshot(const IntegerCells& cells, DrawingLimits limits);
+std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits);
 
 // How many weights of rows [firstRow, endRow) of the value area are not 0.
 int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow);
@@ -91,7 +91,7 @@ ArrowHead ArrowHeadOf(const DrawnEdge& edge);
 // is where the force-directed layout begins, so that a small edit moves little.
 // Every call into Graphviz is serialised, as its state is global; any thread may
 // call this. Throws std::runtime_error with a German text when Graphviz fails.
-GraphDrawing LayOut(const GraphSnapshot& snapshot, LayoutStyle style,
+GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
                     const std::vector<QPointF>& start = {});
 
 // Whether Graphviz offers the layout engines the drawing needs.

@@ -25,7 +25,7 @@ bool LayoutRunner::busy() const {
     return running_ || waiting_.has_value();
 }
 
-void LayoutRunner::request(GraphSnapshot snapshot, LayoutStyle style) {
+void LayoutRunner::request(GraphToDraw snapshot, LayoutStyle style) {
     ++generation_;
     Job job{std::move(snapshot), style};
     if (running_)

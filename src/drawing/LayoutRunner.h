@@ -20,7 +20,7 @@ public:
     explicit LayoutRunner(QObject* parent = nullptr);
     ~LayoutRunner() override;
 
-    void request(GraphSnapshot snapshot, LayoutStyle style);
+    void request(GraphToDraw snapshot, LayoutStyle style);
     // Whether a layout runs or waits.
     bool busy() const;
     // Delivers no result of the requests made so far; a running layout still ends.
@@ -34,7 +34,7 @@ signals:
 
 private:
     struct Job {
-        GraphSnapshot snapshot;
+        GraphToDraw snapshot;
         LayoutStyle style;
     };
     struct Outcome {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "document/IntegerCells.h"
+#include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/StringGrid.h"
 
@@ -23,9 +24,19 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     overview_->setObjectName(QStringLiteral("Overview"));
     overview_->setAccessibleName(QStringLiteral("Übersicht der Adjazenzmatrix"));
     tabs_->addTab(overview_, QStringLiteral("Übersicht"));
-    drawingPage_ = new QWidget(tabs_);
-    drawingPage_->setObjectName(QStringLiteral("Drawing"));
-    tabs_->addTab(drawingPage_, QStringLiteral("Zeichnung"));
+    drawing_ = new DrawingView(static_cast<IntegerCells&>(grid.cells()), tabs_);
+    drawing_->setObjectName(QStringLiteral("Drawing"));
+    tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    // A node selects its row of the grid, a line makes its weight's cell the current one.
+    connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
+        const GridCells& cells = grid_.cells();
+        grid_.selectArea(
+            QRect(cells.fixedCols(), cells.fixedRows() + node - 1, cells.valueCols(), 1));
+    });
+    connect(drawing_, &DrawingView::edgeClicked, this, [this](int rowNode, int colNode) {
+        const GridCells& cells = grid_.cells();
+        grid_.goToCell(cells.fixedCols() + colNode - 1, cells.fixedRows() + rowNode - 1);
+    });
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("GraphStatus"));
     status_->setTextFormat(Qt::PlainText);

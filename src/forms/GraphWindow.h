@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTabWidget;
+class DrawingView;
 class OverviewView;
 class StringGrid;
 
@@ -36,6 +37,7 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
     OverviewView* overview() const { return overview_; }
+    DrawingView* drawing() const { return drawing_; }
     QLabel* statusLine() const { return status_; }
 
 protected:
@@ -49,8 +51,7 @@ private:
     StringGrid& grid_;
     QTabWidget* tabs_ = nullptr;
     OverviewView* overview_ = nullptr;
-    // The page of the "Zeichnung" view.
-    QWidget* drawingPage_ = nullptr;
+    DrawingView* drawing_ = nullptr;
     QLabel* status_ = nullptr;
     QString note_;
     MatrixStatistics statistics_;

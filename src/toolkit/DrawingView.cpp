@@ -405,7 +405,7 @@ void DrawingView::layOutNow() {
     settle_.stop();
     counting_.stop();
     stale_ = false;
-    std::optional<GraphSnapshot> snapshot = TakeSnapshot(cells_, LimitsFor(style_));
+    std::optional<GraphToDraw> snapshot = TakeGraphToDraw(cells_, LimitsFor(style_));
     if (snapshot) {
         runner_->request(std::move(*snapshot), style_);
         if (!drawing_) showMessage(QStringLiteral("Die Zeichnung wird angeordnet…"));
