@@ -1,12 +1,14 @@
 #include "exchange/ListBody.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
 #include "exchange/FormatError.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
+#include "textfiles/ParallelLines.h"
 
 namespace {
 
@@ -45,9 +47,8 @@ void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
     // "#", per entry up to eleven characters each for column and weight, "~" and
     // ";", then CR LF.
     const std::size_t lineRoom = 1 + std::size_t(n) * 24 + 2;
-    for (int r = 0; r < n; ++r) {
+    WriteLinesInParallel(file, n, lineRoom, [&weights, n](int r, char* out) {
         const int32_t* row = weights.row(r);
-        char* out = file.reserve(lineRoom);
         *out++ = '#';
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0) continue;
@@ -58,8 +59,8 @@ void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
         }
         *out++ = '\r';
         *out++ = '\n';
-        file.advance(out);
-    }
+        return out;
+    });
 }
 
 void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
@@ -73,8 +74,13 @@ void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
 
 void ReadListBody(LineReader& file, WeightMatrix& weights) {
     const int n = weights.size();
-    for (int r = 0; r < n; ++r) {
-        const std::string_view line = file.readLine();
-        ReadListLine(line, file.lineNumber(), weights.row(r), n);
-    }
+    ReadLinesInParallel(
+        file, n,
+        [&weights, n](std::string_view line, int lineNumber, int r) {
+            ReadListLine(line, lineNumber, weights.row(r), n);
+        },
+        [&weights, n](int from, int to) {
+            std::fill(weights.row(from),
+                      weights.row(from) + std::size_t(to - from) * std::size_t(n), 0);
+        });
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "textfiles/FileErrors.h"
 #include "textfiles/FileSystem.h"
@@ -75,22 +76,29 @@ void LineReader::readBlock() {
         end_ -= begin_;
         begin_ = 0;
     }
+    if (const int error = readMore()) ThrowFileError(error, path_);
+}
+
+// One read into the room after end_; 0 or the error.
+int LineReader::readMore() {
+    if (pendingError_ != 0) return std::exchange(pendingError_, 0);
     ssize_t got;
     do {
         got = ActiveFileSystem().read(fd_, buffer_.get() + end_, capacity_ - end_);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) ThrowFileError(errno, path_);
+    if (got < 0) return errno;
     if (got == 0) {
         ended_ = true;
-        return;
+        return 0;
     }
     char* fresh = buffer_.get() + end_;
     if (const void* stop = std::memchr(fresh, kCtrlZ, std::size_t(got))) {
         end_ = std::size_t(static_cast<const char*>(stop) - buffer_.get());
         ended_ = true;
-        return;
+        return 0;
     }
     end_ += std::size_t(got);
+    return 0;
 }
 
 // Brings the next unread byte into the buffer, past an LF that ends the last line.
@@ -137,4 +145,56 @@ std::string_view LineReader::readLine() {
         scanned = available;
         readBlock();
     }
+}
+
+void LineReader::readLines(int maxLines, std::size_t bytes, std::vector<std::string_view>& lines) {
+    lines.clear();
+    if (maxLines <= 0) return;
+    settle();
+    // Read ahead into one stretch of the buffer, the unread bytes moved to its start.
+    if (!ended_ && end_ - begin_ < bytes) {
+        if (begin_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (capacity_ < bytes) {
+            char* larger = static_cast<char*>(std::realloc(buffer_.get(), bytes));
+            if (!larger) throw std::bad_alloc();
+            (void)buffer_.release();
+            buffer_.reset(larger);
+            capacity_ = bytes;
+        }
+        while (!ended_ && end_ < bytes) {
+            if (const int error = readMore()) {
+                // Reported by the read that needs the bytes the failed one did.
+                pendingError_ = error;
+                break;
+            }
+        }
+    }
+    const char* const data = buffer_.get();
+    std::size_t at = begin_;
+    while (int(lines.size()) < maxLines && at < end_) {
+        const void* cr = std::memchr(data + at, '\r', end_ - at);
+        if (!cr) {
+            if (!ended_) break;
+            lines.emplace_back(data + at, end_ - at);
+            at = end_;
+            break;
+        }
+        const std::size_t length = std::size_t(static_cast<const char*>(cr) - (data + at));
+        lines.emplace_back(data + at, length);
+        at += length + 1;
+        // An LF not read yet is skipped by settle() before the next line.
+        skipLf_ = at == end_;
+        if (at < end_ && data[at] == '\n') ++at;
+    }
+    if (lines.empty()) {
+        // A line longer than the bytes read ahead, or the data has ended.
+        lines.push_back(readLine());
+        return;
+    }
+    begin_ = at;
+    lineNumber_ += int(lines.size());
 }

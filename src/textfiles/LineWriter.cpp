@@ -286,6 +286,18 @@ void LineWriter::write(std::string_view bytes) {
     }
 }
 
+void LineWriter::writeThrough(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+        write(bytes);
+        return;
+    }
+    flushBuffer();
+    if (inPlace_) touched_ = true;
+    if (const int error = writeAll(ActiveFileSystem(), fd_, bytes.data(), bytes.size()))
+        fail(error);
+    written_ += off_t(bytes.size());
+}
+
 char* LineWriter::reserve(std::size_t count) {
     if (capacity_ - used_ < count) {
         flushBuffer();

@@ -51,6 +51,10 @@ public:
     void write(std::string_view bytes);
     void endLine() { write("\r\n"); }
 
+    // Bytes formatted elsewhere: after the buffered ones, straight to the file
+    // when they would not fit the buffer.
+    void writeThrough(std::string_view bytes);
+
     // Room for count bytes at the returned position, to be filled directly and
     // handed back with advance(end of what was filled).
     char* reserve(std::size_t count);
