@@ -25,7 +25,8 @@ bool ChunkingForced();
 // part, and returns when all have ended. alongside, when given, runs on the
 // calling thread first, while the pool starts on the tasks. An exception of a
 // task or of alongside is rethrown once every task has ended: alongside's first,
-// else the one of the lowest i. With one worker everything runs here in order.
+// else the one of the lowest i. With one worker everything runs here in order,
+// and the first exception ends it.
 void ForEach(std::size_t count, const std::function<void(std::size_t)>& task,
              const std::function<void()>& alongside = {});
 

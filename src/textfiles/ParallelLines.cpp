@@ -31,7 +31,10 @@ std::size_t piecesFor(std::size_t bytes, std::size_t items) {
 void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
                          const std::function<void(int from, int to)>& forget) {
     if (sequential()) {
-        for (int i = 0; i < count; ++i) parse(file.readLine(), file.lineNumber(), i);
+        for (int i = 0; i < count; ++i) {
+            const std::string_view line = file.readLine();
+            parse(line, file.lineNumber(), i);
+        }
         return;
     }
     std::vector<std::string_view> lines;
@@ -44,7 +47,10 @@ void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
     for (int index = 0; index < count;) {
         if (file.atEnd()) {
             // Only empty lines are left.
-            for (; index < count; ++index) parse(file.readLine(), file.lineNumber(), index);
+            for (; index < count; ++index) {
+                const std::string_view line = file.readLine();
+                parse(line, file.lineNumber(), index);
+            }
             return;
         }
         const int firstNumber = file.lineNumber() + 1;
