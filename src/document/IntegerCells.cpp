@@ -5,6 +5,7 @@
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
+#include "document/WorkerPool.h"
 
 ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
     const std::size_t count = std::size_t(valueCols) * std::size_t(valueRows);
@@ -35,7 +36,7 @@ void IntegerCells::resizeValues(int valueCols, int valueRows) {
 }
 
 void IntegerCells::zeroValues() {
-    if (!knownZero_) std::memset(values_.data(), 0, values_.size() * sizeof(int32_t));
+    if (!knownZero_) WorkerPool::FillCells(values_.data(), values_.size(), 0);
     knownZero_ = true;
     odd_.clear();
 }
@@ -133,13 +134,28 @@ void IntegerCells::forgetOddTexts(const QRect& rect) {
     for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }
 
+// Runs rowPart(first, end) over the rows top to bottom of a rect, in parts on the
+// pool when the rect holds many cells.
+void IntegerCells::forRows(const QRect& rect,
+                           const std::function<void(int first, int end)>& rowPart) const {
+    const std::size_t width = std::size_t(rect.width());
+    // About 4 MB of cells a part.
+    const std::size_t rowsPerPart = std::max<std::size_t>(1, (std::size_t(1) << 20) / width);
+    WorkerPool::ForRanges(std::size_t(rect.height()), rowsPerPart,
+                          [&](std::size_t begin, std::size_t end) {
+                              rowPart(rect.top() + int(begin), rect.top() + int(end));
+                          });
+}
+
 CellBlock IntegerCells::saveBlock(const QRect& rect) const {
     const std::size_t width = std::size_t(rect.width());
     CellBlock block{rect, std::vector<int32_t>(width * std::size_t(rect.height())), {}};
     const int col0 = rect.left() - fixedCols();
-    for (int row = rect.top(); row <= rect.bottom(); ++row)
-        std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
-                    values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
+    forRows(rect, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
+                        values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
+    });
     for (const std::size_t index : oddTextsIn(rect)) {
         const QPoint cell = cellAt(index);
         block.texts.emplace_back(
@@ -156,10 +172,12 @@ void IntegerCells::restoreBlock(const CellBlock& block) {
     const std::size_t width = std::size_t(rect.width());
     const int col0 = rect.left() - fixedCols();
     int32_t* cells = values();
-    for (int row = rect.top(); row <= rect.bottom(); ++row)
-        std::memcpy(cells + indexOf(col0, row - fixedRows()),
-                    block.values.data() + std::size_t(row - rect.top()) * width,
-                    width * sizeof(int32_t));
+    forRows(rect, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(cells + indexOf(col0, row - fixedRows()),
+                        block.values.data() + std::size_t(row - rect.top()) * width,
+                        width * sizeof(int32_t));
+    });
     forgetOddTexts(rect);
     for (const auto& [index, text] : block.texts)
         setValueText(col0 + int(index % width), rect.top() - fixedRows() + int(index / width),
@@ -174,9 +192,17 @@ void IntegerCells::fill(const QRect& rect, QStringView text) {
     }
     int32_t* cells = values();
     const int col0 = rect.left() - fixedCols();
-    for (int row = rect.top(); row <= rect.bottom(); ++row) {
-        int32_t* start = cells + indexOf(col0, row - fixedRows());
-        std::fill(start, start + rect.width(), *value);
+    if (rect.width() == valueCols()) {
+        // Whole rows are one block.
+        WorkerPool::FillCells(cells + indexOf(col0, rect.top() - fixedRows()),
+                              std::size_t(rect.width()) * std::size_t(rect.height()), *value);
+    } else {
+        forRows(rect, [&](int first, int end) {
+            for (int row = first; row < end; ++row) {
+                int32_t* start = cells + indexOf(col0, row - fixedRows());
+                std::fill(start, start + rect.width(), *value);
+            }
+        });
     }
     forgetOddTexts(rect);
 }

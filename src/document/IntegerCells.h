@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,7 @@ private:
     // The indexes of the odd texts of the value cells in rect (grid coordinates),
     // and dropping those texts.
     std::vector<std::size_t> oddTextsIn(const QRect& rect) const;
+    void forRows(const QRect& rect, const std::function<void(int first, int end)>& rowPart) const;
     void forgetOddTexts(const QRect& rect);
 
     struct OddText {

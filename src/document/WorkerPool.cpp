@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -182,6 +183,24 @@ void ForRanges(std::size_t total, std::size_t grain,
         return;
     }
     ForEach(ranges, [&](std::size_t i) { part(total * i / ranges, total * (i + 1) / ranges); });
+}
+
+namespace {
+
+// Parts of at least 4 MB: below that a thread's wake-up costs more than it saves.
+constexpr std::size_t kCellGrain = (std::size_t(4) << 20) / sizeof(int32_t);
+
+}  // namespace
+
+void CopyCells(int32_t* to, const int32_t* from, std::size_t count) {
+    ForRanges(count, kCellGrain, [=](std::size_t begin, std::size_t end) {
+        std::memcpy(to + begin, from + begin, (end - begin) * sizeof(int32_t));
+    });
+}
+
+void FillCells(int32_t* to, std::size_t count, int32_t value) {
+    ForRanges(count, kCellGrain,
+              [=](std::size_t begin, std::size_t end) { std::fill(to + begin, to + end, value); });
 }
 
 ScopedLimits::ScopedLimits(int workers, std::size_t chunkBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 // The program's one pool of worker threads, for work on whole documents: reading
@@ -34,6 +35,11 @@ void ForEach(std::size_t count, const std::function<void(std::size_t)>& task,
 // each and runs part(begin, end) for each range.
 void ForRanges(std::size_t total, std::size_t grain,
                const std::function<void(std::size_t begin, std::size_t end)>& part);
+
+// count cells copied or set, in parts on the pool when there are many: a large
+// block is copied or set at the speed of several cores' memory traffic.
+void CopyCells(int32_t* to, const int32_t* from, std::size_t count);
+void FillCells(int32_t* to, std::size_t count, int32_t value);
 
 // For tests, fuzzers and benchmarks: at most `workers` threads (never more than
 // the machine has) and, when chunkBytes is not 0, chunks of that many bytes on
