@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <utility>
 
@@ -147,32 +148,53 @@ std::string_view LineReader::readLine() {
     }
 }
 
+void LineReader::readAhead(std::size_t bytes) {
+    if (ended_ || end_ - begin_ >= bytes) return;
+    // The unread bytes go to the buffer's start, in one stretch with the new ones.
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (capacity_ < bytes) {
+        char* larger = static_cast<char*>(std::realloc(buffer_.get(), bytes));
+        if (!larger) throw std::bad_alloc();
+        (void)buffer_.release();
+        buffer_.reset(larger);
+        capacity_ = bytes;
+    }
+    while (!ended_ && end_ < bytes) {
+        if (const int error = readMore()) {
+            // Reported by the read that needs the bytes the failed one did.
+            pendingError_ = error;
+            return;
+        }
+    }
+}
+
+// The unread bytes move to the spare buffer, which becomes the buffer; the lines
+// just given stay where they are.
+void LineReader::handOver(std::size_t bytes) {
+    const std::size_t rest = end_ - begin_;
+    const std::size_t wanted = std::max({rest, bytes, std::size_t(1)});
+    // A spare grown for a very long line is given back.
+    if (!spare_ || spareCapacity_ < wanted || spareCapacity_ > 4 * wanted) {
+        spare_.reset();
+        spare_.reset(allocateBlock(wanted));
+        spareCapacity_ = wanted;
+    }
+    if (rest > 0) std::memcpy(spare_.get(), buffer_.get() + begin_, rest);
+    std::swap(buffer_, spare_);
+    std::swap(capacity_, spareCapacity_);
+    begin_ = 0;
+    end_ = rest;
+}
+
 void LineReader::readLines(int maxLines, std::size_t bytes, std::vector<std::string_view>& lines) {
     lines.clear();
     if (maxLines <= 0) return;
     settle();
-    // Read ahead into one stretch of the buffer, the unread bytes moved to its start.
-    if (!ended_ && end_ - begin_ < bytes) {
-        if (begin_ > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        if (capacity_ < bytes) {
-            char* larger = static_cast<char*>(std::realloc(buffer_.get(), bytes));
-            if (!larger) throw std::bad_alloc();
-            (void)buffer_.release();
-            buffer_.reset(larger);
-            capacity_ = bytes;
-        }
-        while (!ended_ && end_ < bytes) {
-            if (const int error = readMore()) {
-                // Reported by the read that needs the bytes the failed one did.
-                pendingError_ = error;
-                break;
-            }
-        }
-    }
+    readAhead(bytes);
     const char* const data = buffer_.get();
     std::size_t at = begin_;
     while (int(lines.size()) < maxLines && at < end_) {
@@ -193,8 +215,9 @@ void LineReader::readLines(int maxLines, std::size_t bytes, std::vector<std::str
     if (lines.empty()) {
         // A line longer than the bytes read ahead, or the data has ended.
         lines.push_back(readLine());
-        return;
+    } else {
+        begin_ = at;
+        lineNumber_ += int(lines.size());
     }
-    begin_ = at;
-    lineNumber_ += int(lines.size());
+    handOver(bytes);
 }

@@ -30,9 +30,12 @@ public:
     // The next lines, as readLine() would give them one by one, at most maxLines
     // of them and at least one: the whole lines among about `bytes` bytes read
     // ahead, or the one line that is longer. The views stay valid until the next
-    // call. A read that fails while reading ahead is reported only when the lines
-    // read before it are used up, as readLine() would report it.
+    // call of readLines(), while readAhead() and readLine() go on in a second
+    // buffer. A read that fails while reading ahead is reported only when the
+    // lines read before it are used up, as readLine() would report it.
     void readLines(int maxLines, std::size_t bytes, std::vector<std::string_view>& lines);
+    // Reads until about `bytes` bytes are buffered, for the next readLines().
+    void readAhead(std::size_t bytes);
 
     // Whether the data has ended, so that readLine() only gives empty lines.
     bool atEnd();
@@ -44,6 +47,7 @@ private:
     void settle();
     void readBlock();
     int readMore();
+    void handOver(std::size_t bytes);
 
     std::string path_;
     int fd_ = -1;
@@ -53,6 +57,9 @@ private:
     // From malloc, so that a line longer than the buffer can grow it with realloc.
     std::unique_ptr<char[], FreeBlock> buffer_;
     std::size_t capacity_;
+    // The buffer that holds the lines readLines() gave last.
+    std::unique_ptr<char[], FreeBlock> spare_;
+    std::size_t spareCapacity_ = 0;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
     bool ended_ = false;    // nothing more comes from the file

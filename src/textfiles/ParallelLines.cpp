@@ -69,21 +69,36 @@ void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
         if (starts.back() != lines.size()) starts.push_back(lines.size());
         failures.assign(starts.size() - 1, Failure{});
 
-        WorkerPool::ForEach(starts.size() - 1, [&](std::size_t p) {
-            for (std::size_t j = starts[p]; j < starts[p + 1]; ++j) {
+        // While the pool parses these lines, the next ones are read.
+        std::exception_ptr readError;
+        std::function<void()> readAhead;
+        if (index + int(lines.size()) < count)
+            readAhead = [&] {
                 try {
-                    parse(lines[j], firstNumber + int(j), index + int(j));
+                    file.readAhead(WorkerPool::ChunkBytes());
                 } catch (...) {
-                    failures[p] = Failure{std::current_exception(), int(j)};
-                    return;
+                    readError = std::current_exception();
                 }
-            }
-        });
+            };
+        WorkerPool::ForEach(
+            starts.size() - 1,
+            [&](std::size_t p) {
+                for (std::size_t j = starts[p]; j < starts[p + 1]; ++j) {
+                    try {
+                        parse(lines[j], firstNumber + int(j), index + int(j));
+                    } catch (...) {
+                        failures[p] = Failure{std::current_exception(), int(j)};
+                        return;
+                    }
+                }
+            },
+            readAhead);
         for (const Failure& failure : failures) {
             if (!failure.error) continue;
             forget(index + failure.line + 1, index + int(lines.size()));
             std::rethrow_exception(failure.error);
         }
+        if (readError) std::rethrow_exception(readError);
         index += int(lines.size());
     }
 }
