@@ -71,6 +71,7 @@ private:
     bool restoreOldContent() noexcept;
     void dropCopy(bool removeIt) noexcept;
     void flushBuffer();
+    void wrote(std::size_t count);
     [[noreturn]] void fail(int errorCode);
     void discard() noexcept;
 
@@ -80,7 +81,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
-    bool done_ = false;  // committed or discarded
+    bool done_ = false;        // committed or discarded
+    off_t writebackFrom_ = 0;  // the bytes before it are on their way to disk
 
     // Writing in place.
     bool inPlace_ = false;
