@@ -49,6 +49,12 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
         fd_ = -1;
         ThrowFileError(refusal, path_);
     }
+    fileSize_ = std::size_t(std::max<off_t>(info.st_size, 0));
+}
+
+// Reading ahead takes no more room than the whole file, as far as its size is known.
+std::size_t LineReader::aheadBytes(std::size_t bytes) const {
+    return std::min(bytes, fileSize_ + 1);
 }
 
 void LineReader::FreeBlock::operator()(char* block) const {
@@ -149,6 +155,7 @@ std::string_view LineReader::readLine() {
 }
 
 void LineReader::readAhead(std::size_t bytes) {
+    bytes = aheadBytes(bytes);
     if (ended_ || end_ - begin_ >= bytes) return;
     // The unread bytes go to the buffer's start, in one stretch with the new ones.
     if (begin_ > 0) {
@@ -176,7 +183,7 @@ void LineReader::readAhead(std::size_t bytes) {
 // just given stay where they are.
 void LineReader::handOver(std::size_t bytes) {
     const std::size_t rest = end_ - begin_;
-    const std::size_t wanted = std::max({rest, bytes, std::size_t(1)});
+    const std::size_t wanted = std::max({rest, aheadBytes(bytes), std::size_t(1)});
     // A spare grown for a very long line is given back.
     if (!spare_ || spareCapacity_ < wanted || spareCapacity_ > 4 * wanted) {
         spare_.reset();
