@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -16,6 +17,7 @@
 #include "RunningProgram.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
+#include "document/MatrixProcedures.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "toolkit/GridHistory.h"
@@ -40,7 +42,18 @@ private slots:
     void namesListPastesClearsAndUndoes();
     void undoAndRedoEveryStep_data();
     void undoAndRedoEveryStep();
-    void resetAndImportStartAFreshHistory();
+    void resetAndImportCanBeUndone();
+    void resetTooLargeToUndoAsksWhenNotExported_data();
+    void resetTooLargeToUndoAsksWhenNotExported();
+    void undoneImportTooLargeToKeepCannotBeRedone();
+    void nodesInsertedAndDeletedByKey_data();
+    void nodesInsertedAndDeletedByKey();
+    void nodeCountStaysInRange();
+    void undirectedEditingWritesTheMirror_data();
+    void undirectedEditingWritesTheMirror();
+    void undirectedModeShowsInTheMenu();
+    void symmetrizeAsksBeforeOverwriting();
+    void transposeSwapsAndUndoes();
     void tooLargeStepAsksFirst();
     void historyDropsTheOldestSteps();
     void keysMoveTheCurrentCell_data();
@@ -244,9 +257,11 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
     QCOMPARE(offered,
-             (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                          "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                          "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G", "Nächster Eintrag\tF3"}));
+             (QStringList{
+                 "Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)", "Ausschneiden\tStrg+X",
+                 "Kopieren\tStrg+C", "Einfügen\tStrg+V", "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
+                 "Nächster Eintrag\tF3", "Knoten einfügen\tStrg++", "Knoten löschen\tStrg+-",
+                 "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen", "Transponieren"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }
@@ -397,23 +412,361 @@ void TestGridEditing::undoAndRedoEveryStep() {
     QCOMPARE(values(), before);
 }
 
-void TestGridEditing::resetAndImportStartAFreshHistory() {
-    focusGrid(grid(), 2, 2);
+void TestGridEditing::resetAndImportCanBeUndone() {
+    focusGrid(grid(), 3, 2);
     typeLine(QStringLiteral("42"));
-    QVERIFY(grid()->undoStack().canUndo());
+    typeLine(QStringLiteral("007"));  // into (3, 3), kept as typed
+    QVERIFY(TypeInto(w->SEKnoten, QStringLiteral("3")));
     Click(w->BAkzeptieren);
-    QVERIFY(!grid()->undoStack().canUndo());
+    QCOMPARE(grid()->cells().colCount(), 5);
+    QVERIFY(!w->hasUnexportedChanges());
     focusGrid(grid(), 2, 2);
     keys(QKeySequence::Undo);
-    QCOMPARE(values(), QStringList(25, QStringLiteral("0")));
+    QCOMPARE(NodeCount(), 5);
+    QCOMPARE(w->SEKnoten->value(), 5);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("42"));
+    QCOMPARE(grid()->cell(3, 3), QStringLiteral("007"));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(NodeCount(), 3);
+    QCOMPARE(w->SEKnoten->value(), 3);
+    QCOMPARE(values(), QStringList(9, QStringLiteral("0")));
+    keys(QKeySequence::Undo);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("42"));
 
-    typeLine(QStringLiteral("42"));
+    // An import, and its names, the same way.
     QVERIFY(QFile::copy(QStringLiteral(KANTREL_TEST_DATA "/example_matrix.txt"), "Data/m.txt"));
     Click(w->RBIm);
     QVERIFY(TypeInto(w->EDatei, QStringLiteral("m")));
     Click(w->BImport);
     QCOMPARE(boxes->boxes.back().kind, BoxKind::Message);
-    QVERIFY(!grid()->undoStack().canUndo());
+    QCOMPARE(NodeCount(), 3);
+    const QStringList imported = values();
+    focusGrid(grid(), 2, 2);
+    keys(QKeySequence::Undo);
+    QCOMPARE(NodeCount(), 5);
+    QCOMPARE(w->SEKnoten->value(), 5);
+    QCOMPARE(grid()->cell(3, 3), QStringLiteral("007"));
+    QCOMPARE(grid()->cell(0, 3), QStringLiteral("B"));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(values(), imported);
+    QVERIFY(boxes->boxes.size() == 1);
+}
+
+void TestGridEditing::resetTooLargeToUndoAsksWhenNotExported_data() {
+    QTest::addColumn<bool>("exported");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("not exported, kept") << false << false;
+    QTest::newRow("not exported, reset") << false << true;
+    QTest::newRow("exported: no question") << true << true;
+}
+
+void TestGridEditing::resetTooLargeToUndoAsksWhenNotExported() {
+    QFETCH(bool, exported);
+    QFETCH(bool, answer);
+    // 3000 x 3000 weights of 1 take 72 MB kept sparsely, more than the history holds.
+    w->SEKnoten->setValue(3000);
+    Click(w->BAkzeptieren);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    focusGrid(grid(), 2, 2);
+    keys(QKeySequence::SelectAll);
+    keys(QKeySequence::Paste);  // too large a step itself: asked, and answered yes
+    QCOMPARE(grid()->cell(3001, 3001), QStringLiteral("1"));
+    if (exported) {
+        QVERIFY(TypeInto(w->EDatei, QStringLiteral("big")));
+        Click(w->BExList);
+    }
+    boxes->clear();
+    boxes->answer = answer;
+    w->SEKnoten->setValue(4);
+    Click(w->BAkzeptieren);
+    if (exported) {
+        QVERIFY(boxes->boxes.empty());
+    } else {
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral(
+                                     "Diese Änderung betrifft 9.000.000 Zellen und kann "
+                                     "nicht rückgängig gemacht werden. Trotzdem ausführen?")});
+    }
+    QCOMPARE(NodeCount(), answer ? 4 : 3000);
+    QCOMPARE(w->hasUnexportedChanges(), !answer);
+    if (answer) QVERIFY(!grid()->undoStack().canUndo());
+}
+
+namespace {
+
+using Table = std::vector<QStringList>;
+
+// Every value cell's text, [row][column].
+Table TableOf(const StringGrid* grid) {
+    Table rows;
+    const GridCells& cells = grid->cells();
+    for (int r = 2; r < cells.rowCount(); ++r)
+        rows.push_back(CellTexts(cells, QRect(2, r, cells.valueCols(), 1)));
+    return rows;
+}
+
+QStringList NamesOf(const StringGrid* grid) {
+    return CellTexts(grid->cells(), QRect(0, 2, 1, grid->cells().valueRows()));
+}
+
+// Cells of every kind in every row: weights, an odd integer text, one that is none.
+void FillDistinct(StringGrid* grid) {
+    const int n = grid->cells().valueRows();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) grid->setCell(c + 2, r + 2, QString::number(10 * r + c + 1));
+    grid->setCell(3, 4, QStringLiteral("007"));
+    grid->setCell(2, 5, QStringLiteral("x y"));
+}
+
+}  // namespace
+
+void TestGridEditing::nodesInsertedAndDeletedByKey_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QRect>("selected");  // grid coordinates; empty: the current cell
+    QTest::addColumn<int>("inserted");    // nodes; fewer than 0: deleted
+    const auto ctrl = [](Qt::Key key, Qt::KeyboardModifiers more = {}) {
+        return QKeyCombination(Qt::ControlModifier | more, key);
+    };
+    QTest::newRow("Ctrl++") << ctrl(Qt::Key_Plus) << QRect() << 1;
+    QTest::newRow("Ctrl+Shift++") << ctrl(Qt::Key_Plus, Qt::ShiftModifier) << QRect() << 1;
+    QTest::newRow("Ctrl++ on the keypad") << ctrl(Qt::Key_Plus, Qt::KeypadModifier) << QRect() << 1;
+    QTest::newRow("Ctrl+-") << ctrl(Qt::Key_Minus) << QRect() << -1;
+    QTest::newRow("Ctrl+- on the keypad")
+        << ctrl(Qt::Key_Minus, Qt::KeypadModifier) << QRect() << -1;
+    QTest::newRow("Ctrl+- on selected rows") << ctrl(Qt::Key_Minus) << QRect(3, 3, 2, 3) << -3;
+    QTest::newRow("Ctrl+- on selected columns") << ctrl(Qt::Key_Minus) << QRect(5, 2, 2, 5) << -2;
+}
+
+void TestGridEditing::nodesInsertedAndDeletedByKey() {
+    QFETCH(QKeyCombination, key);
+    QFETCH(QRect, selected);
+    QFETCH(int, inserted);
+    FillDistinct(grid());
+    Knotennamen[1] = "Ulm";
+    NamenAnzeigen();
+    FillNamesList();
+    const Table before = TableOf(grid());
+    const QStringList namesBefore = NamesOf(grid());
+    focusGrid(grid(), 4, 4);
+    if (!selected.isEmpty()) grid()->selectArea(selected);
+    const bool columns = selected.height() == 5 && selected.width() < 5;
+    const int at = selected.isEmpty() ? 2 : (columns ? selected.left() : selected.top()) - 2;
+
+    Table expected = before;
+    QStringList expectedNames = namesBefore;
+    if (inserted > 0) {
+        for (QStringList& row : expected) row.insert(at, QStringLiteral("0"));
+        expected.insert(expected.begin() + at, QStringList(6, QStringLiteral("0")));
+        expectedNames.insert(at, QStringLiteral("C"));  // the default name of node 3
+    } else {
+        const int count = -inserted;
+        expected.erase(expected.begin() + at, expected.begin() + at + count);
+        for (QStringList& row : expected) row.remove(at, count);
+        expectedNames.remove(at, count);
+    }
+    QTest::keyClick(grid(), key.key(), key.keyboardModifiers());
+    QCOMPARE(boxes->texts(), QStringList());
+    QCOMPARE(NodeCount(), 5 + inserted);
+    QCOMPARE(w->SEKnoten->value(), 5 + inserted);
+    QCOMPARE(TableOf(grid()), expected);
+    QCOMPARE(NamesOf(grid()), expectedNames);
+    QCOMPARE(grid()->cell(2 + NodeCount() - 1, 1), QString::number(NodeCount()));
+    QCOMPARE(w->NamenFrame1->SGNamen->cells().rowCount(), NodeCount() + 1);
+
+    keys(QKeySequence::Undo);
+    QCOMPARE(NodeCount(), 5);
+    QCOMPARE(w->SEKnoten->value(), 5);
+    QCOMPARE(TableOf(grid()), before);
+    QCOMPARE(NamesOf(grid()), namesBefore);
+    QCOMPARE(Knotennamen[1], std::string("Ulm"));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(TableOf(grid()), expected);
+    QCOMPARE(NamesOf(grid()), expectedNames);
+}
+
+void TestGridEditing::nodeCountStaysInRange() {
+    w->SEKnoten->setValue(1);
+    Click(w->BAkzeptieren);
+    focusGrid(grid(), 2, 2);
+    QTest::keyClick(grid(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(NodeCount(), 1);
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral(
+                                 "Die Matrix braucht mindestens 1 Knoten; es können nicht alle "
+                                 "Knoten gelöscht werden.")});
+
+    boxes->clear();
+    w->SEKnoten->setValue(9999);
+    Click(w->BAkzeptieren);
+    focusGrid(grid(), 2, 2);
+    QTest::keyClick(grid(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(NodeCount(), 9999);
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral(
+                                 "Die Matrix hat schon die größte Anzahl von 9999 Knoten; es "
+                                 "kann kein Knoten hinzukommen.")});
+    // Deleting all but one is one step, too large to undo: asked first.
+    boxes->clear();
+    boxes->answer = false;
+    keys(QKeySequence::SelectAll);
+    grid()->selectArea(QRect(2, 2, 9999, 9998));
+    QTest::keyClick(grid(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(boxes->boxes.size(), std::size_t(1));
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Question);
+    QCOMPARE(NodeCount(), 9999);
+}
+
+void TestGridEditing::undirectedEditingWritesTheMirror_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QRect>("selected");
+    QTest::newRow("typed") << "type" << QRect(5, 3, 1, 1);
+    QTest::newRow("pasted off the diagonal") << "paste" << QRect(4, 2, 1, 1);
+    QTest::newRow("pasted across the diagonal") << "paste" << QRect(2, 3, 1, 1);
+    QTest::newRow("one value filling a selection") << "fill" << QRect(3, 2, 3, 2);
+    QTest::newRow("cut") << "cut" << QRect(4, 2, 2, 2);
+    QTest::newRow("deleted across the diagonal") << "delete" << QRect(2, 3, 3, 3);
+}
+
+void TestGridEditing::undirectedEditingWritesTheMirror() {
+    QFETCH(QString, what);
+    QFETCH(QRect, selected);
+    FillDistinct(grid());
+    const Table before = TableOf(grid());
+    focusGrid(grid(), selected.left(), selected.top());
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(grid()->isUndirected());
+    grid()->selectArea(selected);
+    QRect changed = selected;
+    if (what == "type") {
+        typeLine(QStringLiteral(" 8"));
+    } else if (what == "paste") {
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t3\n4\t5\t6\n7\t 8\tz"));
+        keys(QKeySequence::Paste);
+        changed = QRect(selected.topLeft(), QSize(3, 3));
+    } else if (what == "fill") {
+        QGuiApplication::clipboard()->setText(QStringLiteral("-3"));
+        keys(QKeySequence::Paste);
+    } else if (what == "cut") {
+        keys(QKeySequence::Cut);
+    } else {
+        QTest::keyClick(grid(), Qt::Key_Delete);
+    }
+    const Table after = TableOf(grid());
+    for (int r = changed.top() - 2; r <= changed.bottom() - 2; ++r) {
+        for (int c = changed.left() - 2; c <= changed.right() - 2; ++c) {
+            QCOMPARE(after[std::size_t(c)][r], after[std::size_t(r)][c]);
+            // Where both lie in the changed cells, the one above the diagonal wins.
+            if (r < c || !changed.contains(r + 2, c + 2))
+                QVERIFY(after[std::size_t(r)][c] != before[std::size_t(r)][c]);
+        }
+    }
+    keys(QKeySequence::Undo);
+    QCOMPARE(TableOf(grid()), before);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(TableOf(grid()), after);
+}
+
+void TestGridEditing::undirectedModeShowsInTheMenu() {
+    QSignalSpy changes(grid(), &StringGrid::undirectedChanged);
+    // The menu's entry, which shows the state with its check mark.
+    QAction* entry = nullptr;
+    for (QAction* action : grid()->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Ungerichtet bearbeiten\tStrg+U")) entry = action;
+    QVERIFY(entry && entry->isCheckable());
+    const auto shownChecked = [entry] { return entry->isChecked(); };
+    focusGrid(grid(), 2, 2);
+    QVERIFY(!shownChecked());
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(shownChecked());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0][0].toBool(), true);
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(!grid()->isUndirected());
+    QVERIFY(!shownChecked());
+    QCOMPARE(changes.size(), 2);
+    // Off, an edit writes its own cell only.
+    focusGrid(grid(), 4, 2);
+    typeLine(QStringLiteral("6"));
+    QCOMPARE(grid()->cell(4, 2), QStringLiteral("6"));
+    QCOMPARE(grid()->cell(2, 4), QStringLiteral("0"));
+    // The menu's entry switches it too.
+    QVERIFY(chooseFromMenu(QStringLiteral("Ungerichtet bearbeiten\tStrg+U")));
+    QVERIFY(grid()->isUndirected());
+    QVERIFY(shownChecked());
+    QCOMPARE(changes.size(), 3);
+}
+
+void TestGridEditing::symmetrizeAsksBeforeOverwriting() {
+    grid()->setCell(3, 2, QStringLiteral("5"));
+    grid()->setCell(2, 3, QStringLiteral("9"));   // differs, and is not 0
+    grid()->setCell(5, 3, QStringLiteral("0x"));  // copied down as it stands
+    const Table before = TableOf(grid());
+    focusGrid(grid(), 2, 2);
+    boxes->answer = false;
+    QVERIFY(chooseFromMenu(QStringLiteral("Symmetrisch machen")));
+    QCOMPARE(boxes->boxes.size(), std::size_t(1));
+    QCOMPARE(boxes->boxes[0].kind, BoxKind::Question);
+    QCOMPARE(boxes->boxes[0].text,
+             QStringLiteral("Einträge ungleich 0 unterhalb der Diagonale werden überschrieben "
+                            "(1). Trotzdem ausführen?"));
+    QCOMPARE(TableOf(grid()), before);
+
+    boxes->answer = true;
+    QVERIFY(chooseFromMenu(QStringLiteral("Symmetrisch machen")));
+    QCOMPARE(grid()->cell(2, 3), QStringLiteral("5"));
+    QCOMPARE(grid()->cell(3, 5), QStringLiteral("0x"));
+    const Table symmetric = TableOf(grid());
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(symmetric[std::size_t(r)][c], symmetric[std::size_t(c)][r]);
+    // Straight to the grid: the window is not active again after a menu.
+    QTest::keySequence(grid(), QKeySequence::Undo);
+    QCOMPARE(TableOf(grid()), before);
+
+    // Nothing below the diagonal that is not 0 and differs: no question.
+    boxes->clear();
+    grid()->setCell(2, 3, QStringLiteral("0"));
+    QVERIFY(chooseFromMenu(QStringLiteral("Symmetrisch machen")));
+    QVERIFY(boxes->boxes.empty());
+    QCOMPARE(grid()->cell(2, 3), QStringLiteral("5"));
+}
+
+void TestGridEditing::transposeSwapsAndUndoes() {
+    FillDistinct(grid());
+    const Table before = TableOf(grid());
+    focusGrid(grid(), 2, 2);
+    QVERIFY(chooseFromMenu(QStringLiteral("Transponieren")));
+    const Table after = TableOf(grid());
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) QCOMPARE(after[std::size_t(r)][c], before[std::size_t(c)][r]);
+    // Straight to the grid: the window is not active again after a menu.
+    QTest::keySequence(grid(), QKeySequence::Undo);
+    QCOMPARE(TableOf(grid()), before);
+}
+
+void TestGridEditing::undoneImportTooLargeToKeepCannotBeRedone() {
+    // 2100 x 2100 weights of 1: 35 MB kept sparsely, more than the history holds.
+    constexpr int n = 2100;
+    QFile file(QStringLiteral("Data/dense.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text = "ID:MATX;\r\nLEN:" + QByteArray::number(n) + ";\r\n";
+    const QByteArray row = QByteArray("1;").repeated(n) + "\r\n";
+    for (int r = 0; r < n; ++r) text += row;
+    text += QByteArray("N\r\n").repeated(n);
+    QVERIFY(file.write(text) == text.size());
+    file.close();
+
+    focusGrid(grid(), 3, 2);
+    typeLine(QStringLiteral("42"));
+    Click(w->RBIm);
+    QVERIFY(TypeInto(w->EDatei, QStringLiteral("dense")));
+    Click(w->BImport);
+    QCOMPARE(NodeCount(), n);
+    focusGrid(grid(), 2, 2);
+    keys(QKeySequence::Undo);
+    QCOMPARE(NodeCount(), 5);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("42"));
+    QVERIFY(!grid()->undoStack().canRedo());
+    // The steps before stay.
+    keys(QKeySequence::Undo);
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("0"));
 }
 
 void TestGridEditing::tooLargeStepAsksFirst() {

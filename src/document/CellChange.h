@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/GridCells.h"
+#include "document/IntegerCells.h"
 
 // One change of a grid's value cells, as the undo history keeps it: the texts the
 // cells do not show at present. Swapping puts them back and keeps the texts they
@@ -36,6 +37,48 @@ public:
 
 private:
     CellBlock saved_;
+};
+
+// Rectangles changed together, which may overlap: an edit and its mirror image.
+// Every rectangle is saved from the same texts, so the overlaps agree.
+class BlocksChange : public CellChange {
+public:
+    explicit BlocksChange(std::vector<CellBlock> saved) : saved_(std::move(saved)) {}
+    void swap(GridCells& cells) override;
+    std::size_t bytes() const override;
+    QRect area() const override { return saved_.front().rect; }
+    QRect bounds() const override;
+
+private:
+    std::vector<CellBlock> saved_;
+};
+
+// Cells of the matrix grid kept sparsely: the lower triangle "Symmetrisch machen"
+// overwrote.
+class SparseChange : public CellChange {
+public:
+    SparseChange(SparseCells saved, QRect bounds) : saved_(std::move(saved)), bounds_(bounds) {}
+    void swap(GridCells& cells) override;
+    std::size_t bytes() const override { return saved_.bytes(); }
+    QRect area() const override { return {}; }
+    QRect bounds() const override { return bounds_; }
+
+private:
+    SparseCells saved_;
+    QRect bounds_;
+};
+
+// Rows and columns swapped: its own undo, holding nothing.
+class TransposeChange : public CellChange {
+public:
+    explicit TransposeChange(QRect bounds) : bounds_(bounds) {}
+    void swap(GridCells& cells) override { static_cast<IntegerCells&>(cells).transpose(); }
+    std::size_t bytes() const override { return sizeof(*this); }
+    QRect area() const override { return {}; }
+    QRect bounds() const override { return bounds_; }
+
+private:
+    QRect bounds_;
 };
 
 // Cells here and there: the repairs of the check on leaving.

@@ -111,6 +111,72 @@ void GridCells::resizeFixed(int cols, int rows) {
     rows_ = rows;
 }
 
+void GridCells::insertFixedLines(int at, int count, const std::vector<QString>& texts) {
+    const int cols = cols_ + count;
+    const int rows = rows_ + count;
+    const std::size_t perLine = std::size_t(fixedRows_ + fixedCols_);
+    const auto inserted = [&](int line, int part) {
+        return texts.empty() ? QString() : texts[std::size_t(line) * perLine + std::size_t(part)];
+    };
+    std::vector<QString> top(std::size_t(fixedRows_) * std::size_t(cols));
+    for (int r = 0; r < fixedRows_; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int value = c - fixedCols_;
+            QString& target = top[std::size_t(r) * std::size_t(cols) + std::size_t(c)];
+            if (value < at)
+                target = std::move(fixedText(c, r));
+            else if (value < at + count)
+                target = inserted(value - at, r);
+            else
+                target = std::move(fixedText(c - count, r));
+        }
+    }
+    std::vector<QString> left(std::size_t(rows - fixedRows_) * std::size_t(fixedCols_));
+    for (int value = 0; value < rows - fixedRows_; ++value) {
+        for (int c = 0; c < fixedCols_; ++c) {
+            QString& target = left[std::size_t(value) * std::size_t(fixedCols_) + std::size_t(c)];
+            if (value < at)
+                target = std::move(fixedText(c, value + fixedRows_));
+            else if (value < at + count)
+                target = inserted(value - at, fixedRows_ + c);
+            else
+                target = std::move(fixedText(c, value - count + fixedRows_));
+        }
+    }
+    top_ = std::move(top);
+    left_ = std::move(left);
+    cols_ = cols;
+    rows_ = rows;
+}
+
+std::vector<QString> GridCells::removeFixedLines(int at, int count) {
+    std::vector<QString> removed;
+    removed.reserve(std::size_t(count) * std::size_t(fixedRows_ + fixedCols_));
+    for (int line = at; line < at + count; ++line) {
+        for (int r = 0; r < fixedRows_; ++r)
+            removed.push_back(std::move(fixedText(line + fixedCols_, r)));
+        for (int c = 0; c < fixedCols_; ++c)
+            removed.push_back(std::move(fixedText(c, line + fixedRows_)));
+    }
+    const int cols = cols_ - count;
+    const int rows = rows_ - count;
+    std::vector<QString> top(std::size_t(fixedRows_) * std::size_t(cols));
+    for (int r = 0; r < fixedRows_; ++r)
+        for (int c = 0; c < cols; ++c)
+            top[std::size_t(r) * std::size_t(cols) + std::size_t(c)] =
+                std::move(fixedText(c - fixedCols_ < at ? c : c + count, r));
+    std::vector<QString> left(std::size_t(rows - fixedRows_) * std::size_t(fixedCols_));
+    for (int value = 0; value < rows - fixedRows_; ++value)
+        for (int c = 0; c < fixedCols_; ++c)
+            left[std::size_t(value) * std::size_t(fixedCols_) + std::size_t(c)] =
+                std::move(fixedText(c, (value < at ? value : value + count) + fixedRows_));
+    top_ = std::move(top);
+    left_ = std::move(left);
+    cols_ = cols;
+    rows_ = rows;
+    return removed;
+}
+
 void GridCells::addObserver(GridCellsObserver* observer) {
     observers_.push_back(observer);
 }

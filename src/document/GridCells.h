@@ -97,6 +97,15 @@ protected:
     void resizeFixed(int cols, int rows);
     void notifyResized();
 
+    // For a square grid: count value columns and the rows of the same index, from
+    // value line at on, come in or go, with their fixed texts; the other fixed texts
+    // move along. Inserted fixed texts come from texts (as removeFixedLines returns
+    // them) or are empty.
+    void insertFixedLines(int at, int count, const std::vector<QString>& texts = {});
+    // Returns the fixed texts of the lines: for each, its column's fixed rows, then
+    // its row's fixed columns.
+    std::vector<QString> removeFixedLines(int at, int count);
+
 private:
     QString& fixedText(int col, int row);
     const QString& fixedText(int col, int row) const;

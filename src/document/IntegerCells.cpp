@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
@@ -231,4 +232,311 @@ int IntegerCells::repairInvalid() {
         ++repaired;
     }
     return repaired;
+}
+
+std::size_t SparseCells::bytes() const {
+    std::size_t total = sizeof(*this) + values.capacity() * sizeof(Value) +
+                        texts.capacity() * sizeof(std::pair<uint32_t, QString>);
+    for (const auto& [index, text] : texts) total += std::size_t(text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+std::size_t RemovedLines::bytes() const {
+    std::size_t total = sizeof(*this) + (rows.capacity() + cols.capacity()) * sizeof(int32_t) +
+                        texts.capacity() * sizeof(texts.front()) +
+                        fixed.capacity() * sizeof(QString);
+    for (const auto& [index, text] : texts) total += std::size_t(text.capacity()) * sizeof(QChar);
+    for (const QString& text : fixed) total += std::size_t(text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+std::size_t RemovedLines::bytesFor(int size, int count) {
+    // The weights, and the four header texts of each line.
+    return sizeof(RemovedLines) +
+           std::size_t(count) * (2 * std::size_t(size) - std::size_t(count)) * sizeof(int32_t) +
+           std::size_t(count) * 4 * sizeof(QString);
+}
+
+template <typename Map>
+void IntegerCells::moveOddTexts(Map to) {
+    if (odd_.empty()) return;
+    std::unordered_map<std::size_t, OddText> moved;
+    moved.reserve(odd_.size());
+    for (auto& [index, odd] : odd_)
+        if (const std::optional<std::size_t> target = to(index)) moved[*target] = std::move(odd);
+    odd_ = std::move(moved);
+}
+
+void IntegerCells::insertLines(int at, int count, const std::vector<QString>& fixedTexts) {
+    const std::size_t n = std::size_t(valueCols());
+    const std::size_t m = n + std::size_t(count);
+    const std::size_t first = std::size_t(at);
+    const std::size_t added = std::size_t(count);
+    if (!values_.resize(m * m))
+        throw EOutOfMemory("Nicht genügend Arbeitsspeicher für ein Raster mit " + IntToStr(int(m)) +
+                           " x " + IntToStr(int(m)) + " Zellen");
+    // From the last row up, each row's part after the new columns first: every
+    // cell moves to a place at or after its own, so none is overwritten before it
+    // has moved.
+    int32_t* cells = values_.data();
+    for (std::size_t r = n; r-- > 0;) {
+        int32_t* to = cells + (r < first ? r : r + added) * m;
+        const int32_t* from = cells + r * n;
+        std::memmove(to + first + added, from + first, (n - first) * sizeof(int32_t));
+        std::memmove(to, from, first * sizeof(int32_t));
+        std::memset(to + first, 0, added * sizeof(int32_t));
+    }
+    std::memset(cells + first * m, 0, added * m * sizeof(int32_t));
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        const std::size_t c = index % n, r = index / n;
+        return (r < first ? r : r + added) * m + (c < first ? c : c + added);
+    });
+    insertFixedLines(at, count, fixedTexts);
+}
+
+RemovedLines IntegerCells::removeLines(int at, int count) {
+    const std::size_t n = std::size_t(valueCols());
+    const std::size_t first = std::size_t(at);
+    const std::size_t gone = std::size_t(count);
+    const std::size_t m = n - gone;
+    const auto removed = [&](std::size_t line) { return line >= first && line < first + gone; };
+    RemovedLines lines{at, count, int(n), {}, {}, {}, {}};
+    const int32_t* cells = values_.data();
+    lines.rows.assign(cells + first * n, cells + (first + gone) * n);
+    lines.cols.reserve(m * gone);
+    for (std::size_t r = 0; r < n; ++r)
+        if (!removed(r))
+            lines.cols.insert(lines.cols.end(), cells + r * n + first,
+                              cells + r * n + first + gone);
+    for (const auto& [index, odd] : odd_)
+        if (removed(index % n) || removed(index / n)) lines.texts.emplace_back(index, odd.text);
+    std::sort(lines.texts.begin(), lines.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // From the first row down, each row's part before the removed columns first:
+    // every cell moves to a place at or before its own.
+    int32_t* target = values_.data();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (removed(r)) continue;
+        int32_t* to = target + (r < first ? r : r - gone) * m;
+        const int32_t* from = target + r * n;
+        std::memmove(to, from, first * sizeof(int32_t));
+        std::memmove(to + first, from + first + gone, (n - first - gone) * sizeof(int32_t));
+    }
+    values_.resize(m * m);
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        const std::size_t c = index % n, r = index / n;
+        if (removed(c) || removed(r)) return std::nullopt;
+        return (r < first ? r : r - gone) * m + (c < first ? c : c - gone);
+    });
+    lines.fixed = removeFixedLines(at, count);
+    return lines;
+}
+
+void IntegerCells::restoreLines(const RemovedLines& removed) {
+    insertLines(removed.at, removed.count, removed.fixed);
+    const std::size_t n = std::size_t(removed.size);
+    const std::size_t first = std::size_t(removed.at);
+    const std::size_t count = std::size_t(removed.count);
+    int32_t* cells = values();
+    std::memcpy(cells + first * n, removed.rows.data(), removed.rows.size() * sizeof(int32_t));
+    const int32_t* col = removed.cols.data();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r >= first && r < first + count) continue;
+        std::memcpy(cells + r * n + first, col, count * sizeof(int32_t));
+        col += count;
+    }
+    for (const auto& [index, text] : removed.texts)
+        setValueText(int(index % n), int(index / n), text);
+}
+
+namespace {
+
+constexpr std::size_t kTile = 64;
+
+// How many threads share the work on an n x n area: one for a small one.
+unsigned threadsFor(std::size_t n) {
+    if (n < 1024) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Calls pair(thread, lower, upper) for the index of every cell below the diagonal
+// of an n x n area and that of its mirror above it, tile by tile so that both stay
+// in the cache. The tile rows are dealt out to threads in turn (later ones are
+// longer); no two threads touch the same cell.
+template <typename Pair>
+void forEachMirrorPair(std::size_t n, unsigned threads, Pair pair) {
+    const auto band = [&](unsigned thread) {
+        for (std::size_t rowTile = thread * kTile; rowTile < n; rowTile += threads * kTile) {
+            const std::size_t rowEnd = std::min(rowTile + kTile, n);
+            for (std::size_t colTile = 0; colTile <= rowTile; colTile += kTile) {
+                const std::size_t colEnd = std::min(colTile + kTile, n);
+                for (std::size_t r = rowTile; r < rowEnd; ++r)
+                    for (std::size_t c = colTile; c < std::min(colEnd, r); ++c)
+                        pair(thread, r * n + c, c * n + r);
+            }
+        }
+    };
+    if (threads == 1) return band(0);
+    std::vector<std::thread> workers;
+    for (unsigned thread = 0; thread < threads; ++thread) workers.emplace_back(band, thread);
+    for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
+void IntegerCells::transpose() {
+    const std::size_t n = std::size_t(valueCols());
+    int32_t* cells = values_.data();
+    forEachMirrorPair(n, threadsFor(n), [cells](unsigned, std::size_t lower, std::size_t upper) {
+        std::swap(cells[lower], cells[upper]);
+    });
+    moveOddTexts([n](std::size_t index) -> std::optional<std::size_t> {
+        return (index % n) * n + index / n;
+    });
+}
+
+IntegerCells::LowerDifference IntegerCells::lowerDifference() const {
+    const std::size_t n = std::size_t(valueCols());
+    const int32_t* cells = values_.data();
+    const unsigned threads = threadsFor(n);
+    std::vector<LowerDifference> counts(threads);
+    forEachMirrorPair(n, threads, [&](unsigned thread, std::size_t lower, std::size_t upper) {
+        const bool differs = cells[lower] != cells[upper];
+        counts[thread].cells += differs;
+        counts[thread].nonZero += differs && cells[lower] != 0;
+    });
+    LowerDifference difference;
+    for (const LowerDifference& count : counts) {
+        difference.cells += count.cells;
+        difference.nonZero += count.nonZero;
+    }
+    // Cells of equal weight whose texts differ: "7" and "07".
+    std::vector<std::size_t> lowers;
+    for (const auto& [index, odd] : odd_) {
+        const std::size_t c = index % n, r = index / n;
+        if (r == c) continue;
+        const std::size_t lower = r > c ? index : c * n + r;
+        const std::size_t upper = r > c ? c * n + r : index;
+        if (cells[lower] != cells[upper] || (r < c && odd_.count(lower))) continue;
+        if (valueText(int(lower % n), int(lower / n)) == valueText(int(upper % n), int(upper / n)))
+            continue;
+        ++difference.cells;
+        difference.nonZero += cells[lower] != 0;
+    }
+    return difference;
+}
+
+SparseCells IntegerCells::differingLowerCells() const {
+    const std::size_t n = std::size_t(valueCols());
+    const int32_t* cells = values_.data();
+    const unsigned threads = threadsFor(n);
+    std::vector<std::vector<SparseCells::Value>> found(threads);
+    forEachMirrorPair(n, threads, [&](unsigned thread, std::size_t lower, std::size_t upper) {
+        if (cells[lower] != cells[upper]) found[thread].push_back({uint32_t(lower), cells[lower]});
+    });
+    SparseCells saved;
+    std::size_t count = 0;
+    for (const auto& part : found) count += part.size();
+    saved.values.reserve(count);
+    for (auto& part : found) {
+        saved.values.insert(saved.values.end(), part.begin(), part.end());
+        std::vector<SparseCells::Value>().swap(part);
+    }
+    for (const auto& [index, odd] : odd_) {
+        const std::size_t c = index % n, r = index / n;
+        if (r == c) continue;
+        const std::size_t lower = r > c ? index : c * n + r;
+        const std::size_t upper = r > c ? c * n + r : index;
+        if (r < c && odd_.count(lower)) continue;
+        const QString lowerText = valueText(int(lower % n), int(lower / n));
+        if (cells[lower] == cells[upper] && lowerText == valueText(int(upper % n), int(upper / n)))
+            continue;
+        if (cells[lower] == cells[upper]) saved.values.push_back({uint32_t(lower), cells[lower]});
+        if (odd_.count(lower)) saved.texts.emplace_back(uint32_t(lower), lowerText);
+    }
+    const auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
+    std::sort(saved.values.begin(), saved.values.end(), byIndex);
+    std::sort(saved.texts.begin(), saved.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return saved;
+}
+
+void IntegerCells::symmetrize() {
+    const std::size_t n = std::size_t(valueCols());
+    int32_t* cells = values_.data();
+    forEachMirrorPair(n, threadsFor(n), [cells](unsigned, std::size_t lower, std::size_t upper) {
+        cells[lower] = cells[upper];
+    });
+    if (odd_.empty()) return;
+    std::unordered_map<std::size_t, OddText> kept;
+    for (const auto& [index, odd] : odd_) {
+        const std::size_t c = index % n, r = index / n;
+        if (r > c) continue;
+        kept[index] = odd;
+        if (r < c) kept[c * n + r] = odd;
+    }
+    odd_ = std::move(kept);
+}
+
+std::size_t IntegerCells::nonZeroCount() const {
+    if (knownZero_) return 0;
+    const int32_t* cells = values_.data();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) count += cells[i] != 0;
+    return count;
+}
+
+std::size_t IntegerCells::oddTextBytes() const {
+    std::size_t total = 0;
+    for (const auto& [index, odd] : odd_)
+        total +=
+            sizeof(std::pair<uint32_t, QString>) + std::size_t(odd.text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+SparseCells IntegerCells::nonZeroCells() const {
+    SparseCells saved;
+    if (!knownZero_) {
+        saved.values.reserve(nonZeroCount());
+        const int32_t* begin = values_.data();
+        const int32_t* end = begin + values_.size();
+        for (const int32_t* at = firstNonZero(begin, end); at != end;
+             at = firstNonZero(at + 1, end))
+            saved.values.push_back({uint32_t(at - begin), *at});
+    }
+    saved.texts.reserve(odd_.size());
+    for (const auto& [index, odd] : odd_) saved.texts.emplace_back(uint32_t(index), odd.text);
+    std::sort(saved.texts.begin(), saved.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return saved;
+}
+
+SparseCells IntegerCells::swapCells(const SparseCells& saved) {
+    std::vector<uint32_t> indexes;
+    indexes.reserve(saved.values.size() + saved.texts.size());
+    for (const SparseCells::Value& value : saved.values) indexes.push_back(value.index);
+    for (const auto& [index, text] : saved.texts) indexes.push_back(index);
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    SparseCells present;
+    present.values.reserve(indexes.size());
+    for (const uint32_t index : indexes) {
+        present.values.push_back({index, values_.data()[index]});
+        if (const auto it = odd_.find(index); it != odd_.end())
+            present.texts.emplace_back(index, it->second.text);
+    }
+    restoreCells(saved);
+    return present;
+}
+
+void IntegerCells::restoreCells(const SparseCells& saved) {
+    int32_t* cells = values();
+    for (const SparseCells::Value& value : saved.values) {
+        cells[value.index] = value.value;
+        if (!odd_.empty()) odd_.erase(value.index);
+    }
+    const std::size_t n = std::size_t(valueCols());
+    for (const auto& [index, text] : saved.texts)
+        setValueText(int(index % n), int(index / n), text);
 }

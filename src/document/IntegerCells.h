@@ -6,10 +6,42 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/GridCells.h"
 #include "document/ZeroedBuffer.h"
+
+// Value cells by their index into a value area (row after row), kept sparsely: a
+// value for each, and the texts that are not the plain decimal of their value.
+struct SparseCells {
+    struct Value {
+        uint32_t index;
+        int32_t value;
+    };
+    std::vector<Value> values;                        // ascending
+    std::vector<std::pair<uint32_t, QString>> texts;  // ascending
+
+    std::size_t bytes() const;
+    static std::size_t bytesFor(std::size_t valueCount) {
+        return sizeof(SparseCells) + valueCount * sizeof(Value);
+    }
+};
+
+// The lines (a row and the column of the same index) a square value area gave up.
+struct RemovedLines {
+    int at = 0;
+    int count = 0;
+    int size = 0;               // the area's size before
+    std::vector<int32_t> rows;  // the removed rows whole, one after the other
+    std::vector<int32_t> cols;  // of each remaining row, the removed columns
+    std::vector<std::pair<std::size_t, QString>> texts;  // by index in the area before
+    std::vector<QString> fixed;  // as GridCells::removeFixedLines gives them
+
+    std::size_t bytes() const;
+    // What removing count lines of a size x size area keeps at least.
+    static std::size_t bytesFor(int size, int count);
+};
 
 // Value cells of the matrix grid. A cell's text is nearly always the plain decimal
 // of a 32-bit value, so the values are stored densely (row after row, like
@@ -62,6 +94,42 @@ public:
     // outside the value area the search starts at the first cell.
     std::optional<QPoint> nextWeight(QPoint after) const;
 
+    using GridCells::notifyResized;
+
+    // Square value areas only. count lines (rows and the columns of the same index)
+    // come in before value line at, all their cells 0 and their fixed texts empty;
+    // the other cells keep their texts. The storage grows in place, so the cells are
+    // held once; throws EOutOfMemory with nothing changed. No notice.
+    void insertLines(int at, int count, const std::vector<QString>& fixedTexts = {});
+    RemovedLines removeLines(int at, int count);
+    // Puts removed lines back where they were.
+    void restoreLines(const RemovedLines& removed);
+    // Value (c, r) and value (r, c) swap, texts with them. No notice.
+    void transpose();
+
+    // The cells below the diagonal (row > column) whose text differs from that of
+    // their mirror above it, and of those, how many weigh other than 0.
+    struct LowerDifference {
+        std::size_t cells = 0;
+        std::size_t nonZero = 0;
+    };
+    LowerDifference lowerDifference() const;
+    // Those cells as they are, as symmetrize() overwrites them.
+    SparseCells differingLowerCells() const;
+    // Every cell below the diagonal takes the text of its mirror above it. No notice.
+    void symmetrize();
+
+    // Every value that is not 0, with every odd text; and how many values are not 0.
+    SparseCells nonZeroCells() const;
+    std::size_t nonZeroCount() const;
+    // What the odd texts take in a SparseCells.
+    std::size_t oddTextBytes() const;
+    // The present texts of the cells that saved names, and saved's texts written
+    // into them. No notice.
+    SparseCells swapCells(const SparseCells& saved);
+    // Writes saved's cells. No notice.
+    void restoreCells(const SparseCells& saved);
+
     QString clearedText() const override { return QStringLiteral("0"); }
     CellBlock saveBlock(const QRect& rect) const override;
     void restoreBlock(const CellBlock& block) override;
@@ -85,6 +153,9 @@ private:
     std::vector<std::size_t> oddTextsIn(const QRect& rect) const;
     void forRows(const QRect& rect, const std::function<void(int first, int end)>& rowPart) const;
     void forgetOddTexts(const QRect& rect);
+    // The odd texts moved to the indexes to() gives (or dropped when it gives none).
+    template <typename Map>
+    void moveOddTexts(Map to);
 
     struct OddText {
         QString text;

@@ -60,6 +60,14 @@ GridBinding::~GridBinding() {
     namesGrid = previousNamesGrid_;
 }
 
+IntegerCells& BoundMatrixGrid() {
+    return grid();
+}
+
+TextCells* BoundNamesGrid() {
+    return namesGrid;
+}
+
 void MatrixInitialisieren(int n) {
     if (n < kMinNodes || n > kMaxNodes) throw std::out_of_range("node count outside 1 to 9999");
     // Everything that can fail comes first, so a failure changes nothing.

@@ -28,6 +28,11 @@ private:
     TextCells* previousNamesGrid_;
 };
 
+// The grids bound now: the matrix grid (throws std::logic_error when none is), and
+// the names list, if any.
+IntegerCells& BoundMatrixGrid();
+TextCells* BoundNamesGrid();
+
 // Resets the document to n nodes (1 to 9999) with default names, sizes the matrix
 // grid to n + 2 columns and rows with number and name headers, and lays out the
 // names list. Either everything happens or, when memory for n nodes cannot be

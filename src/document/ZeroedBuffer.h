@@ -29,6 +29,27 @@ public:
         return *this;
     }
 
+    // Keeps the first min(count, size()) cells; cells beyond them are undefined, not
+    // zero. A large block grows or shrinks by remapping its pages, without a copy.
+    // Returns false, with the buffer unchanged, when the memory cannot be had.
+    bool resize(std::size_t count) {
+        if (count == 0) {
+            *this = ZeroedBuffer();
+            return true;
+        }
+        void* moved = std::realloc(cells_.get(), count * sizeof(int32_t));
+        if (!moved) {
+            // A block that cannot shrink in place still holds the smaller one.
+            if (count > count_) return false;
+            count_ = count;
+            return true;
+        }
+        (void)cells_.release();
+        cells_.reset(static_cast<int32_t*>(moved));
+        count_ = count;
+        return true;
+    }
+
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
     int32_t* data() { return cells_.get(); }

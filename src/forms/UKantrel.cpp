@@ -5,14 +5,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
 
 #include "document/GraphDocument.h"
+#include "document/GraphSnapshot.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/UNamenFrame.h"
@@ -20,6 +23,7 @@
 #include "forms/USchutzForm.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
+#include "toolkit/GridHistory.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/PasswordDigest.h"
@@ -153,6 +157,30 @@ void TKantrel::connectHandlers() {
     SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
                          QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
 
+    const auto plus = [](Qt::KeyboardModifiers modifiers) {
+        return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Plus);
+    };
+    const auto minus = [](Qt::KeyboardModifiers modifiers) {
+        return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Minus);
+    };
+    // "+" may take Shift, and both may come from the keypad.
+    SGMatrix->addCommand({QStringLiteral("Knoten einfügen"),
+                          QStringLiteral("Strg++"),
+                          {plus({}), plus(Qt::ShiftModifier), plus(Qt::KeypadModifier)},
+                          [this] { insertNode(); }});
+    SGMatrix->addCommand({QStringLiteral("Knoten löschen"),
+                          QStringLiteral("Strg+-"),
+                          {minus({}), minus(Qt::KeypadModifier)},
+                          [this] { deleteNodes(); }});
+    SGMatrix->addCommand({QStringLiteral("Ungerichtet bearbeiten"),
+                          QStringLiteral("Strg+U"),
+                          {QKeyCombination(Qt::ControlModifier, Qt::Key_U)},
+                          [this] { toggleUndirected(); },
+                          [this] { return SGMatrix->isUndirected(); }});
+    SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
+    SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+
+    connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
     connect(NamenFrame1->SGNamen, &StringGrid::edited, this, changed);
@@ -209,6 +237,7 @@ void TKantrel::FormCreate() {
     MatrixInitialisieren(5);
     MatrixNullen();
     unexportedChanges_ = false;
+    shownNodeCount_ = NodeCount();
 }
 
 void TKantrel::SGMatrixExit() {
@@ -222,9 +251,35 @@ void TKantrel::SGMatrixExit() {
 }
 
 void TKantrel::BAkzeptierenClick() {
-    MatrixInitialisieren(SEKnoten->value());
-    MatrixNullen();
+    const int n = SEKnoten->value();
+    replaceDocument([n] {
+        MatrixInitialisieren(n);
+        MatrixNullen();
+    });
+}
+
+bool TKantrel::replaceDocument(const std::function<void()>& install) {
+    const std::size_t bytes = GraphSnapshotBytes();
+    const qlonglong cells = qlonglong(NodeCount()) * NodeCount();
+    const bool made = SGMatrix->changeCellsIfFits(
+        QStringLiteral("Neuer Graph"), bytes, cells, unexportedChanges_, matrixCells().valueArea(),
+        [this]() -> std::unique_ptr<CellChange> {
+            return std::make_unique<GraphChange>(TakeGraphSnapshot(), SGMatrix->history().budget());
+        },
+        [&] {
+            install();
+            // The node count field keeps what it shows.
+            shownNodeCount_ = NodeCount();
+        });
+    if (!made) return false;
     unexportedChanges_ = false;
+    return true;
+}
+
+void TKantrel::showNodeCount() {
+    if (NodeCount() == shownNodeCount_) return;
+    shownNodeCount_ = NodeCount();
+    SEKnoten->setValue(shownNodeCount_);
 }
 
 void TKantrel::RBExClick() {
@@ -273,8 +328,9 @@ void TKantrel::BImportClick() {
         ShowMessage(IncompatibleLengthMessage());
         return;
     }
-    InstallDocument(std::move(file.weights), std::move(file.names));
-    unexportedChanges_ = false;
+    const bool replaced =
+        replaceDocument([&] { InstallDocument(std::move(file.weights), std::move(file.names)); });
+    if (!replaced) return;
     SEKnoten->setValue(file.n);
     ShowMessage(ImportMessage(file.format, file.n));
 }
@@ -354,6 +410,84 @@ void TKantrel::goToNextWeight() {
         return;
     }
     SGMatrix->goToCell(next->x(), next->y());
+}
+
+void TKantrel::insertNode() {
+    if (NodeCount() >= kMaxNodes) {
+        ShowMessage(QStringLiteral("Die Matrix hat schon die größte Anzahl von %1 Knoten; es "
+                                   "kann kein Knoten hinzukommen.")
+                        .arg(kMaxNodes));
+        return;
+    }
+    const QPoint current = SGMatrix->currentCell();
+    const int at = current.y() >= 2 ? current.y() - 2 : 0;
+    SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
+                          [at] { InsertNodes(at, 1); });
+    SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
+}
+
+void TKantrel::deleteNodes() {
+    const QRect selected = SGMatrix->selectedArea();
+    if (selected.isEmpty()) return;
+    const int n = NodeCount();
+    // Whole columns selected (through their headers) stand for their nodes too.
+    const bool columns = selected.height() == n && selected.width() < n;
+    const int at = (columns ? selected.left() : selected.top()) - 2;
+    const int count = columns ? selected.width() : selected.height();
+    if (count >= n) {
+        ShowMessage(QStringLiteral("Die Matrix braucht mindestens %1 Knoten; es können nicht "
+                                   "alle Knoten gelöscht werden.")
+                        .arg(kMinNodes));
+        return;
+    }
+    NodeChange* step = nullptr;
+    const bool made = SGMatrix->changeCellsIfFits(
+        QStringLiteral("Knoten löschen"), RemovedNodes::bytesFor(n, count),
+        qlonglong(count) * (2 * qlonglong(n) - count), true, matrixCells().valueArea(),
+        [&]() -> std::unique_ptr<CellChange> {
+            auto removal = NodeChange::removal(at, count);
+            step = removal.get();
+            return removal;
+        },
+        [&] {
+            if (step)
+                step->swap(matrixCells());
+            else
+                RemoveNodes(at, count);
+        });
+    if (made) {
+        const int node = std::min(at, NodeCount() - 1) + 2;
+        SGMatrix->goToCell(std::max(SGMatrix->currentCell().x(), 2), node);
+    }
+}
+
+void TKantrel::toggleUndirected() {
+    SGMatrix->setUndirected(!SGMatrix->isUndirected());
+}
+
+void TKantrel::symmetrize() {
+    IntegerCells& cells = matrixCells();
+    const IntegerCells::LowerDifference difference = cells.lowerDifference();
+    if (difference.cells == 0) return;
+    if (difference.nonZero > 0 &&
+        !AskQuestion(QStringLiteral("Einträge ungleich 0 unterhalb der Diagonale werden "
+                                    "überschrieben (%1). Trotzdem ausführen?")
+                         .arg(QLocale(QLocale::German).toString(qulonglong(difference.nonZero)))))
+        return;
+    SGMatrix->changeCellsIfFits(
+        QStringLiteral("Symmetrisch machen"), SparseCells::bytesFor(difference.cells),
+        qlonglong(difference.cells), true, cells.valueArea(),
+        [&] {
+            return std::make_unique<SparseChange>(cells.differingLowerCells(), cells.valueArea());
+        },
+        [&] { cells.symmetrize(); });
+}
+
+void TKantrel::transpose() {
+    IntegerCells& cells = matrixCells();
+    SGMatrix->changeCells(QStringLiteral("Transponieren"),
+                          std::make_unique<TransposeChange>(cells.valueArea()),
+                          [&] { cells.transpose(); });
 }
 
 void TKantrel::setControlsLocked(bool locked) {

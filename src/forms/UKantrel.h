@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "document/MatrixProcedures.h"
@@ -94,6 +95,21 @@ private:
     // on to the next weight that is not 0.
     void goToNode();
     void goToNextWeight();
+    // The grid's commands that change the graph's shape: a node before the current
+    // cell's row, the selected rows' nodes removed, undirected editing on and off,
+    // the lower triangle from the upper one, rows and columns swapped.
+    void insertNode();
+    void deleteNodes();
+    void toggleUndirected();
+    void symmetrize();
+    void transpose();
+    // Replaces the whole document through install() (a reset, an import) as one
+    // step of the grid's history that gives the graph before back, when that fits
+    // the history; else asks first when changes were not exported. Returns whether
+    // the document was replaced.
+    bool replaceDocument(const std::function<void()>& install);
+    // The node count field follows the graph's node count after a change of it.
+    void showNodeCount();
 
     void createControls();
     void connectHandlers();
@@ -106,4 +122,5 @@ private:
     std::optional<GridBinding> gridBinding_;
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
+    int shownNodeCount_ = 0;
 };

@@ -80,6 +80,29 @@ void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before
     stack_.push(step.release());
 }
 
+void GridHistory::undo() {
+    stack_.undo();
+    if (stack_.canRedo() && !fits(stepAt(stack_, stack_.index()).bytes()))
+        keepBefore(stack_.index());
+}
+
+void GridHistory::redo() {
+    stack_.redo();
+    // Nothing before a step that cannot be undone could be undone after it.
+    if (stack_.index() > 0 && !fits(stepAt(stack_, stack_.index() - 1).bytes())) clear();
+}
+
+void GridHistory::keepBefore(int index) {
+    std::vector<std::pair<QString, std::unique_ptr<CellChange>>> kept;
+    for (int i = 0; i < index; ++i)
+        kept.emplace_back(stack_.text(i), stepAt(stack_, i).takeChange());
+    stack_.clear();
+    for (auto& [keptText, change] : kept) {
+        auto* step = new CellStep(*this, keptText, std::move(change));
+        stack_.push(step);
+    }
+}
+
 void GridHistory::apply(CellChange& change) {
     change.swap(cells_);
     if (onApplied) onApplied(change);

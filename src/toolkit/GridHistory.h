@@ -29,6 +29,11 @@ public:
 
     // Records a change the cells already show; before holds what they showed.
     void record(const QString& text, std::unique_ptr<CellChange> before);
+    // Undoes or redoes a step. A step whose other side was too large to keep is
+    // left out of the history then: it cannot be taken back again.
+    void undo();
+    void redo();
+
     // Forgets every step: after a change that cannot be undone, the steps before it
     // could not be either.
     void clear() { stack_.clear(); }
@@ -39,6 +44,8 @@ public:
 private:
     friend class CellStep;
     void apply(CellChange& change);
+    // Keeps the steps before index only.
+    void keepBefore(int index);
 
     GridCells& cells_;
     std::size_t budget_;

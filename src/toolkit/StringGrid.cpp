@@ -12,6 +12,7 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "document/Mirror.h"
 #include "document/PasteArea.h"
 #include "document/TabularText.h"
 #include "toolkit/Command.h"
@@ -167,13 +168,15 @@ void StringGrid::copy() {
 void StringGrid::cut() {
     const QRect area = selectedArea();
     if (!copyToClipboard()) return;
-    changeArea(QStringLiteral("Ausschneiden"), area,
-               [&] { cells_->fill(area, cells_->clearedText()); });
+    changeArea(
+        QStringLiteral("Ausschneiden"), area, [&] { cells_->fill(area, cells_->clearedText()); },
+        true);
 }
 
 void StringGrid::clearSelected() {
     const QRect area = selectedArea();
-    changeArea(QStringLiteral("Löschen"), area, [&] { cells_->fill(area, cells_->clearedText()); });
+    changeArea(
+        QStringLiteral("Löschen"), area, [&] { cells_->fill(area, cells_->clearedText()); }, true);
 }
 
 void StringGrid::paste() {
@@ -182,17 +185,29 @@ void StringGrid::paste() {
     const PasteTarget target =
         PasteArea(selectedArea(), QSize(table.colCount(), table.rowCount()), cells_->valueArea());
     if (target.area.isEmpty()) return;
-    const bool made = changeArea(QStringLiteral("Einfügen"), target.area,
-                                 [&] { PasteFields(*cells_, table, target); });
+    const bool made = changeArea(
+        QStringLiteral("Einfügen"), target.area, [&] { PasteFields(*cells_, table, target); },
+        target.fill);
     if (made) selectArea(target.area);
 }
 
 void StringGrid::undo() {
-    history_->stack().undo();
+    // A step may resize the cells; that is no bulk change of its own.
+    changing_ = true;
+    const auto done = qScopeGuard([this] { changing_ = false; });
+    history_->undo();
 }
 
 void StringGrid::redo() {
-    history_->stack().redo();
+    changing_ = true;
+    const auto done = qScopeGuard([this] { changing_ = false; });
+    history_->redo();
+}
+
+void StringGrid::setUndirected(bool on) {
+    if (undirected_ == on) return;
+    undirected_ = on;
+    emit undirectedChanged(on);
 }
 
 QUndoStack& StringGrid::undoStack() {
@@ -206,17 +221,46 @@ void StringGrid::editCell(int col, int row, const QString& text) {
 }
 
 bool StringGrid::changeArea(const QString& text, const QRect& area,
-                            const std::function<void()>& change) {
+                            const std::function<void()>& change, bool uniform) {
     if (area.isEmpty()) return false;
-    if (history_->fits(BlockChange::bytesFor(area))) {
-        changeCells(text, std::make_unique<BlockChange>(cells_->saveBlock(area)), change);
+    const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
+    const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
+    std::size_t bytes = BlockChange::bytesFor(area);
+    qlonglong count = qlonglong(area.width()) * area.height();
+    if (mirrored) {
+        bytes += BlockChange::bytesFor(mirror);
+        count *= 2;
+    }
+    return changeCellsIfFits(
+        text, bytes, count, true, mirrored ? area | mirror : area,
+        [&]() -> std::unique_ptr<CellChange> {
+            if (!mirrored) return std::make_unique<BlockChange>(cells_->saveBlock(area));
+            std::vector<CellBlock> saved;
+            saved.push_back(cells_->saveBlock(area));
+            saved.push_back(cells_->saveBlock(mirror));
+            return std::make_unique<BlocksChange>(std::move(saved));
+        },
+        [&] {
+            change();
+            if (!mirror.isEmpty()) WriteMirror(*cells_, area, uniform);
+        });
+}
+
+bool StringGrid::askUndoable(qlonglong cellCount) {
+    return AskQuestion(QStringLiteral("Diese Änderung betrifft %1 Zellen und kann nicht rückgängig "
+                                      "gemacht werden. Trotzdem ausführen?")
+                           .arg(QLocale(QLocale::German).toString(cellCount)));
+}
+
+bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlonglong cellCount,
+                                   bool ask, const QRect& area,
+                                   const std::function<std::unique_ptr<CellChange>()>& before,
+                                   const std::function<void()>& change) {
+    if (history_->fits(bytes)) {
+        changeCells(text, before(), change);
         return true;
     }
-    const qlonglong count = qlonglong(area.width()) * area.height();
-    if (!AskQuestion(QStringLiteral("Diese Änderung betrifft %1 Zellen und kann nicht rückgängig "
-                                    "gemacht werden. Trotzdem ausführen?")
-                         .arg(QLocale(QLocale::German).toString(count))))
-        return false;
+    if (ask && !askUndoable(cellCount)) return false;
     // Nothing before this step could be undone after it.
     history_->clear();
     changing_ = true;
@@ -334,9 +378,16 @@ void StringGrid::createActions() {
 
 void StringGrid::addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
                             const std::function<void()>& run) {
-    auto* action = new QAction(caption + u'\t' + keyText, this);
-    connect(action, &QAction::triggered, this, [run] { RunCommand(run); });
-    windowCommands_.emplace_back(key, action);
+    addCommand({caption, keyText, {key[0]}, run});
+}
+
+void StringGrid::addCommand(const WindowCommand& command) {
+    auto* action = new QAction(
+        command.keyText.isEmpty() ? command.caption : command.caption + u'\t' + command.keyText,
+        this);
+    action->setCheckable(bool(command.checked));
+    connect(action, &QAction::triggered, this, [run = command.run] { RunCommand(run); });
+    windowCommands_.push_back({command.keys, action, command.checked});
 }
 
 void StringGrid::goToCell(int col, int row) {
@@ -366,14 +417,18 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
         if (commands[i].separatorAfter) menu.addSeparator();
     }
     if (!windowCommands_.empty()) menu.addSeparator();
-    for (const auto& [key, action] : windowCommands_) menu.addAction(action);
+    for (const WindowAction& command : windowCommands_) {
+        if (command.checked) command.action->setChecked(command.checked());
+        menu.addAction(command.action);
+    }
     menu.exec(event->globalPos());
 }
 
 bool StringGrid::editingShortcut(QKeyEvent* event) {
-    for (const auto& [key, action] : windowCommands_) {
-        if (QKeySequence(event->keyCombination()) != key) continue;
-        action->trigger();
+    for (const WindowAction& command : windowCommands_) {
+        const auto& keys = command.keys;
+        if (std::find(keys.begin(), keys.end(), event->keyCombination()) == keys.end()) continue;
+        command.action->trigger();
         return true;
     }
     for (const EditCommand& command : editCommands()) {

@@ -61,6 +61,23 @@ public:
     // while the grid has the focus.
     void addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
                     const std::function<void()>& run);
+    // The same with every key that runs it (none: the menu only), and, for a command
+    // that switches a state on and off, checked telling the state, which the menu
+    // shows.
+    struct WindowCommand {
+        QString caption;
+        QString keyText;
+        std::vector<QKeyCombination> keys;
+        std::function<void()> run;
+        std::function<bool()> checked = nullptr;
+    };
+    void addCommand(const WindowCommand& command);
+
+    // Undirected editing of a square grid: while it is on, every edit, paste, cut
+    // and delete writes the mirror image of its cells (column and row swapped) as
+    // well, in the same step.
+    bool isUndirected() const { return undirected_; }
+    void setUndirected(bool on);
 
     void copy();
     void cut();
@@ -75,6 +92,18 @@ public:
     void changeCells(const QString& text, std::unique_ptr<CellChange> before,
                      const std::function<void()>& change);
 
+    // Changes cells through change() as one step when a step of bytes fits the
+    // history, its change made by before() (only then). Otherwise the change cannot
+    // be undone: with ask, the user is asked first (see askUndoable); then the
+    // history is forgotten. area holds the cells changed. Returns whether the change
+    // was made.
+    bool changeCellsIfFits(const QString& text, std::size_t bytes, qlonglong cellCount, bool ask,
+                           const QRect& area,
+                           const std::function<std::unique_ptr<CellChange>()>& before,
+                           const std::function<void()>& change);
+    // Asks whether a change of cellCount cells that cannot be undone is to be made.
+    static bool askUndoable(qlonglong cellCount);
+
     QUndoStack& undoStack();
     GridHistory& history() { return *history_; }
 
@@ -87,6 +116,8 @@ signals:
     void exited();
     // The user changed cells through the grid's own editing, undo and redo included.
     void edited();
+    // Undirected editing went on or off.
+    void undirectedChanged(bool on);
 
 protected:
     void updateGeometries() override;
@@ -115,7 +146,9 @@ private:
     void editCell(int col, int row, const QString& text);
     // Changes the value cells of area as one step; asks first when the step is too
     // large to be undone. Returns whether it was made.
-    bool changeArea(const QString& text, const QRect& area, const std::function<void()>& change);
+    // With uniform, change() writes one text into every cell of area.
+    bool changeArea(const QString& text, const QRect& area, const std::function<void()>& change,
+                    bool uniform = false);
     // Repaints area after a change the grid made itself, keeping the history.
     void notifyOwnChange(const QRect& area);
 
@@ -126,7 +159,13 @@ private:
     // The menu's actions, one for each of editCommands().
     std::vector<QAction*> actions_;
     // The window's commands, after them.
-    std::vector<std::pair<QKeySequence, QAction*>> windowCommands_;
+    struct WindowAction {
+        std::vector<QKeyCombination> keys;
+        QAction* action;
+        std::function<bool()> checked;
+    };
+    std::vector<WindowAction> windowCommands_;
+    bool undirected_ = false;
     bool changing_ = false;  // the grid's own change is under way
     // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
     // cells, or both through the corner: copy() takes those fixed cells along.

@@ -1,0 +1,145 @@
+#include "document/NodeEditing.h"
+
+#include <stdexcept>
+
+#include "document/CodePage1252.h"
+#include "document/GraphDocument.h"
+#include "document/MatrixProcedures.h"
+
+namespace {
+
+void checkNodeCount(int n) {
+    if (n < kMinNodes || n > kMaxNodes) throw std::out_of_range("node count outside 1 to 9999");
+}
+
+// The number headers from node at on.
+void renumber(IntegerCells& cells, int at) {
+    for (int k = at; k < cells.valueCols(); ++k) {
+        const QString number = QString::number(k + 1);
+        cells.setTextQuietly(k + 2, 1, number);
+        cells.setTextQuietly(1, k + 2, number);
+    }
+}
+
+// The names list with count rows more (or fewer, when count < 0) from node at on;
+// the other rows keep their texts, edited or not.
+void resizeNamesList(int at, int count, const std::vector<QString>& inserted) {
+    TextCells* names = BoundNamesGrid();
+    if (!names) return;
+    const int before = names->rowCount() - 1;
+    const int after = before + count;
+    if (count > 0) {
+        names->resize(2, after + 1);
+        for (int k = after; k > at + count; --k)
+            names->setTextQuietly(1, k, names->text(1, k - count));
+        for (int i = 0; i < count; ++i)
+            names->setTextQuietly(1, at + 1 + i, inserted[std::size_t(i)]);
+    } else {
+        for (int k = at + 1; k <= after; ++k)
+            names->setTextQuietly(1, k, names->text(1, k - count));
+        names->resize(2, after + 1);
+    }
+    for (int k = 1; k <= after; ++k) names->setTextQuietly(0, k, QString::number(k));
+    names->notifyFixedChanged();
+    names->notifyValuesChanged();
+}
+
+}  // namespace
+
+std::size_t RemovedNodes::bytes() const {
+    std::size_t total =
+        sizeof(*this) - sizeof(lines) + lines.bytes() + names.capacity() * sizeof(std::string);
+    for (const std::string& name : names) total += name.capacity();
+    return total;
+}
+
+void InsertNodes(int at, int count) {
+    const int n = NodeCount();
+    checkNodeCount(n + count);
+    if (at < 0 || at > n) throw std::out_of_range("node outside the graph");
+    IntegerCells& cells = BoundMatrixGrid();
+    // Everything that can fail comes first. Fresh zero storage costs no memory
+    // until it is written.
+    WeightMatrix weights = WeightMatrix::zeroed(n + count);
+    std::vector<std::string> names;
+    std::vector<QString> shown;
+    for (int k = at + 1; k <= at + count; ++k) {
+        names.push_back(DefaultName(k));
+        shown.push_back(FromCodePage(names.back()));
+    }
+    std::vector<QString> fixed;
+    for (const QString& name : shown) fixed.insert(fixed.end(), {name, QString(), name, QString()});
+    cells.insertLines(at, count, fixed);
+
+    Matrix = std::move(weights);
+    Knotennamen.insert(Knotennamen.begin() + at, names.begin(), names.end());
+    renumber(cells, at);
+    cells.notifyResized();
+    resizeNamesList(at, count, shown);
+}
+
+RemovedNodes RemoveNodes(int at, int count) {
+    const int n = NodeCount();
+    checkNodeCount(n - count);
+    if (at < 0 || count < 0 || at + count > n) throw std::out_of_range("node outside the graph");
+    IntegerCells& cells = BoundMatrixGrid();
+    WeightMatrix weights = WeightMatrix::zeroed(n - count);
+    RemovedNodes removed{cells.removeLines(at, count),
+                         {Knotennamen.begin() + at, Knotennamen.begin() + at + count}};
+    Matrix = std::move(weights);
+    Knotennamen.erase(Knotennamen.begin() + at, Knotennamen.begin() + at + count);
+    renumber(cells, at);
+    cells.notifyResized();
+    resizeNamesList(at, -count, {});
+    return removed;
+}
+
+void RestoreNodes(const RemovedNodes& removed) {
+    const int at = removed.lines.at;
+    const int count = removed.lines.count;
+    checkNodeCount(NodeCount() + count);
+    IntegerCells& cells = BoundMatrixGrid();
+    WeightMatrix weights = WeightMatrix::zeroed(NodeCount() + count);
+    std::vector<QString> shown;
+    for (const std::string& name : removed.names) shown.push_back(FromCodePage(name));
+    cells.restoreLines(removed.lines);
+
+    Matrix = std::move(weights);
+    Knotennamen.insert(Knotennamen.begin() + at, removed.names.begin(), removed.names.end());
+    renumber(cells, at);
+    cells.notifyResized();
+    resizeNamesList(at, count, shown);
+}
+
+std::unique_ptr<NodeChange> NodeChange::inserted(int at, int count) {
+    return std::unique_ptr<NodeChange>(new NodeChange(at, count, NodeCount() + count));
+}
+
+std::unique_ptr<NodeChange> NodeChange::removal(int at, int count) {
+    return std::unique_ptr<NodeChange>(new NodeChange(at, count, NodeCount()));
+}
+
+void NodeChange::swap(GridCells&) {
+    if (NodeCount() != nodes_) return;
+    if (removed_) {
+        RestoreNodes(*removed_);
+        removed_.reset();
+        nodes_ += count_;
+    } else {
+        removed_ = RemoveNodes(at_, count_);
+        nodes_ -= count_;
+    }
+}
+
+std::size_t NodeChange::bytes() const {
+    return sizeof(*this) + (removed_ ? removed_->bytes() : 0);
+}
+
+QRect NodeChange::area() const {
+    const int node = std::min(at_, NodeCount() - 1) + 2;
+    return QRect(node, node, 1, 1);
+}
+
+QRect NodeChange::bounds() const {
+    return QRect(0, 0, kMaxNodes + 2, kMaxNodes + 2);
+}
