@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
@@ -357,7 +356,7 @@ constexpr std::size_t kTile = 64;
 // How many threads share the work on an n x n area: one for a small one.
 unsigned threadsFor(std::size_t n) {
     if (n < 1024) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return unsigned(std::clamp(WorkerPool::WorkerCount(), 1, 8));
 }
 
 // Calls pair(thread, lower, upper) for the index of every cell below the diagonal
@@ -378,9 +377,7 @@ void forEachMirrorPair(std::size_t n, unsigned threads, Pair pair) {
         }
     };
     if (threads == 1) return band(0);
-    std::vector<std::thread> workers;
-    for (unsigned thread = 0; thread < threads; ++thread) workers.emplace_back(band, thread);
-    for (std::thread& worker : workers) worker.join();
+    WorkerPool::ForEach(threads, [&](std::size_t thread) { band(unsigned(thread)); });
 }
 
 }  // namespace

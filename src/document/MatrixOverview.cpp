@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "document/IntegerCells.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -25,15 +25,13 @@ void MatrixOverview::rebuild(const IntegerCells& cells, int width, int height) {
     rows_ = (valueRows_ + cellsPerBlock_ - 1) / cellsPerBlock_;
     blocks_.assign(std::size_t(cols_) * std::size_t(rows_), Block{});
     // Block rows in bands, one thread each.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int threads = std::clamp(WorkerPool::WorkerCount(), 1, 8);
     const int band = (rows_ + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    for (int first = 0; first < rows_; first += band) {
+    WorkerPool::ForEach(std::size_t(threads), [&](std::size_t i) {
+        const int first = int(i) * band;
         const int end = std::min(rows_, first + band);
-        workers.emplace_back(
-            [this, &cells, first, end] { computeRows(cells, first, end, 0, cols_); });
-    }
-    for (std::thread& worker : workers) worker.join();
+        if (first < end) computeRows(cells, first, end, 0, cols_);
+    });
     computeLargest();
 }
 
