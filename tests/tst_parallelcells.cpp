@@ -1,4 +1,5 @@
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "document/GraphDocument.h"
@@ -14,6 +15,8 @@ class TestParallelCells : public QObject {
 private slots:
     void fillAndBlocks_data();
     void fillAndBlocks();
+    void fillBeyondTheCaches_data();
+    void fillBeyondTheCaches();
     void documentAndGrid_data();
     void documentAndGrid();
 };
@@ -88,6 +91,28 @@ void TestParallelCells::fillAndBlocks() {
     }
     QCOMPARE(cells.text(inside.x(), inside.y()), QStringLiteral(" 5"));
     if (hasOutside) QCOMPARE(cells.text(outside.x(), outside.y()), QStringLiteral("abc"));
+}
+
+void TestParallelCells::fillBeyondTheCaches_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1 worker, 0") << 1 << 0;
+    QTest::newRow("1 worker, -7") << 1 << -7;
+    QTest::newRow("4 workers, 123456789") << 4 << 123456789;
+    QTest::newRow("15 workers, -1") << 15 << -1;
+}
+
+// More than 32 MB, from a start that is no multiple of 16 bytes, to an odd end.
+void TestParallelCells::fillBeyondTheCaches() {
+    QFETCH(int, workers);
+    QFETCH(int, value);
+    WorkerPool::ScopedLimits limits(workers, 0);
+    constexpr std::size_t kCount = (std::size_t(40) << 20) / sizeof(int32_t) + 3;
+    std::vector<int32_t> cells(kCount + 2, 5);
+    WorkerPool::FillCells(cells.data() + 1, kCount, value);
+    QCOMPARE(cells.front(), 5);
+    QCOMPARE(cells.back(), 5);
+    QCOMPARE(std::size_t(std::count(cells.begin() + 1, cells.end() - 1, value)), kCount);
 }
 
 void TestParallelCells::documentAndGrid_data() {

@@ -2,9 +2,14 @@
 
 #include <sched.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -190,6 +195,33 @@ namespace {
 // Parts of at least 4 MB: below that a thread's wake-up costs more than it saves.
 constexpr std::size_t kCellGrain = (std::size_t(4) << 20) / sizeof(int32_t);
 
+// Beyond this a fill no longer fits the caches: its stores go straight to memory,
+// without reading each line into the cache first.
+constexpr std::size_t kStreamingCells = (std::size_t(32) << 20) / sizeof(int32_t);
+
+void fillRange(int32_t* to, std::size_t count, int32_t value, bool streaming) {
+    if (value == 0) {
+        std::memset(to, 0, count * sizeof(int32_t));
+        return;
+    }
+#if defined(__SSE2__)
+    if (streaming) {
+        for (; count > 0 && reinterpret_cast<std::uintptr_t>(to) % sizeof(__m128i) != 0; --count)
+            *to++ = value;
+        const __m128i four = _mm_set1_epi32(value);
+        __m128i* blocks = reinterpret_cast<__m128i*>(to);
+        const std::size_t blockCount = count / 4;
+        for (std::size_t i = 0; i < blockCount; ++i) _mm_stream_si128(blocks + i, four);
+        _mm_sfence();
+        to += blockCount * 4;
+        count -= blockCount * 4;
+    }
+#else
+    (void)streaming;
+#endif
+    std::fill(to, to + count, value);
+}
+
 }  // namespace
 
 void CopyCells(int32_t* to, const int32_t* from, std::size_t count) {
@@ -199,8 +231,10 @@ void CopyCells(int32_t* to, const int32_t* from, std::size_t count) {
 }
 
 void FillCells(int32_t* to, std::size_t count, int32_t value) {
-    ForRanges(count, kCellGrain,
-              [=](std::size_t begin, std::size_t end) { std::fill(to + begin, to + end, value); });
+    const bool streaming = count >= kStreamingCells;
+    ForRanges(count, kCellGrain, [=](std::size_t begin, std::size_t end) {
+        fillRange(to + begin, end - begin, value, streaming);
+    });
 }
 
 ScopedLimits::ScopedLimits(int workers, std::size_t chunkBytes)
