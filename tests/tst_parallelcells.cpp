@@ -5,6 +5,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/TabularText.h"
 #include "document/WorkerPool.h"
 
 // The whole-grid commands split over the worker pool touch exactly the cells a
@@ -17,6 +18,8 @@ private slots:
     void fillAndBlocks();
     void fillBeyondTheCaches_data();
     void fillBeyondTheCaches();
+    void rangeText_data();
+    void rangeText();
     void documentAndGrid_data();
     void documentAndGrid();
 };
@@ -113,6 +116,48 @@ void TestParallelCells::fillBeyondTheCaches() {
     QCOMPARE(cells.front(), 5);
     QCOMPARE(cells.back(), 5);
     QCOMPARE(std::size_t(std::count(cells.begin() + 1, cells.end() - 1, value)), kCount);
+}
+
+void TestParallelCells::rangeText_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QString>("oddText");  // typed into the area's first cell
+    QTest::newRow("1 worker, every cell") << 1 << QRect(2, 2, kN, kN) << QString();
+    QTest::newRow("15 workers, every cell") << 15 << QRect(2, 2, kN, kN) << QString();
+    QTest::newRow("4 workers, a block") << 4 << QRect(7, 100, 333, 777) << QString();
+    QTest::newRow("4 workers, one column") << 4 << QRect(9, 2, 1, kN) << QString();
+    QTest::newRow("4 workers, a block with a quoted text")
+        << 4 << QRect(7, 100, 333, 777) << QStringLiteral("a\tb");
+    QTest::newRow("4 workers, names and numbers along")
+        << 4 << QRect(0, 0, 50, kN + 2) << QString();
+}
+
+// The text cell by cell, as GridCells::text gives the cells, to the last byte;
+// and refused at one character less.
+void TestParallelCells::rangeText() {
+    QFETCH(int, workers);
+    QFETCH(QRect, area);
+    QFETCH(QString, oddText);
+    WorkerPool::ScopedLimits limits(workers, 0);
+    IntegerCells cells(2, 2);
+    cells.resizeWith(kN + 2, kN + 2, IntegerCells::allocate(kN, kN));
+    fillPattern(cells.values(), cells.valueCount());
+    for (int k = 0; k < kN + 2; ++k) {
+        cells.setTextQuietly(k, 0, QStringLiteral("N%1").arg(k));
+        cells.setTextQuietly(0, k, QStringLiteral("N%1").arg(k));
+    }
+    if (!oddText.isEmpty()) cells.setText(area.left(), area.top(), oddText);
+
+    QString expected;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        for (int col = area.left(); col <= area.right(); ++col) {
+            const QString text = cells.text(col, row);
+            expected += text.contains(u'\t') ? u'"' + text + u'"' : text;
+            expected += col == area.right() ? u'\n' : u'\t';
+        }
+    }
+    QCOMPARE(RangeText(cells, area, expected.size()), std::optional<QString>(expected));
+    QCOMPARE(RangeText(cells, area, expected.size() - 1), std::optional<QString>());
 }
 
 void TestParallelCells::documentAndGrid_data() {

@@ -1,6 +1,7 @@
 #include "document/IntegerCells.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "document/Errors.h"
@@ -205,6 +206,51 @@ void IntegerCells::fill(const QRect& rect, QStringView text) {
         });
     }
     forgetOddTexts(rect);
+}
+
+bool IntegerCells::fastRangeText(const QRect& rect, qsizetype maxLength,
+                                 std::optional<QString>& text) const {
+    // A text other than the plain decimal may need quotes; those take the long way.
+    if (!valueArea().contains(rect) || !oddTextsIn(rect).empty()) return false;
+    const std::size_t width = std::size_t(rect.width());
+    const std::size_t rows = std::size_t(rect.height());
+    const std::size_t parts =
+        std::clamp<std::size_t>(width * rows / (std::size_t(1) << 20), 1,
+                                std::min(rows, std::size_t(WorkerPool::WorkerCount()) * 2));
+    std::vector<QString> pieces(parts);
+    std::atomic<bool> tooLong{false};
+    const int col0 = rect.left() - fixedCols();
+    WorkerPool::ForEach(parts, [&](std::size_t p) {
+        // The cells of a line: eleven characters at most and a tab or line break.
+        std::vector<char16_t> line(width * 12);
+        QString& out = pieces[p];
+        for (std::size_t r = rows * p / parts; r < rows * (p + 1) / parts; ++r) {
+            if (tooLong.load(std::memory_order_relaxed)) return;
+            const int32_t* cells =
+                values_.data() + indexOf(col0, rect.top() + int(r) - fixedRows());
+            char16_t* o = line.data();
+            for (std::size_t c = 0; c < width; ++c) {
+                char digits[12];
+                const char* const end = IntToChars(cells[c], digits);
+                for (const char* d = digits; d != end; ++d) *o++ = char16_t(*d);
+                *o++ = u'\t';
+            }
+            o[-1] = u'\n';
+            out.append(QStringView(line.data(), qsizetype(o - line.data())));
+            if (out.size() > maxLength) tooLong = true;
+        }
+    });
+    qsizetype total = 0;
+    for (const QString& piece : pieces) total += piece.size();
+    if (tooLong || total > maxLength) {
+        text.reset();
+        return true;
+    }
+    QString all;
+    all.reserve(total);
+    for (const QString& piece : pieces) all += piece;
+    text = std::move(all);
+    return true;
 }
 
 std::optional<IntegerCells::InvalidCell> IntegerCells::firstInvalidColumnMajor() const {

@@ -131,6 +131,9 @@ public:
     void restoreCells(const SparseCells& saved);
 
     QString clearedText() const override { return QStringLiteral("0"); }
+    // Value cells that all hold plain decimals, rows in parts on the worker pool.
+    bool fastRangeText(const QRect& rect, qsizetype maxLength,
+                       std::optional<QString>& text) const override;
     CellBlock saveBlock(const QRect& rect) const override;
     void restoreBlock(const CellBlock& block) override;
     void fill(const QRect& rect, QStringView text) override;
