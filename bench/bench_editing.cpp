@@ -18,6 +18,7 @@
 #include "document/IntegerText.h"
 #include "document/MatrixOverview.h"
 #include "document/MatrixProcedures.h"
+#include "document/MatrixStatistics.h"
 #include "document/NodeSearch.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
@@ -225,6 +226,32 @@ void BM_OverviewAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewAfterOneEdit)->Unit(benchmark::kMicrosecond);
 
+// The counts of the graph's status line for that matrix: from scratch (every
+// cell, and every pair of cells across the diagonal), and after one cell's edit.
+void BM_CountsFromScratch(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    int32_t* values = w.cells().values();
+    for (std::size_t i = 0; i < w.cells().valueCount(); ++i)
+        values[i] = i % 97 == 0 ? int32_t(i % 1000) - 500 : 0;
+    MatrixStatistics statistics;
+    for (auto _ : state) statistics.rebuild(w.cells());
+    BENCH_REQUIRE(statistics.counts().nodes == kMaxNodes && !statistics.symmetric());
+}
+BENCHMARK(BM_CountsFromScratch)->Unit(benchmark::kMillisecond);
+
+void BM_CountsAfterOneEdit(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    MatrixStatistics statistics;
+    statistics.rebuild(w.cells());
+    int value = 0;
+    for (auto _ : state) {
+        w.cells().setText(5000, 3000, QString::number(-100000 - ++value));
+        statistics.update(w.cells(), QRect(5000, 3000, 1, 1));
+    }
+    BENCH_REQUIRE(statistics.counts().smallest == -100000 - value);
+}
+BENCHMARK(BM_CountsAfterOneEdit)->Unit(benchmark::kMicrosecond);
+
 // Ctrl+G by a name only the last node has, asked from the first: every name is
 // looked at.
 void BM_GoToNodeByName(benchmark::State& state) {
@@ -246,6 +273,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv,
                          {{"BM_Paste", "BM_BaselineReadFields"},
                           {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"},
-                          {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"}},
+                          {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"},
+                          {"BM_CountsFromScratch", "BM_BaselineReadAllValues"}},
                          [] { delete edited; });
 }

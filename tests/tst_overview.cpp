@@ -13,6 +13,10 @@ private slots:
     void pixelsOfSmallMatrices();
     void cornersOfTheLargestMatrixShow();
     void updateRecomputesOnlyItsBlocks();
+    void aRegionHasTheBlocksOfTheWhole();
+    void theLargestMagnitudeFollowsEdits_data();
+    void theLargestMagnitudeFollowsEdits();
+    void aScaleFromOutsideTheBlocks();
 };
 
 namespace {
@@ -113,6 +117,87 @@ void TestOverview::updateRecomputesOnlyItsBlocks() {
     QVERIFY(overview.block(0, 8).invalid);
     QCOMPARE(overview.block(9, 0).strongest, -8);
     QCOMPARE(overview.block(4, 4).nonZero, 0);
+}
+
+void TestOverview::aRegionHasTheBlocksOfTheWhole() {
+    IntegerCells cells(2, 2);
+    layOut(cells, 100);
+    for (const QPoint cell : {QPoint(15, 25), QPoint(41, 51), QPoint(30, 40), QPoint(5, 5)})
+        cells.setText(cell.x(), cell.y(), QStringLiteral("-6"));
+    cells.setText(33, 33, QStringLiteral("zz"));
+    MatrixOverview whole;
+    whole.rebuild(cells, 10, 10);  // 10 x 10 cells a block
+    // Value cells 10 to 39 across and 20 to 49 down.
+    MatrixOverview part;
+    part.rebuild(cells, QRect(12, 22, 30, 30), 10);
+    QCOMPARE(part.region(), QRect(12, 22, 30, 30));
+    QCOMPARE(part.cols(), 3);
+    QCOMPARE(part.rows(), 3);
+    const auto sameBlocks = [&] {
+        for (int by = 0; by < 3; ++by) {
+            for (int bx = 0; bx < 3; ++bx) {
+                const MatrixOverview::Block& a = part.block(bx, by);
+                const MatrixOverview::Block& b = whole.block(bx + 1, by + 2);
+                if (a.strongest != b.strongest || a.nonZero != b.nonZero || a.invalid != b.invalid)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(sameBlocks());
+    QCOMPARE(part.block(0, 0).strongest, -6);
+    QVERIFY(part.block(2, 1).invalid);
+
+    // Edits inside and outside the region.
+    cells.setText(20, 30, QStringLiteral("9"));
+    cells.setText(90, 90, QStringLiteral("500"));
+    for (MatrixOverview* overview : {&whole, &part})
+        for (const QPoint cell : {QPoint(20, 30), QPoint(90, 90)})
+            overview->update(cells, QRect(cell, QSize(1, 1)));
+    QVERIFY(sameBlocks());
+    QCOMPARE(part.block(0, 0).strongest, 9);
+    QCOMPARE(part.largestMagnitude(), 9u);
+    QCOMPARE(whole.largestMagnitude(), 500u);
+}
+
+using Edits = QList<std::pair<QPoint, QString>>;
+
+void TestOverview::theLargestMagnitudeFollowsEdits_data() {
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<uint>("largest");
+    QTest::newRow("a stronger weight") << Edits{{{60, 60}, "-70"}} << 70u;
+    QTest::newRow("the strongest weight goes") << Edits{{{10, 10}, "0"}} << 5u;
+    QTest::newRow("the strongest weight weakens") << Edits{{{10, 10}, "2"}} << 5u;
+    QTest::newRow("the strongest weight becomes a text") << Edits{{{10, 10}, "x"}} << 5u;
+    QTest::newRow("a weaker weight goes") << Edits{{{80, 80}, "0"}} << 50u;
+    QTest::newRow("every weight goes") << Edits{{{10, 10}, "0"}, {{80, 80}, "0"}} << 0u;
+}
+
+void TestOverview::theLargestMagnitudeFollowsEdits() {
+    QFETCH(Edits, edits);
+    QFETCH(uint, largest);
+    IntegerCells cells(2, 2);
+    layOut(cells, 100);
+    cells.setText(10, 10, QStringLiteral("-50"));
+    cells.setText(80, 80, QStringLiteral("5"));
+    MatrixOverview overview;
+    overview.rebuild(cells, 20, 20);
+    for (const auto& [cell, text] : edits) {
+        cells.setText(cell.x(), cell.y(), text);
+        overview.update(cells, QRect(cell, QSize(1, 1)));
+    }
+    QCOMPARE(overview.largestMagnitude(), uint32_t(largest));
+}
+
+void TestOverview::aScaleFromOutsideTheBlocks() {
+    // The blocks of a part are coloured on the scale of the whole matrix.
+    IntegerCells cells(2, 2);
+    layOut(cells, 2);
+    cells.setText(2, 2, QStringLiteral("10"));
+    cells.setText(3, 3, QStringLiteral("-1"));
+    MatrixOverview overview;
+    overview.rebuild(cells, 100, 100);
+    QCOMPARE(overview.pixels(100), (std::vector<uint32_t>{0xFFFF6464, kWhite, kWhite, 0xFFC8C8FF}));
 }
 
 QTEST_APPLESS_MAIN(TestOverview)

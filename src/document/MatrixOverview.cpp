@@ -16,49 +16,83 @@ uint32_t magnitude(int32_t weight) {
 }  // namespace
 
 void MatrixOverview::rebuild(const IntegerCells& cells, int width, int height) {
+    const int longest = std::max(cells.valueCols(), cells.valueRows());
+    const int pixels = std::max(1, std::min(width, height));
+    rebuild(cells, cells.valueArea(), std::max(1, (longest + pixels - 1) / pixels));
+}
+
+void MatrixOverview::rebuild(const IntegerCells& cells, const QRect& region, int cellsPerBlock) {
     valueCols_ = cells.valueCols();
     valueRows_ = cells.valueRows();
-    const int longest = std::max(valueCols_, valueRows_);
-    const int pixels = std::max(1, std::min(width, height));
-    cellsPerBlock_ = std::max(1, (longest + pixels - 1) / pixels);
-    cols_ = (valueCols_ + cellsPerBlock_ - 1) / cellsPerBlock_;
-    rows_ = (valueRows_ + cellsPerBlock_ - 1) / cellsPerBlock_;
+    fixedCols_ = cells.fixedCols();
+    fixedRows_ = cells.fixedRows();
+    region_ = region & cells.valueArea();
+    cellsPerBlock_ = std::max(1, cellsPerBlock);
+    cols_ = (region_.width() + cellsPerBlock_ - 1) / cellsPerBlock_;
+    rows_ = (region_.height() + cellsPerBlock_ - 1) / cellsPerBlock_;
     blocks_.assign(std::size_t(cols_) * std::size_t(rows_), Block{});
-    // Block rows in bands, one thread each.
-    const int threads = std::clamp(WorkerPool::WorkerCount(), 1, 8);
-    const int band = (rows_ + threads - 1) / threads;
-    WorkerPool::ForEach(std::size_t(threads), [&](std::size_t i) {
-        const int first = int(i) * band;
-        const int end = std::min(rows_, first + band);
-        if (first < end) computeRows(cells, first, end, 0, cols_);
-    });
+    // Block rows in bands, one thread each, when there is much to read.
+    const std::size_t cellCount = std::size_t(region_.width()) * std::size_t(region_.height());
+    const int threads =
+        cellCount < (std::size_t(1) << 20) ? 1 : std::clamp(WorkerPool::WorkerCount(), 1, 8);
+    const int band = std::max(1, (rows_ + threads - 1) / threads);
+    if (threads == 1) {
+        computeRows(cells, 0, rows_, 0, cols_);
+    } else {
+        WorkerPool::ForEach(std::size_t(threads), [&](std::size_t i) {
+            const int first = int(i) * band;
+            const int end = std::min(rows_, first + band);
+            if (first < end) computeRows(cells, first, end, 0, cols_);
+        });
+    }
     computeLargest();
 }
 
 void MatrixOverview::update(const IntegerCells& cells, const QRect& area) {
-    if (cells.valueCols() != valueCols_ || cells.valueRows() != valueRows_ || blocks_.empty())
+    if (cells.valueCols() != valueCols_ || cells.valueRows() != valueRows_ ||
+        cells.fixedCols() != fixedCols_ || cells.fixedRows() != fixedRows_ || blocks_.empty())
         return;
-    const QRect values = area.translated(-cells.fixedCols(), -cells.fixedRows()) &
-                         QRect(0, 0, valueCols_, valueRows_);
+    const QRect values = (area & region_).translated(-region_.topLeft());
     if (values.isEmpty()) return;
-    computeRows(cells, values.top() / cellsPerBlock_, values.bottom() / cellsPerBlock_ + 1,
-                values.left() / cellsPerBlock_, values.right() / cellsPerBlock_ + 1);
-    computeLargest();
+    const int firstRow = values.top() / cellsPerBlock_,
+              endRow = values.bottom() / cellsPerBlock_ + 1;
+    const int firstCol = values.left() / cellsPerBlock_,
+              endCol = values.right() / cellsPerBlock_ + 1;
+    // The largest magnitude is looked for again among all blocks only when one of
+    // these held it and holds less now.
+    bool heldLargest = false;
+    for (int by = firstRow; by < endRow && !heldLargest; ++by)
+        for (int bx = firstCol; bx < endCol; ++bx)
+            if (magnitude(block(bx, by).strongest) == largest_) heldLargest = true;
+    computeRows(cells, firstRow, endRow, firstCol, endCol);
+    uint32_t largest = 0;
+    for (int by = firstRow; by < endRow; ++by)
+        for (int bx = firstCol; bx < endCol; ++bx)
+            largest = std::max(largest, magnitude(block(bx, by).strongest));
+    if (largest >= largest_)
+        largest_ = largest;
+    else if (heldLargest)
+        computeLargest();
 }
 
 void MatrixOverview::computeRows(const IntegerCells& cells, int firstRow, int endRow, int firstCol,
                                  int endCol) {
     const int32_t* values = cells.values();
+    const int regionLeft = region_.left() - fixedCols_;
+    const int regionTop = region_.top() - fixedRows_;
+    const int regionCols = region_.width();
+    const int regionRows = region_.height();
     for (int by = firstRow; by < endRow; ++by) {
         Block* row = blocks_.data() + std::size_t(by) * std::size_t(cols_);
         std::fill(row + firstCol, row + endCol, Block{});
         const int top = by * cellsPerBlock_;
-        const int bottom = std::min(valueRows_, top + cellsPerBlock_);
+        const int bottom = std::min(regionRows, top + cellsPerBlock_);
         for (int r = top; r < bottom; ++r) {
-            const int32_t* line = values + std::size_t(r) * std::size_t(valueCols_);
+            const int32_t* line = values + std::size_t(regionTop + r) * std::size_t(valueCols_) +
+                                  std::size_t(regionLeft);
             for (int bx = firstCol; bx < endCol; ++bx) {
                 const int left = bx * cellsPerBlock_;
-                const int right = std::min(valueCols_, left + cellsPerBlock_);
+                const int right = std::min(regionCols, left + cellsPerBlock_);
                 // The strongest weight is the largest or the smallest one; both are
                 // plain reductions, which the compiler vectorises.
                 int32_t largest = 0;
@@ -78,12 +112,12 @@ void MatrixOverview::computeRows(const IntegerCells& cells, int firstRow, int en
         }
     }
     // Texts that are no number are few; they are looked up by area.
-    const QRect area(cells.fixedCols() + firstCol * cellsPerBlock_,
-                     cells.fixedRows() + firstRow * cellsPerBlock_,
+    const QRect area(region_.left() + firstCol * cellsPerBlock_,
+                     region_.top() + firstRow * cellsPerBlock_,
                      (endCol - firstCol) * cellsPerBlock_, (endRow - firstRow) * cellsPerBlock_);
-    for (const QPoint cell : cells.invalidCellsIn(area & cells.valueArea())) {
-        const int bx = (cell.x() - cells.fixedCols()) / cellsPerBlock_;
-        const int by = (cell.y() - cells.fixedRows()) / cellsPerBlock_;
+    for (const QPoint cell : cells.invalidCellsIn(area & region_)) {
+        const int bx = (cell.x() - region_.left()) / cellsPerBlock_;
+        const int by = (cell.y() - region_.top()) / cellsPerBlock_;
         blocks_[std::size_t(by) * std::size_t(cols_) + std::size_t(bx)].invalid = true;
     }
 }
@@ -93,23 +127,24 @@ void MatrixOverview::computeLargest() {
     for (const Block& block : blocks_) largest_ = std::max(largest_, magnitude(block.strongest));
 }
 
-uint32_t MatrixOverview::color(const Block& block) const {
+uint32_t MatrixOverview::color(const Block& block, uint32_t largest) {
     if (block.invalid) return 0xFFFF8C00;
-    if (block.strongest == 0 || largest_ == 0) return 0xFFFFFFFF;
+    largest = std::max(largest, magnitude(block.strongest));
+    if (block.strongest == 0 || largest == 0) return 0xFFFFFFFF;
     // Logarithmic, so that small weights beside large ones still show: the lightest
     // shade for 1, full colour for the largest magnitude.
     const double share =
-        largest_ == 1 ? 1.0
-                      : std::log(double(magnitude(block.strongest))) / std::log(double(largest_));
+        largest == 1 ? 1.0
+                     : std::log(double(magnitude(block.strongest))) / std::log(double(largest));
     const auto light = uint32_t(std::lround(200.0 * (1.0 - share)));
     const uint32_t full = 255;
     return block.strongest > 0 ? 0xFF000000 | (full << 16) | (light << 8) | light
                                : 0xFF000000 | (light << 16) | (light << 8) | full;
 }
 
-std::vector<uint32_t> MatrixOverview::pixels() const {
+std::vector<uint32_t> MatrixOverview::pixels(uint32_t largest) const {
     std::vector<uint32_t> image(blocks_.size());
     std::transform(blocks_.begin(), blocks_.end(), image.begin(),
-                   [this](const Block& block) { return color(block); });
+                   [largest](const Block& block) { return color(block, largest); });
     return image;
 }

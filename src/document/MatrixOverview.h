@@ -22,8 +22,14 @@ public:
     // Lays the blocks out for the cells of a grid in at most width x height pixels,
     // and computes all of them.
     void rebuild(const IntegerCells& cells, int width, int height);
+    // The same for the value cells of region (grid coordinates) only, cellsPerBlock
+    // columns and rows a block, the first block at the region's top left.
+    void rebuild(const IntegerCells& cells, const QRect& region, int cellsPerBlock);
     // Computes again only the blocks that cells of area (grid coordinates) fall in.
     void update(const IntegerCells& cells, const QRect& area);
+
+    // The cells the blocks cover, in grid coordinates.
+    QRect region() const { return region_; }
 
     int cols() const { return cols_; }
     int rows() const { return rows_; }
@@ -38,14 +44,21 @@ public:
     // The block's colour as 0xAARRGGBB: white for no weight, reds for positive and
     // blues for negative weights (the darker, the nearer the largest magnitude),
     // orange for text that is not integer text, which is shown whatever the weights.
-    uint32_t color(const Block& block) const;
+    uint32_t color(const Block& block) const { return color(block, largest_); }
+    // The same on a scale that reaches up to largest, e.g. of the whole matrix when
+    // the blocks cover only a part of it.
+    static uint32_t color(const Block& block, uint32_t largest);
     // Every block's colour, row after row.
-    std::vector<uint32_t> pixels() const;
+    std::vector<uint32_t> pixels() const { return pixels(largest_); }
+    std::vector<uint32_t> pixels(uint32_t largest) const;
 
 private:
     void computeRows(const IntegerCells& cells, int firstRow, int endRow, int firstCol, int endCol);
     void computeLargest();
 
+    QRect region_;  // grid coordinates
+    int fixedCols_ = 0;
+    int fixedRows_ = 0;
     int cols_ = 0;
     int rows_ = 0;
     int cellsPerBlock_ = 1;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +20,13 @@
 #include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
+#include "forms/GraphWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
@@ -125,6 +129,7 @@ void TKantrel::createControls() {
     Label3->setBuddy(EDatei);
 
     gridBinding_.emplace(matrixCells(), &NamenFrame1->namesCells());
+    graphWindow_ = std::make_unique<GraphWindow>(*SGMatrix, this);
 }
 
 void TKantrel::connectHandlers() {
@@ -156,6 +161,8 @@ void TKantrel::connectHandlers() {
                          QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
     SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
                          QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
+    SGMatrix->addCommand(QStringLiteral("Graph anzeigen"), QStringLiteral("Strg+Umschalt+G"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { toggleGraph(); });
 
     const auto plus = [](Qt::KeyboardModifiers modifiers) {
         return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Plus);
@@ -179,8 +186,13 @@ void TKantrel::connectHandlers() {
                           [this] { return SGMatrix->isUndirected(); }});
     SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+    SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
+    SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
 
     connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
+    connect(SGMatrix, &StringGrid::undirectedChanged, this, [this](bool on) {
+        graphWindow_->setNote(on ? QStringLiteral("ungerichtet bearbeitet") : QString());
+    });
     const auto changed = [this] { unexportedChanges_ = true; };
     connect(SGMatrix, &StringGrid::edited, this, changed);
     connect(NamenFrame1->SGNamen, &StringGrid::edited, this, changed);
@@ -219,10 +231,12 @@ IntegerCells& TKantrel::matrixCells() {
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    graphWindow_->hide();
 }
 
 bool TKantrel::mayClose() {
@@ -328,11 +342,103 @@ void TKantrel::BImportClick() {
         ShowMessage(IncompatibleLengthMessage());
         return;
     }
-    const bool replaced =
-        replaceDocument([&] { InstallDocument(std::move(file.weights), std::move(file.names)); });
-    if (!replaced) return;
-    SEKnoten->setValue(file.n);
+    if (!installImported(std::move(file.weights), std::move(file.names))) return;
     ShowMessage(ImportMessage(file.format, file.n));
+}
+
+bool TKantrel::installImported(WeightMatrix weights, std::vector<std::string> names) {
+    const int n = weights.size();
+    if (!replaceDocument([&] { InstallDocument(std::move(weights), std::move(names)); }))
+        return false;
+    SEKnoten->setValue(n);
+    return true;
+}
+
+namespace {
+
+// The dialogs start in the exchange files' folder when there is one.
+QString exchangeFolder() {
+    const QDir data(QStringLiteral("Data"));
+    return data.exists() ? data.absolutePath() : QDir::currentPath();
+}
+
+QStringList filtersOf(bool readable) {
+    QStringList filters;
+    for (const ForeignFormat format : ForeignFormats())
+        if (!readable || ForeignInfo(format).read) filters << ForeignInfo(format).filter.toString();
+    return filters;
+}
+
+QString unknownFormatMessage(const QString& path) {
+    return QStringLiteral("Das Format der Datei %1 ist unbekannt.").arg(QFileInfo(path).fileName());
+}
+
+}  // namespace
+
+void TKantrel::exportTo() {
+    MatrixUebernehmen();
+    const std::optional<FileChoice> choice =
+        AskFileName(FileDialogMode::Save, QStringLiteral("Exportieren nach"), exchangeFolder(),
+                    filtersOf(false));
+    if (!choice) return;
+    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, false);
+    if (!format) {
+        ShowMessage(unknownFormatMessage(choice->path));
+        return;
+    }
+    const QString path = WithExtension(choice->path, *format);
+    WriteForeignFile(path, *format, Matrix, Knotennamen);
+    unexportedChanges_ = false;
+    ShowMessage(ForeignExportMessage(QFileInfo(path).fileName(), *format));
+}
+
+void TKantrel::importFrom() {
+    const std::optional<FileChoice> choice = AskFileName(
+        FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), filtersOf(true));
+    if (!choice) return;
+    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, true);
+    if (!format) {
+        ShowMessage(unknownFormatMessage(choice->path));
+        return;
+    }
+    importForeign(choice->path, *format);
+}
+
+void TKantrel::importForeign(const QString& path, ForeignFormat format) {
+    // As for the own files: the whole file first, then the window.
+    ForeignGraph graph = ReadForeignFile(path, format);
+    if (!graph.lengthCompatible) {
+        ShowMessage(IncompatibleLengthMessage());
+        return;
+    }
+    const int n = graph.weights.size();
+    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
+    ShowMessage(ForeignImportMessage(format, n));
+}
+
+void TKantrel::openStartFile(const QString& path) {
+    RunCommand([this, &path] {
+        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
+            ImportedFile file = DateiLesen(path);
+            if (!file.lengthCompatible) {
+                ShowMessage(IncompatibleLengthMessage());
+                return;
+            }
+            installImported(std::move(file.weights), std::move(file.names));
+            return;
+        }
+        const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true);
+        if (!format) {
+            ShowMessage(unknownFormatMessage(path));
+            return;
+        }
+        ForeignGraph graph = ReadForeignFile(path, *format);
+        if (!graph.lengthCompatible) {
+            ShowMessage(IncompatibleLengthMessage());
+            return;
+        }
+        installImported(std::move(graph.weights), std::move(graph.names));
+    });
 }
 
 void TKantrel::BeEndeClick() {
@@ -490,6 +596,11 @@ void TKantrel::transpose() {
                           [&] { cells.transpose(); });
 }
 
+void TKantrel::toggleGraph() {
+    if (graphLocked_) return;
+    graphWindow_->toggle();
+}
+
 void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{SGMatrix, SEKnoten, BAkzeptieren, RBEx, RBIm, EDatei,
@@ -498,6 +609,14 @@ void TKantrel::setControlsLocked(bool locked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{BExMatrix, BExList, BImport, NamenFrame1})
         control->setEnabled(!locked);
+    // The graph shows the matrix: hidden under the lock, back as it was after it.
+    if (locked && !graphLocked_) {
+        graphOpenBeforeLock_ = graphWindow_->isVisible();
+        graphWindow_->hide();
+    } else if (!locked && graphLocked_ && graphOpenBeforeLock_) {
+        graphWindow_->open();
+    }
+    graphLocked_ = locked;
     if (locked) PWFrame1->PW->setFocus();
 }
 

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "document/MatrixProcedures.h"
 #include "exchange/BodyFormat.h"
+#include "exchange/ForeignFormats.h"
 
 class QFrame;
 class QGroupBox;
@@ -19,6 +21,7 @@ class TNamenFrame;
 class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
+class GraphWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
 // export, the names panel and the protection mode's lock panel.
@@ -37,8 +40,15 @@ public:
     // the handlers.
     void setControlsLocked(bool locked);
 
+    // Imports the file given at start: an exchange file by ".txt", else the format
+    // its extension names.
+    void openStartFile(const QString& path);
+
     // Whether the grid or the names changed since the last export, import or reset.
     bool hasUnexportedChanges() const { return unexportedChanges_; }
+
+    // The graph of the matrix in a window of its own, hidden under the lock.
+    GraphWindow* graphWindow() const { return graphWindow_.get(); }
 
     StringGrid* SGMatrix;
     QLabel* Label1;
@@ -86,6 +96,13 @@ private:
     void BGetNameClick();
 
     void exportAs(BodyFormat format);
+    // The document read in takes the place of the old one, as a step that can be
+    // undone (see replaceDocument); returns whether it did.
+    bool installImported(WeightMatrix weights, std::vector<std::string> names);
+    // The grid's commands for the formats of other tools, through the file dialog.
+    void exportTo();
+    void importFrom();
+    void importForeign(const QString& path, ForeignFormat format);
     // The lock panel over the window, the controls under it hidden or disabled.
     void lock();
     // The window active with the focus in the lock panel's password field, whether
@@ -110,6 +127,8 @@ private:
     bool replaceDocument(const std::function<void()>& install);
     // The node count field follows the graph's node count after a change of it.
     void showNodeCount();
+    // Opens or closes the graph window; never under the lock.
+    void toggleGraph();
 
     void createControls();
     void connectHandlers();
@@ -123,4 +142,9 @@ private:
     TSchutzForm* schutzForm_ = nullptr;
     bool unexportedChanges_ = false;
     int shownNodeCount_ = 0;
+    // Goes before the grid it watches.
+    std::unique_ptr<GraphWindow> graphWindow_;
+    // Whether the graph window was open when the lock came.
+    bool graphOpenBeforeLock_ = false;
+    bool graphLocked_ = false;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class IntegerCells;
+
+// What the graph of the matrix grid holds, kept up to date per changed area: the
+// nodes, the edges (weights that are not 0), the loops among them (on the
+// diagonal), how many pairs of nodes are joined one way otherwise than the other,
+// and the smallest and the largest weight. A cell whose text is no integer text
+// weighs 0, as it does everywhere.
+//
+// The cells are counted in square tiles; an edit counts its tiles again (and, for
+// the pairs, the tiles across the diagonal from them), never the whole matrix.
+class MatrixStatistics {
+public:
+    struct Counts {
+        int nodes = 0;
+        int64_t edges = 0;
+        int64_t loops = 0;
+        int64_t asymmetricPairs = 0;
+        int32_t smallest = 0;  // of the weights that are not 0; 0 when there is none
+        int32_t largest = 0;
+    };
+
+    // The side of a tile in cells.
+    static constexpr int kTile = 64;
+
+    // Counts all the cells of a square grid.
+    void rebuild(const IntegerCells& cells);
+    // Counts again the tiles that cells of area (grid coordinates) fall in.
+    void update(const IntegerCells& cells, const QRect& area);
+
+    const Counts& counts() const { return counts_; }
+    bool symmetric() const { return counts_.asymmetricPairs == 0; }
+    // The largest magnitude of any weight.
+    uint32_t largestMagnitude() const;
+
+private:
+    struct Tile {
+        int32_t nonZero = 0;
+        int32_t loops = 0;
+        int32_t asymmetric = 0;  // of the pairs this tile owns: its cells above the diagonal
+        int32_t smallest = 0;
+        int32_t largest = 0;
+    };
+
+    void countTiles(const IntegerCells& cells, int firstRow, int endRow, int firstCol, int endCol);
+    void countTile(const int32_t* values, int tileRow, int tileCol);
+    void sumTiles();
+
+    int n_ = 0;
+    int tiles_ = 0;  // tiles along a side
+    std::vector<Tile> tileCounts_;
+    Counts counts_;
+};
+
+// The status line of the graph: "12 Knoten · 30 Kanten · 2 Schleifen · symmetrisch ·
+// Gewichte −5 bis 17".
+QString CountsText(const MatrixStatistics::Counts& counts);

@@ -1,0 +1,294 @@
+#include "exchange/CsvFormats.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "document/GraphDocument.h"
+#include "document/IntegerText.h"
+#include "document/WeightMatrix.h"
+#include "exchange/ByteSource.h"
+#include "exchange/CsvReader.h"
+#include "exchange/EdgeCollector.h"
+#include "exchange/ForeignText.h"
+#include "exchange/FormatError.h"
+#include "textfiles/LineWriter.h"
+
+namespace {
+
+constexpr char kSeparator = ';';
+
+[[noreturn]] void throwFormat(const QString& text) {
+    throw EFormatError(text.toStdString());
+}
+
+[[noreturn]] void throwWrongCount(int line, int got, int n) {
+    throwFormat(QStringLiteral("Zeile %1 enthält %2 statt %3 Werte").arg(line).arg(got).arg(n));
+}
+
+bool isInteger(std::string_view text) {
+    return TryStrToInt(text).has_value();
+}
+
+// The weights of a row whose text holds no quote, straight from the record: the
+// name field first when there is one.
+void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int32_t* row, int n,
+                  std::string_view* name) {
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    if (nameColumn) {
+        const char* s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
+        *name = std::string_view(p, std::size_t((s ? s : end) - p));
+        if (!s) throwWrongCount(line, 0, n);
+        p = s + 1;
+    }
+    int c = 0;
+    for (;;) {
+        // Nearly every field is a plain decimal of up to nine digits.
+        const char* s = p;
+        const bool negative = s != end && *s == '-';
+        s += negative;
+        const char* const digits = s;
+        uint32_t magnitude = 0;
+        while (s != end && unsigned(*s - '0') < 10u) {
+            magnitude = magnitude * 10 + unsigned(*s - '0');
+            ++s;
+        }
+        int32_t value;
+        if ((s == end || *s == sep) && s != digits && s - digits <= 9) {
+            value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+        } else {
+            s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
+            if (!s) s = end;
+            const std::string_view field(p, std::size_t(s - p));
+            value = field.empty() ? 0 : WeightFromText(field, InLine(line));
+        }
+        if (c == n) {
+            int count = c + 1;
+            for (const char* q = s; q != end; ++q) count += *q == sep;
+            throwWrongCount(line, count, n);
+        }
+        row[c++] = value;
+        if (s == end) break;
+        p = s + 1;
+    }
+    if (c != n) throwWrongCount(line, c, n);
+}
+
+void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, int line,
+                  bool nameColumn, int32_t* row, int n, std::string_view* name) {
+    const std::size_t first = nameColumn ? 1 : 0;
+    if (nameColumn && !fields.empty()) *name = fields[0];
+    const int count = int(fields.size() - std::min(first, fields.size()));
+    if (count != n || truncated) throwWrongCount(line, count + int(truncated), n);
+    for (int c = 0; c < n; ++c) {
+        const std::string_view field = fields[first + std::size_t(c)];
+        row[c] = field.empty() ? 0 : WeightFromText(field, InLine(line));
+    }
+}
+
+ForeignGraph incompatible() {
+    ForeignGraph graph;
+    graph.lengthCompatible = false;
+    return graph;
+}
+
+}  // namespace
+
+void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
+                    const std::vector<std::string>& names) {
+    const int n = weights.size();
+    std::vector<std::string> fields;
+    fields.reserve(names.size());
+    for (const std::string& name : names)
+        fields.push_back(CsvField(Utf8FromName(name), kSeparator));
+    for (const std::string& field : fields) {
+        file.write(";");
+        file.write(field);
+    }
+    file.write("\n");
+    // ";" and eleven characters per value at most, then LF.
+    const std::size_t lineRoom = std::size_t(n) * 12 + 1;
+    for (int r = 0; r < n; ++r) {
+        file.write(fields[std::size_t(r)]);
+        const int32_t* row = weights.row(r);
+        char* out = file.reserve(lineRoom);
+        for (int c = 0; c < n; ++c) {
+            *out++ = kSeparator;
+            out = IntToChars(row[c], out);
+        }
+        *out++ = '\n';
+        file.advance(out);
+    }
+}
+
+ForeignGraph ReadCsvMatrix(ByteSource& source) {
+    CsvReader csv(source);
+    if (!csv.next()) return incompatible();
+    csv.setSeparator(csv.findSeparator());
+    const char sep = csv.separator();
+    // One field more than the largest matrix can have with its corner.
+    const std::size_t limit = std::size_t(kMaxNodes) + 2;
+    const std::vector<std::string_view>& first = csv.fields(limit);
+    if (csv.truncated()) return incompatible();
+    const bool corner = first[0].empty();
+    const bool nameRow = corner ||
+                         std::any_of(first.begin() + 1, first.end(),
+                                     [](std::string_view f) { return !isInteger(f); }) ||
+                         (first.size() == 1 && !isInteger(first[0]));
+    int n = 0;
+    std::vector<std::string> names;
+    bool nameColumn = corner;
+    bool haveRow = true;
+    if (nameRow) {
+        n = int(first.size()) - (corner ? 1 : 0);
+        if (n < kMinNodes || n > kMaxNodes) return incompatible();
+        for (std::size_t i = corner ? 1 : 0; i < first.size(); ++i)
+            names.push_back(NameFromUtf8(first[i]));
+        haveRow = csv.next();
+        if (haveRow && !corner) {
+            // A name column without the corner: a row of one field more than names.
+            const std::vector<std::string_view>& row = csv.fields(std::size_t(n) + 2);
+            nameColumn = int(row.size()) == n + 1;
+        }
+    } else {
+        nameColumn = !isInteger(first[0]);
+        n = int(first.size()) - (nameColumn ? 1 : 0);
+        if (n < kMinNodes || n > kMaxNodes) return incompatible();
+    }
+    const bool namesFromColumn = !nameRow;
+    if (namesFromColumn) names = DefaultNames(n);
+
+    ForeignGraph graph;
+    graph.weights = WeightMatrix::zeroed(n);
+    int r = 0;
+    for (; haveRow; haveRow = csv.next()) {
+        if (r == n)
+            throwFormat(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
+                            .arg(csv.lineNumber())
+                            .arg(n));
+        std::string_view name;
+        if (csv.plain())
+            readPlainRow(csv.raw(), sep, csv.lineNumber(), nameColumn, graph.weights.row(r), n,
+                         &name);
+        else
+            readFieldRow(csv.fields(std::size_t(n) + 1), csv.truncated(), csv.lineNumber(),
+                         nameColumn, graph.weights.row(r), n, &name);
+        if (namesFromColumn && nameColumn) names[std::size_t(r)] = NameFromUtf8(name);
+        ++r;
+    }
+    if (r < n) throwFormat(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
+    graph.names = std::move(names);
+    return graph;
+}
+
+bool EdgesByNumber(const std::vector<std::string>& names) {
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& name : names) {
+        if (name.empty() || isInteger(name) || !seen.insert(name).second) return true;
+    }
+    return false;
+}
+
+void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
+                   const std::vector<std::string>& names) {
+    const int n = weights.size();
+    std::vector<std::string> nodes;
+    nodes.reserve(std::size_t(n));
+    const bool byNumber = EdgesByNumber(names);
+    for (int k = 0; k < n; ++k)
+        nodes.push_back(byNumber ? IntToStr(k + 1)
+                                 : CsvField(Utf8FromName(names[std::size_t(k)]), kSeparator));
+    file.write("Source;Target;Weight\n");
+    for (int r = 0; r < n; ++r) {
+        const int32_t* row = weights.row(r);
+        const std::string& source = nodes[std::size_t(r)];
+        for (int c = 0; c < n; ++c) {
+            if (row[c] == 0) continue;
+            const std::string& target = nodes[std::size_t(c)];
+            char* out = file.reserve(source.size() + target.size() + 14);
+            out = std::copy(source.begin(), source.end(), out);
+            *out++ = kSeparator;
+            out = std::copy(target.begin(), target.end(), out);
+            *out++ = kSeparator;
+            out = IntToChars(row[c], out);
+            *out++ = '\n';
+            file.advance(out);
+        }
+    }
+}
+
+ForeignGraph ReadCsvEdges(ByteSource& source) {
+    CsvReader csv(source);
+    if (!csv.next()) return incompatible();
+    csv.setSeparator(csv.findSeparator());
+    std::size_t sourceColumn = 0, targetColumn = 1, weightColumn = 2;
+    // Enough fields for the columns of any usual edge table.
+    constexpr std::size_t kLimit = 64;
+    bool haveRow = true;
+    {
+        const std::vector<std::string_view>& first = csv.fields(kLimit);
+        const auto named = [](std::string_view field, QStringView name) {
+            return QString::fromUtf8(field.data(), qsizetype(field.size()))
+                       .trimmed()
+                       .compare(name, Qt::CaseInsensitive) == 0;
+        };
+        if (named(first[0], u"Source")) {
+            weightColumn = kLimit;  // none unless named
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                if (named(first[i], u"Source")) sourceColumn = i;
+                if (named(first[i], u"Target")) targetColumn = i;
+                if (named(first[i], u"Weight")) weightColumn = i;
+            }
+            haveRow = csv.next();
+        }
+    }
+    EdgeCollector edges;
+    try {
+        for (; haveRow; haveRow = csv.next()) {
+            const int line = csv.lineNumber();
+            const std::vector<std::string_view>& fields = csv.fields(kLimit);
+            if (fields.size() <= std::max(sourceColumn, targetColumn))
+                throwFormat(
+                    QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante").arg(line));
+            const std::string_view weightText =
+                weightColumn < fields.size() ? fields[weightColumn] : std::string_view();
+            const int32_t weight =
+                weightText.empty() ? 1 : WeightFromText(weightText, InLine(line));
+            const int s = edges.intern(fields[sourceColumn], line);
+            const int t = edges.intern(fields[targetColumn], line);
+            edges.add(s, t, weight);
+        }
+    } catch (const EdgeCollector::TooManyNodes&) {
+        return incompatible();
+    }
+    const int count = edges.idCount();
+    if (count == 0) return incompatible();
+    std::vector<int> position(static_cast<std::size_t>(count));
+    bool byNumber = true;
+    for (int i = 0; i < count && byNumber; ++i) byNumber = isInteger(edges.id(i));
+    ForeignGraph graph;
+    int n = count;
+    if (byNumber) {
+        n = 0;
+        for (int i = 0; i < count; ++i) {
+            const int32_t number = *TryStrToInt(edges.id(i));
+            if (number > kMaxNodes) return incompatible();
+            if (number < 1)
+                throwFormat(QStringLiteral("Knotennummer %1 in Zeile %2 ist kleiner als 1")
+                                .arg(number)
+                                .arg(edges.firstLine(i)));
+            position[std::size_t(i)] = number - 1;
+            n = std::max(n, int(number));
+        }
+        graph.names = DefaultNames(n);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            position[std::size_t(i)] = i;
+            graph.names.push_back(NameFromUtf8(edges.id(i)));
+        }
+    }
+    graph.weights = edges.build(n, position);
+    return graph;
+}

@@ -1,0 +1,186 @@
+#include "exchange/CsvReader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "exchange/ByteSource.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+
+char* allocateBlock(std::size_t size) {
+    if (char* block = static_cast<char*>(std::malloc(size))) return block;
+    throw std::bad_alloc();
+}
+
+const char* find(const char* from, const char* to, char ch) {
+    return static_cast<const char*>(std::memchr(from, ch, std::size_t(to - from)));
+}
+
+}  // namespace
+
+void CsvReader::FreeBlock::operator()(char* block) const {
+    std::free(block);
+}
+
+CsvReader::CsvReader(ByteSource& source)
+    : source_(source), buffer_(allocateBlock(kBlockSize)), capacity_(kBlockSize) {}
+
+CsvReader::~CsvReader() = default;
+
+void CsvReader::readMore() {
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    } else if (end_ == capacity_) {
+        // One record fills the whole buffer.
+        char* larger = static_cast<char*>(std::realloc(buffer_.get(), capacity_ * 2));
+        if (!larger) throw std::bad_alloc();
+        (void)buffer_.release();
+        buffer_.reset(larger);
+        capacity_ *= 2;
+    }
+    const std::size_t got = source_.read(buffer_.get() + end_, capacity_ - end_);
+    if (got == 0)
+        ended_ = true;
+    else
+        end_ += got;
+}
+
+bool CsvReader::next() {
+    for (;;) {
+        // The record's end: the first LF outside quotes. scanned counts the bytes
+        // after begin_ already looked at, so a refill goes on where it stopped.
+        std::size_t scanned = 0;
+        bool inQuotes = false;
+        bool quoted = false;
+        int innerLines = 0;
+        std::size_t length = 0;
+        bool found = false;
+        for (;;) {
+            if (!started_ && end_ - begin_ < 3 && !ended_) {
+                readMore();
+                continue;
+            }
+            if (!started_) {
+                started_ = true;
+                if (end_ - begin_ >= 3 &&
+                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0)
+                    begin_ += 3;
+            }
+            const char* base = buffer_.get() + begin_;
+            const char* const stop = buffer_.get() + end_;
+            const char* p = base + scanned;
+            while (p < stop) {
+                if (!inQuotes) {
+                    const char* lf = find(p, stop, '\n');
+                    const char* q = find(p, lf ? lf : stop, '"');
+                    if (!q) {
+                        p = lf ? lf : stop;
+                        if (lf) found = true;
+                        break;
+                    }
+                    quoted = inQuotes = true;
+                    p = q + 1;
+                } else {
+                    const char* q = find(p, stop, '"');
+                    const char* upTo = q ? q : stop;
+                    innerLines += int(std::count(p, upTo, '\n'));
+                    if (!q) {
+                        p = stop;
+                        break;
+                    }
+                    inQuotes = false;
+                    p = q + 1;
+                }
+            }
+            scanned = std::size_t(p - base);
+            if (found || ended_) {
+                length = scanned;
+                break;
+            }
+            readMore();
+        }
+        if (!found && length == 0) return false;
+        const char* start = buffer_.get() + begin_;
+        begin_ += length + (found ? 1 : 0);
+        lineNumber_ = nextLine_;
+        nextLine_ += 1 + innerLines;
+        std::size_t kept = length;
+        if (kept > 0 && start[kept - 1] == '\r') --kept;
+        if (kept == 0) continue;
+        record_ = std::string_view(start, kept);
+        plain_ = !quoted;
+        return true;
+    }
+}
+
+char CsvReader::findSeparator() const {
+    bool inQuotes = false;
+    for (const char ch : record_) {
+        if (ch == '"') inQuotes = !inQuotes;
+        if (inQuotes) continue;
+        if (ch == ';' || ch == '\t' || ch == ',') return ch;
+    }
+    return ';';
+}
+
+const std::vector<std::string_view>& CsvReader::fields(std::size_t limit) {
+    fields_.clear();
+    truncated_ = false;
+    const char* p = record_.data();
+    const char* const end = p + record_.size();
+    if (plain_) {
+        for (;;) {
+            const char* sep = find(p, end, separator_);
+            if (fields_.size() == limit) {
+                truncated_ = true;
+                break;
+            }
+            fields_.emplace_back(p, std::size_t((sep ? sep : end) - p));
+            if (!sep) break;
+            p = sep + 1;
+        }
+        return fields_;
+    }
+    // The unquoted texts are never longer than the record, so the views into
+    // unquoted_ stay valid while it fills.
+    unquoted_.clear();
+    unquoted_.reserve(record_.size());
+    for (;;) {
+        if (fields_.size() == limit) {
+            truncated_ = true;
+            break;
+        }
+        const std::size_t from = unquoted_.size();
+        bool inQuotes = p != end && *p == '"';
+        if (inQuotes) ++p;
+        while (p != end) {
+            const char ch = *p;
+            if (inQuotes) {
+                if (ch == '"') {
+                    if (p + 1 != end && p[1] == '"') {
+                        unquoted_.push_back('"');
+                        p += 2;
+                        continue;
+                    }
+                    inQuotes = false;
+                    ++p;
+                    continue;
+                }
+            } else if (ch == separator_) {
+                break;
+            }
+            unquoted_.push_back(ch);
+            ++p;
+        }
+        fields_.emplace_back(unquoted_.data() + from, unquoted_.size() - from);
+        if (p == end) break;
+        ++p;  // the separator
+    }
+    return fields_;
+}

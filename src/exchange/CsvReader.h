@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ByteSource;
+
+// Reads CSV records: a record ends at an LF outside quotes, a CR before that LF
+// belongs to the line end; a field that starts with a double quote runs to the
+// next lone one, "" standing for one quote, and may span lines. A UTF-8
+// byte-order mark before the first record and empty lines are skipped. Only the
+// current block, or the current record when it is longer, is held in memory.
+class CsvReader {
+public:
+    explicit CsvReader(ByteSource& source);
+    ~CsvReader();
+    CsvReader(const CsvReader&) = delete;
+    CsvReader& operator=(const CsvReader&) = delete;
+
+    // Moves to the next record; false once the data has ended.
+    bool next();
+
+    // The number of the line the record starts on, from 1.
+    int lineNumber() const { return lineNumber_; }
+
+    // The record as it stands in the file, without its line end; valid until next().
+    std::string_view raw() const { return record_; }
+    // Whether the record holds no quote, so that raw() splits at every separator.
+    bool plain() const { return plain_; }
+
+    // The first of ";", tab and "," outside quotes in the record; ";" when it has none.
+    char findSeparator() const;
+    void setSeparator(char separator) { separator_ = separator; }
+    char separator() const { return separator_; }
+
+    // The record's fields without their quotes, at most limit of them; truncated()
+    // then says whether there were more. Valid until next().
+    const std::vector<std::string_view>& fields(std::size_t limit);
+    bool truncated() const { return truncated_; }
+
+private:
+    void readMore();
+
+    ByteSource& source_;
+    struct FreeBlock {
+        void operator()(char* block) const;
+    };
+    std::unique_ptr<char[], FreeBlock> buffer_;
+    std::size_t capacity_;
+    std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
+    std::size_t end_ = 0;
+    bool ended_ = false;
+    bool started_ = false;
+    int nextLine_ = 1;
+    int lineNumber_ = 0;
+    std::string_view record_;
+    bool plain_ = true;
+    char separator_ = ';';
+    std::vector<std::string_view> fields_;
+    std::string unquoted_;
+    bool truncated_ = false;
+};

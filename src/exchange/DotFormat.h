@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class LineWriter;
+class WeightMatrix;
+
+// The Graphviz DOT language: a digraph whose nodes carry the names as labels and
+// whose edges carry the weights as labels. Written only.
+void WriteDot(LineWriter& file, const WeightMatrix& weights, const std::vector<std::string>& names);

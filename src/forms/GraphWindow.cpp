@@ -1,0 +1,118 @@
+#include "forms/GraphWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "document/IntegerCells.h"
+#include "toolkit/OverviewView.h"
+#include "toolkit/StringGrid.h"
+
+GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
+    : QWidget(parent, Qt::Window), grid_(grid) {
+    setObjectName(QStringLiteral("GraphWindow"));
+    setWindowTitle(QStringLiteral("Graph"));
+    // Opened from the grid, the window leaves the keys with the grid, which goes on
+    // being edited beside it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("GraphViews"));
+    overview_ = new OverviewView(grid, tabs_);
+    overview_->setObjectName(QStringLiteral("Overview"));
+    overview_->setAccessibleName(QStringLiteral("Übersicht der Adjazenzmatrix"));
+    tabs_->addTab(overview_, QStringLiteral("Übersicht"));
+    drawingPage_ = new QWidget(tabs_);
+    drawingPage_->setObjectName(QStringLiteral("Drawing"));
+    tabs_->addTab(drawingPage_, QStringLiteral("Zeichnung"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("GraphStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setAccessibleName(QStringLiteral("Kennzahlen des Graphen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(4);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(status_);
+    resize(640, 680);
+    // The key that opened the window from the grid closes it again from here.
+    auto* close = new QAction(this);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    connect(close, &QAction::triggered, this, &QWidget::hide);
+    addAction(close);
+}
+
+GraphWindow::~GraphWindow() {
+    if (watching_) grid_.cells().removeObserver(this);
+}
+
+void GraphWindow::toggle() {
+    if (isVisible())
+        hide();
+    else
+        open();
+}
+
+void GraphWindow::open() {
+    if (!place_.isEmpty()) {
+        setGeometry(place_);
+    } else if (parentWidget()) {
+        // The first time beside the main window, where the screen has the room.
+        const QRect screen = parentWidget()->screen()->availableGeometry();
+        resize(size().boundedTo(screen.size() * 9 / 10));
+        const QRect beside(parentWidget()->frameGeometry().topRight() + QPoint(8, 0), size());
+        if (screen.contains(beside)) move(beside.topLeft());
+    }
+    show();
+    raise();
+}
+
+void GraphWindow::setNote(const QString& note) {
+    note_ = note;
+    showCounts();
+}
+
+QString GraphWindow::statusText() const {
+    return status_->text();
+}
+
+void GraphWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!watching_) {
+        grid_.cells().addObserver(this);
+        watching_ = true;
+    }
+    statistics_.rebuild(static_cast<const IntegerCells&>(grid_.cells()));
+    showCounts();
+}
+
+void GraphWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    place_ = geometry();
+    if (watching_) grid_.cells().removeObserver(this);
+    watching_ = false;
+}
+
+void GraphWindow::cellsChanged(const CellsChange& change) {
+    const auto& cells = static_cast<const IntegerCells&>(grid_.cells());
+    switch (change.kind) {
+        case CellsChange::Kind::Fixed:
+            return;
+        case CellsChange::Kind::Resized:
+            statistics_.rebuild(cells);
+            break;
+        case CellsChange::Kind::Cell:
+        case CellsChange::Kind::Block:
+            statistics_.update(cells, change.area);
+            break;
+    }
+    showCounts();
+}
+
+void GraphWindow::showCounts() {
+    QString text = CountsText(statistics_.counts());
+    if (!note_.isEmpty()) text += QStringLiteral(" · ") + note_;
+    status_->setText(text);
+    overview_->setLargestMagnitude(statistics_.largestMagnitude());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include "document/GridCells.h"
+#include "document/MatrixStatistics.h"
+
+class QLabel;
+class QTabWidget;
+class OverviewView;
+class StringGrid;
+
+// The graph of the matrix grid in a window of its own, beside the main window: the
+// whole matrix at a glance ("Übersicht"), the drawing of the graph ("Zeichnung"),
+// and a status line with its counts. Not modal; hiding and showing it again keeps
+// its size and place.
+//
+// While shown, the window watches the grid's cells and counts again only the area
+// that changed.
+class GraphWindow : public QWidget, private GridCellsObserver {
+    Q_OBJECT
+public:
+    // grid holds IntegerCells, and outlives the window.
+    GraphWindow(StringGrid& grid, QWidget* parent);
+    ~GraphWindow() override;
+
+    // Shows the window where it was last, or hides it.
+    void toggle();
+    void open();
+
+    // One more item at the end of the status line; empty for none.
+    void setNote(const QString& note);
+    QString statusText() const;
+    const MatrixStatistics& statistics() const { return statistics_; }
+
+    QTabWidget* tabs() const { return tabs_; }
+    OverviewView* overview() const { return overview_; }
+    QLabel* statusLine() const { return status_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void cellsChanged(const CellsChange& change) override;
+    void showCounts();
+
+    StringGrid& grid_;
+    QTabWidget* tabs_ = nullptr;
+    OverviewView* overview_ = nullptr;
+    // The page of the "Zeichnung" view.
+    QWidget* drawingPage_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString note_;
+    MatrixStatistics statistics_;
+    bool watching_ = false;
+    QRect place_;  // where the window was when it was hidden
+};

@@ -1,0 +1,41 @@
+#include "toolkit/FileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <utility>
+
+namespace {
+
+FileDialogPresenter& presenter() {
+    static FileDialogPresenter value;
+    return value;
+}
+
+std::optional<FileChoice> askReal(FileDialogMode mode, const QString& caption,
+                                  const QString& folder, const QStringList& filters) {
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder);
+    dialog.setNameFilters(filters);
+    dialog.setFileMode(mode == FileDialogMode::Open ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
+    dialog.setAcceptMode(mode == FileDialogMode::Open ? QFileDialog::AcceptOpen
+                                                      : QFileDialog::AcceptSave);
+    // An export replaces an existing file without asking, as the program's own does.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+}
+
+}  // namespace
+
+FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter next) {
+    return std::exchange(presenter(), std::move(next));
+}
+
+std::optional<FileChoice> AskFileName(FileDialogMode mode, const QString& caption,
+                                      const QString& folder, const QStringList& filters) {
+    if (presenter()) return presenter()(mode, caption, folder, filters);
+    return askReal(mode, caption, folder, filters);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Every file dialog the program shows goes through here, so that tests can answer
+// it without a dialog appearing.
+
+enum class FileDialogMode { Open, Save };
+
+struct FileChoice {
+    QString path;
+    QString filter;  // the name filter selected when the file was chosen
+};
+
+// What shows a dialog: the caption, the folder it starts in and the name filters;
+// nothing when the user cancels. Tests install one that answers instead.
+using FileDialogPresenter =
+    std::function<std::optional<FileChoice>(FileDialogMode mode, const QString& caption,
+                                            const QString& folder, const QStringList& filters)>;
+
+// Installs presenter and returns the one before; an empty presenter restores the
+// platform's dialog.
+FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
+
+std::optional<FileChoice> AskFileName(FileDialogMode mode, const QString& caption,
+                                      const QString& folder, const QStringList& filters);

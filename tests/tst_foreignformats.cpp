@@ -1,0 +1,589 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <climits>
+#include <map>
+#include <random>
+
+#include "FaultyFileSystem.h"
+#include "FileBytes.h"
+#include "RandomDocument.h"
+#include "ScratchDirectory.h"
+#include "Thrown.h"
+#include "document/CodePage1252.h"
+#include "document/Errors.h"
+#include "document/GraphDocument.h"
+#include "exchange/ByteSource.h"
+#include "exchange/Conversion.h"
+#include "exchange/CsvFormats.h"
+#include "exchange/ExchangeCommands.h"
+#include "exchange/ForeignFormats.h"
+#include "exchange/FormatError.h"
+#include "exchange/GraphMl.h"
+
+Q_DECLARE_METATYPE(ForeignFormat)
+
+// The files for other tools: what each reader makes of the layouts those tools
+// write, the errors with the line at fault, round trips, the choice of format and
+// the conversion without a window.
+class TestForeignFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void writesTheExample_data();
+    void writesTheExample();
+    void reads_data();
+    void reads();
+    void refuses_data();
+    void refuses();
+    void incompatibleCounts_data();
+    void incompatibleCounts();
+    void roundTrip_data();
+    void roundTrip();
+    void edgeListRoundTrip_data();
+    void edgeListRoundTrip();
+    void edgeListUsesNumbersWhenNamesDoNot_data();
+    void edgeListUsesNumbersWhenNamesDoNot();
+    void namesOutsideTheCodePageBecomeQuestionMarks();
+    void chosenFormat_data();
+    void chosenFormat();
+    void failingExportKeepsTheOldFile();
+    void failingReadIsReported();
+    void conversion_data();
+    void conversion();
+
+private:
+    std::unique_ptr<ScratchDirectory> dir;
+};
+
+namespace {
+
+// A graph as "names|row>column=weight ...", the weights that are not 0 row by row.
+QString describe(const WeightMatrix& weights, const std::vector<std::string>& names) {
+    QStringList shownNames;
+    for (const std::string& name : names) shownNames << FromCodePage(name);
+    QStringList entries;
+    for (int r = 0; r < weights.size(); ++r)
+        for (int c = 0; c < weights.size(); ++c)
+            if (const int32_t w = weights.row(r)[c]; w != 0)
+                entries << QStringLiteral("%1>%2=%3").arg(r).arg(c).arg(w);
+    return shownNames.join(u',') + u'|' + entries.join(u' ');
+}
+
+QString describe(const ForeignGraph& graph) {
+    if (!graph.lengthCompatible) return QStringLiteral("<incompatible>");
+    return describe(graph.weights, graph.names);
+}
+
+// The three nodes of the exchange file example: 5 from A to B, 2 from B to C, 7 from C to A.
+struct Example {
+    WeightMatrix weights = WeightMatrix::zeroed(3);
+    std::vector<std::string> names{"A", "B", "C"};
+    Example() {
+        weights.row(0)[1] = 5;
+        weights.row(1)[2] = 2;
+        weights.row(2)[0] = 7;
+    }
+};
+
+const QString kExample = QStringLiteral("A,B,C|0>1=5 1>2=2 2>0=7");
+
+QString extensionOf(ForeignFormat format) {
+    return ForeignInfo(format).extension.toString();
+}
+
+}  // namespace
+
+void TestForeignFormats::init() {
+    QVERIFY(RenewScratchDirectory(dir));
+}
+
+void TestForeignFormats::cleanup() {
+    SetFileSystem(nullptr);
+    dir.reset();
+}
+
+void TestForeignFormats::writesTheExample_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("CSV matrix") << ForeignFormat::CsvMatrix
+                                << QByteArray(";A;B;C\nA;0;5;0\nB;0;0;2\nC;7;0;0\n");
+    QTest::newRow("CSV edge list")
+        << ForeignFormat::CsvEdges << QByteArray("Source;Target;Weight\nA;B;5\nB;C;2\nC;A;7\n");
+    QTest::newRow("DOT") << ForeignFormat::Dot
+                         << QByteArray(
+                                "digraph G {\n  n0 [label=\"A\"];\n  n1 [label=\"B\"];\n  n2 "
+                                "[label=\"C\"];\n  n0 -> n1 [label=\"5\"];\n  n1 -> n2 "
+                                "[label=\"2\"];\n  n2 -> n0 [label=\"7\"];\n}\n");
+}
+
+void TestForeignFormats::writesTheExample() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(QByteArray, expected);
+    const Example example;
+    WriteForeignFile(QStringLiteral("Data/g"), format, example.weights, example.names);
+    QCOMPARE(ReadBytes(QStringLiteral("Data/g")), expected);
+}
+
+void TestForeignFormats::reads_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+
+    const auto csv = ForeignFormat::CsvMatrix;
+    QTest::newRow("matrix with names")
+        << csv << QByteArray(";A;B;C\nA;0;5;0\nB;0;0;2\nC;7;0;0\n") << kExample;
+    QTest::newRow("matrix, commas, CR LF, no last line end")
+        << csv << QByteArray(",A,B,C\r\nA,0,5,0\r\nB,0,0,2\r\nC,7,0,0") << kExample;
+    QTest::newRow("matrix, tabs") << csv
+                                  << QByteArray("\tA\tB\tC\nA\t0\t5\t0\nB\t0\t0\t2\nC\t7\t0\t0\n")
+                                  << kExample;
+    QTest::newRow("matrix without names")
+        << csv << QByteArray("0;5;0\n0;0;2\n7;0;0\n") << QStringLiteral("A,B,C|0>1=5 1>2=2 2>0=7");
+    QTest::newRow("matrix with a name column only")
+        << csv << QByteArray("x;0;5\ny;-3;0\n") << QStringLiteral("x,y|0>1=5 1>0=-3");
+    QTest::newRow("matrix with a name row only")
+        << csv << QByteArray("x,y\n0,5\n1,0\n") << QStringLiteral("x,y|0>1=5 1>0=1");
+    QTest::newRow("matrix, name row without the corner, name column")
+        << csv << QByteArray("x;y\nx;0;5\ny;1;0\n") << QStringLiteral("x,y|0>1=5 1>0=1");
+    QTest::newRow("matrix, quoted names, byte-order mark, blank line")
+        << csv
+        << QByteArray(
+               "\xEF\xBB\xBF;\"a;b\";\"say \"\"hi\"\"\"\n\"a;b\";1;2\n\n\"say \"\"hi\"\"\";3;4\n")
+        << QStringLiteral("a;b,say \"hi\"|0>0=1 0>1=2 1>0=3 1>1=4");
+    QTest::newRow("matrix, a name over two lines")
+        << csv << QByteArray(";\"two\nlines\"\n\"two\nlines\";9\n")
+        << QStringLiteral("two\nlines|0>0=9");
+    QTest::newRow("matrix, empty fields are 0, extremes, hex")
+        << csv << QByteArray(";A;B;C\nA;;-2147483648;2147483647\nB;$10;;\nC;0;0; 7\n")
+        << QStringLiteral("A,B,C|0>1=-2147483648 0>2=2147483647 1>0=16 2>2=7");
+    QTest::newRow("matrix, 8-bit names")
+        << csv << QByteArray(";\xC3\xA4\xE2\x82\xAC\n\xC3\xA4\xE2\x82\xAC;1\n")
+        << QStringLiteral("ä€|0>0=1");
+
+    const auto edges = ForeignFormat::CsvEdges;
+    QTest::newRow("edges by name")
+        << edges << QByteArray("Source;Target;Weight\nA;B;5\nB;C;2\nC;A;7\n") << kExample;
+    QTest::newRow("edges in order of first appearance")
+        << edges << QByteArray("source,target,weight\nB,C,2\nA,B,5\n")
+        << QStringLiteral("B,C,A|0>1=2 2>0=5");
+    QTest::newRow("edges by number, highest is n")
+        << edges << QByteArray("Source;Target;Weight\n1;2;5\n4;1;-1\n")
+        << QStringLiteral("A,B,C,D|0>1=5 3>0=-1");
+    QTest::newRow("edges without header and weight, later wins")
+        << edges << QByteArray("1\t2\n2\t1\t3\n1\t2\t8\n") << QStringLiteral("A,B|0>1=8 1>0=3");
+    QTest::newRow("edges, columns by name as Gephi writes them")
+        << edges
+        << QByteArray("Source,Target,Type,Id,Label,Weight\nx,y,Directed,0,,4\ny,x,Directed,1,,\n")
+        << QStringLiteral("x,y|0>1=4 1>0=1");
+
+    const auto graphml = ForeignFormat::GraphMl;
+    const QByteArray head =
+        "<?xml version='1.0' encoding='utf-8'?>\n<graphml "
+        "xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n";
+    QTest::newRow("GraphML, directed with weights and labels")
+        << graphml
+        << head +
+               "<key id=\"d0\" for=\"node\" attr.name=\"label\" attr.type=\"string\"/>\n"
+               "<key id=\"d1\" for=\"edge\" attr.name=\"weight\" attr.type=\"long\"/>\n"
+               "<graph edgedefault=\"directed\"><node id=\"a\"><data key=\"d0\">A</data></node>\n"
+               "<node id=\"b\"><data key=\"d0\">B</data></node><node id=\"c\"><data "
+               "key=\"d0\">C</data></node>\n<edge source=\"a\" target=\"b\"><data "
+               "key=\"d1\">5</data></edge><edge source=\"b\" target=\"c\"><data "
+               "key=\"d1\">2</data></edge>\n<edge source=\"c\" target=\"a\"><data "
+               "key=\"d1\">7</data></edge></graph></graphml>\n"
+        << kExample;
+    QTest::newRow("GraphML, undirected without weights, ids as names")
+        << graphml
+        << head +
+               "<graph edgedefault=\"undirected\"><node id=\"x\"/><node id=\"y\"/>"
+               "<edge source=\"x\" target=\"y\"/><edge source=\"y\" "
+               "target=\"y\"/></graph></graphml>"
+        << QStringLiteral("x,y|0>1=1 1>0=1 1>1=1");
+    QTest::newRow("GraphML, the first numeric attribute, a default, a directed edge")
+        << graphml
+        << head +
+               "<key id=\"s\" for=\"edge\" attr.name=\"note\" attr.type=\"string\"/>"
+               "<key id=\"c\" for=\"edge\" attr.name=\"cost\" attr.type=\"double\">"
+               "<default>3</default></key>"
+               "<graph edgedefault=\"undirected\"><node id=\"x\"/><node id=\"y\"/>"
+               "<edge source=\"x\" target=\"y\" directed=\"true\"><data key=\"s\">9</data>"
+               "<data key=\"c\">2.0</data></edge><edge source=\"y\" target=\"x\" "
+               "directed=\"true\"/></graph></graphml>"
+        << QStringLiteral("x,y|0>1=2 1>0=3");
+    QTest::newRow("GraphML, an edge before its nodes")
+        << graphml
+        << head +
+               "<graph><edge source=\"q\" target=\"p\"/><node id=\"p\"/><node id=\"q\"/>"
+               "</graph></graphml>"
+        << QStringLiteral("p,q|1>0=1");
+    QTest::newRow("GraphML, yEd's node labels")
+        << graphml
+        << head +
+               "<key id=\"d6\" for=\"node\" yfiles.type=\"nodegraphics\"/>"
+               "<graph><node id=\"n0\"><data key=\"d6\"><y:ShapeNode xmlns:y=\"y\">"
+               "<y:NodeLabel x=\"1\">Haus &amp; Hof<y:LabelModel/></y:NodeLabel>"
+               "</y:ShapeNode></data></node></graph></graphml>"
+        << QStringLiteral("Haus & Hof|");
+    QTest::newRow("GraphML, control pictures and CDATA")
+        << graphml
+        << head +
+               "<key id=\"label\" for=\"node\" attr.name=\"label\"/><graph><node id=\"n0\">"
+               "<data key=\"label\">a\xE2\x90\x8D<![CDATA[<b>]]></data></node></graph></graphml>"
+        << QStringLiteral("a\r<b>|");
+    QTest::newRow("GraphML, references, comments, instructions, CR LF, prefixes")
+        << graphml
+        << QByteArray(
+               "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- made by hand -->"
+               "<g:graphml xmlns:g='http://graphml.graphdrawing.org/xmlns'>\r\n<?app x?>"
+               "<g:key id='l' for='node' attr.name='label'/><g:graph>"
+               "<g:node id='a&amp;&#x62;'><g:data key='l'>x&#13;&lt;\r\ny</g:data></g:node>"
+               "<g:node id=\"c\nd\"/><g:edge source='a&amp;b' target='c d'/></g:graph>"
+               "</g:graphml>\r\n")
+        << QStringLiteral("x\r<\ny,c d|0>1=1");
+}
+
+void TestForeignFormats::reads() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    const QString path = QStringLiteral("Data/in.") + extensionOf(format);
+    QVERIFY(WriteBytes(path, content));
+    QCOMPARE(describe(ReadForeignFile(path, format)), expected);
+    if (format == ForeignFormat::GraphMl) {
+        // The quick reader and Qt's agree.
+        ByteSource file(path.toStdString());
+        QCOMPARE(describe(ReadGraphMlWithStreamReader(file)), expected);
+    }
+}
+
+void TestForeignFormats::refuses_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+
+    const auto csv = ForeignFormat::CsvMatrix;
+    QTest::newRow("matrix, no integer") << csv << QByteArray(";A;B\nA;0;x\nB;0;0\n")
+                                        << "'x' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, beyond 32 bits")
+        << csv << QByteArray(";A\r\n\r\nA;2147483648\r\n")
+        << "'2147483648' in Zeile 3 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a fraction, quoted") << csv << QByteArray(";A\n\"A\";\"1.5\"\n")
+                                                << "'1.5' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a row too long")
+        << csv << QByteArray(";A;B\nA;0;1;2\nB;0;0\n") << "Zeile 2 enthält 3 statt 2 Werte";
+    QTest::newRow("matrix, a row too short")
+        << csv << QByteArray("0;1\n0\n") << "Zeile 2 enthält 1 statt 2 Werte";
+    QTest::newRow("matrix, a row too many")
+        << csv << QByteArray("0;1\n0;0\n5;5\n") << "Zeile 3: die Matrix hat nur 2 Zeilen";
+    QTest::newRow("matrix, a row too few")
+        << csv << QByteArray(";A;B\nA;0;1\n") << "Die Matrix hat 1 statt 2 Zeilen";
+
+    const auto edges = ForeignFormat::CsvEdges;
+    QTest::newRow("edges, no target") << edges << QByteArray("Source;Target\nA;B\nC\n")
+                                      << "Zeile 3 nennt nicht Quelle und Ziel einer Kante";
+    QTest::newRow("edges, a bad weight") << edges << QByteArray("Source;Target;Weight\nA;B;1e3\n")
+                                         << "'1e3' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("edges, node number 0")
+        << edges << QByteArray("1;2\n2;0\n") << "Knotennummer 0 in Zeile 2 ist kleiner als 1";
+
+    const auto graphml = ForeignFormat::GraphMl;
+    QTest::newRow("GraphML, entities of a DTD")
+        << graphml
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE graphml [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n<graphml><graph>"
+               "<node id=\"&b;\"/></graph></graphml>")
+        << "Die GraphML-Datei enthält in Zeile 5 eine DTD oder Entität; beides wird nicht gelesen";
+    QTest::newRow("GraphML, no XML")
+        << graphml << QByteArray("<graphml>\n<graph>\n<node id='a'>\n</graph></graphml>")
+        << "Die GraphML-Datei ist in Zeile 4, Spalte";
+    QTest::newRow("GraphML, another root")
+        << graphml << QByteArray("<svg/>") << "Keine GraphML-Datei: das Wurzelelement ist „svg“";
+    QTest::newRow("GraphML, an unknown node")
+        << graphml
+        << QByteArray(
+               "<graphml><graph><node id='a'/>\n<edge source='a' target='b'/></graph></graphml>")
+        << "Eine Kante in Zeile 2 nennt den unbekannten Knoten „b“";
+    QTest::newRow("GraphML, a node twice")
+        << graphml << QByteArray("<graphml><graph><node id='a'/>\n<node id='a'/></graph></graphml>")
+        << "Der Knoten „a“ in Zeile 2 ist schon vorher definiert";
+    QTest::newRow("GraphML, a weight with a fraction")
+        << graphml
+        << QByteArray(
+               "<graphml><key id='w' for='edge' attr.name='weight' attr.type='double'/>"
+               "<graph><node id='a'/>\n<edge source='a' target='a'><data key='w'>1.5</data>"
+               "</edge></graph></graphml>")
+        << "'1.5' in der Kante in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("GraphML, a weight beyond 32 bits")
+        << graphml
+        << QByteArray(
+               "<graphml><key id='w' for='edge' attr.name='weight' attr.type='double'/>"
+               "<graph><node id='a'/><edge source='a' target='a'><data key='w'>3e9</data>"
+               "</edge></graph></graphml>")
+        << "'3e9' in der Kante in Zeile 1 ist kein gültiger Integerwert";
+}
+
+void TestForeignFormats::refuses() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path = QStringLiteral("Data/in.") + extensionOf(format);
+    QVERIFY(WriteBytes(path, content));
+    const QString text = errorOf([&] { ReadForeignFile(path, format); });
+    QVERIFY2(text.startsWith(error), qPrintable(text));
+    if (format == ForeignFormat::GraphMl) {
+        ByteSource file(path.toStdString());
+        QCOMPARE(errorOf([&] { ReadGraphMlWithStreamReader(file); }), text);
+    }
+}
+
+void TestForeignFormats::incompatibleCounts_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+    QByteArray wideRow(kMaxNodes + 1, ';');
+    QByteArray manyEdges = "Source;Target\n";
+    for (int k = 0; k < kMaxNodes; ++k) manyEdges += "a" + QByteArray::number(k) + ";b\n";
+    QByteArray manyNodes = "<graphml><graph>";
+    for (int k = 0; k <= kMaxNodes; ++k) manyNodes += "<node id='" + QByteArray::number(k) + "'/>";
+    manyNodes += "</graph></graphml>";
+    QTest::newRow("empty CSV matrix") << ForeignFormat::CsvMatrix << QByteArray("\n\n");
+    QTest::newRow("10000 names") << ForeignFormat::CsvMatrix << wideRow + "\n";
+    QTest::newRow("a million fields") << ForeignFormat::CsvMatrix << QByteArray(1'000'000, ',');
+    QTest::newRow("no edge") << ForeignFormat::CsvEdges << QByteArray("Source;Target;Weight\n");
+    QTest::newRow("10000 named nodes") << ForeignFormat::CsvEdges << manyEdges;
+    QTest::newRow("node number 10000") << ForeignFormat::CsvEdges << QByteArray("1;10000;1\n");
+    QTest::newRow("GraphML without nodes") << ForeignFormat::GraphMl << QByteArray("<graphml/>");
+    QTest::newRow("GraphML of 10000 nodes") << ForeignFormat::GraphMl << manyNodes;
+}
+
+void TestForeignFormats::incompatibleCounts() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(QByteArray, content);
+    const QString path = QStringLiteral("Data/in.") + extensionOf(format);
+    QVERIFY(WriteBytes(path, content));
+    QVERIFY(!ReadForeignFile(path, format).lengthCompatible);
+}
+
+void TestForeignFormats::roundTrip_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<int>("n");
+    for (const ForeignFormat format : {ForeignFormat::CsvMatrix, ForeignFormat::GraphMl})
+        for (const int n : {1, 2, 17, 300})
+            QTest::addRow("%s, %d nodes", qPrintable(ForeignInfo(format).name.toString()), n)
+                << format << n;
+}
+
+void TestForeignFormats::roundTrip() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(int, n);
+    std::mt19937 random(unsigned(n) * 7 + unsigned(format));
+    const WeightMatrix weights = RandomWeights(random, n);
+    std::vector<std::string> names = RandomNames(random, n);
+    // Every byte in a name, CR and Ctrl-Z as well, and the default names.
+    if (n > 1) {
+        names[0].clear();
+        for (int b = 1; b < 256; ++b) names[0].push_back(char(b));
+        names[1] = DefaultName(193);
+    }
+    const QString path = QStringLiteral("Data/round.") + extensionOf(format);
+    WriteForeignFile(path, format, weights, names);
+    const ForeignGraph back = ReadForeignFile(path, format);
+    QVERIFY(back.lengthCompatible);
+    QVERIFY(back.weights == weights);
+    QCOMPARE(back.names, names);
+}
+
+void TestForeignFormats::edgeListRoundTrip_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("distinctNames");
+    for (const int n : {1, 17, 300}) {
+        QTest::addRow("%d nodes, numbers", n) << n << false;
+        QTest::addRow("%d nodes, names", n) << n << true;
+    }
+}
+
+// The edge list holds no node without an edge; by number, nodes keep their places,
+// by name they come in the order they first appear.
+void TestForeignFormats::edgeListRoundTrip() {
+    QFETCH(int, n);
+    QFETCH(bool, distinctNames);
+    std::mt19937 random{unsigned(n)};
+    WeightMatrix weights = RandomWeights(random, n);
+    for (int k = 0; k < n; ++k) weights.row(k)[k] = k + 1;  // every node has an edge
+    std::vector<std::string> names = RandomNames(random, n);
+    if (distinctNames)
+        for (int k = 0; k < n; ++k)
+            names[std::size_t(k)] =
+                "n;\"" + names[std::size_t(k)] + char(k % 250 + 1) + std::to_string(k);
+    QCOMPARE(EdgesByNumber(names), !distinctNames);
+    WriteForeignFile(QStringLiteral("Data/e.csv"), ForeignFormat::CsvEdges, weights, names);
+    const ForeignGraph back =
+        ReadForeignFile(QStringLiteral("Data/e.csv"), ForeignFormat::CsvEdges);
+    QVERIFY(back.lengthCompatible);
+    if (!distinctNames) {
+        QVERIFY(back.weights == weights);
+        QCOMPARE(back.names, DefaultNames(n));
+        return;
+    }
+    QCOMPARE(back.weights.size(), n);
+    std::map<std::string, int> place;
+    for (int k = 0; k < n; ++k) place[back.names[std::size_t(k)]] = k;
+    QCOMPARE(int(place.size()), n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            QCOMPARE(
+                back.weights.row(place.at(names[std::size_t(r)]))[place.at(names[std::size_t(c)])],
+                weights.row(r)[c]);
+}
+
+void TestForeignFormats::edgeListUsesNumbersWhenNamesDoNot_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("byNumber");
+    QTest::newRow("distinct names") << QStringList{"A", "B", "7a"} << false;
+    QTest::newRow("an empty name") << QStringList{"A", ""} << true;
+    QTest::newRow("a name twice") << QStringList{"A", "B", "A"} << true;
+    QTest::newRow("a name that is integer text") << QStringList{"A", " $1F"} << true;
+}
+
+void TestForeignFormats::edgeListUsesNumbersWhenNamesDoNot() {
+    QFETCH(QStringList, names);
+    QFETCH(bool, byNumber);
+    std::vector<std::string> bytes;
+    for (const QString& name : names) bytes.push_back(ToCodePage(name));
+    QCOMPARE(EdgesByNumber(bytes), byNumber);
+}
+
+void TestForeignFormats::namesOutsideTheCodePageBecomeQuestionMarks() {
+    QVERIFY(WriteBytes(QStringLiteral("Data/n.csv"), ";\xCE\xA9\xF0\x9F\x98\x80x\xFF\n1;0\n"));
+    const ForeignGraph graph =
+        ReadForeignFile(QStringLiteral("Data/n.csv"), ForeignFormat::CsvMatrix);
+    QCOMPARE(describe(graph), QStringLiteral("??x?|"));
+}
+
+void TestForeignFormats::chosenFormat_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("forReading");
+    QTest::addColumn<int>("format");  // -1: none
+    const QString matrix = QStringLiteral("CSV-Matrix (*.csv)");
+    const QString edges = QStringLiteral("CSV-Kantenliste (*.csv)");
+    const QString graphml = QStringLiteral("GraphML (*.graphml)");
+    const auto f = [](ForeignFormat format) { return int(format); };
+    QTest::newRow("the filter's") << "Data/a.csv" << edges << false << f(ForeignFormat::CsvEdges);
+    QTest::newRow("no extension") << "Data/a" << graphml << false << f(ForeignFormat::GraphMl);
+    QTest::newRow("the extension over the filter")
+        << "Data/a.gv" << matrix << false << f(ForeignFormat::Dot);
+    QTest::newRow("CSV under another filter")
+        << "Data/a.CSV" << graphml << false << f(ForeignFormat::CsvMatrix);
+    QTest::newRow("CSV read by content")
+        << "Data/edges.csv" << graphml << true << f(ForeignFormat::CsvEdges);
+    QTest::newRow("unknown extension") << "Data/a.xls" << matrix << false << -1;
+}
+
+void TestForeignFormats::chosenFormat() {
+    QFETCH(QString, path);
+    QFETCH(QString, filter);
+    QFETCH(bool, forReading);
+    QFETCH(int, format);
+    QVERIFY(WriteBytes(QStringLiteral("Data/edges.csv"), " source,target\n"));
+    const std::optional<ForeignFormat> chosen = ChosenFormat(path, filter, forReading);
+    QCOMPARE(chosen ? int(*chosen) : -1, format);
+    if (chosen)
+        QCOMPARE(WithExtension(QStringLiteral("Data/a"), *chosen),
+                 QStringLiteral("Data/a.") + extensionOf(*chosen));
+}
+
+void TestForeignFormats::failingExportKeepsTheOldFile() {
+    const QString path = QStringLiteral("Data/old.graphml");
+    QVERIFY(WriteBytes(path, "old"));
+    std::mt19937 random(3);
+    const WeightMatrix weights = RandomWeights(random, 200);
+    FaultyFileSystem faulty(FaultyFileSystem::Call::Write, ENOSPC, 100'000);
+    SetFileSystem(&faulty);
+    const QString error = errorOf<EInOutError>(
+        [&] { WriteForeignFile(path, ForeignFormat::GraphMl, weights, DefaultNames(200)); });
+    SetFileSystem(nullptr);
+    QCOMPARE(error, QStringLiteral("Zu wenig Speicherplatz"));
+    QCOMPARE(ReadBytes(path), QByteArray("old"));
+    QCOMPARE(QDir(QStringLiteral("Data")).entryList(QDir::Files), QStringList{"old.graphml"});
+}
+
+void TestForeignFormats::failingReadIsReported() {
+    const Example example;
+    WriteForeignFile(QStringLiteral("Data/g.csv"), ForeignFormat::CsvMatrix, example.weights,
+                     example.names);
+    FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO, 10);
+    SetFileSystem(&faulty);
+    const QString error = errorOf<EInOutError>(
+        [&] { ReadForeignFile(QStringLiteral("Data/g.csv"), ForeignFormat::CsvMatrix); });
+    SetFileSystem(nullptr);
+    QCOMPARE(error, QStringLiteral("E/A-Fehler %1").arg(EIO));
+    QCOMPARE(errorOf<EInOutError>([] {
+                 ReadForeignFile(QStringLiteral("Data/none.graphml"), ForeignFormat::GraphMl);
+             }),
+             QStringLiteral("Datei nicht gefunden"));
+}
+
+void TestForeignFormats::conversion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("outputStart");  // the first bytes of the last argument's file
+    QTest::newRow("to GraphML") << QStringList{"Data/g.txt", "Data/o.graphml"} << 0 << ""
+                                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    QTest::newRow("to the edge list")
+        << QStringList{"--edges", "Data/g.txt", "Data/o.csv"} << 0 << ""
+        << "Source;Target;Weight\nA;B;5";
+    QTest::newRow("edge list to a list file")
+        << QStringList{"Data/e.csv", "Data/o.txt", "--list"} << 0 << ""
+        << "ID:LIST;\r\nLEN:3;\r\n#1~5;";
+    QTest::newRow("matrix to a matrix file") << QStringList{"Data/m.csv", "Data/o.txt"} << 0 << ""
+                                             << "ID:MATX;\r\nLEN:3;\r\n0;5;0;";
+    QTest::newRow("usage") << QStringList{"Data/g.txt"} << 2
+                           << "Aufruf: kantrel --convert EINGABE AUSGABE [--list] [--edges]"
+                           << "";
+    QTest::newRow("unknown extension") << QStringList{"Data/g.txt", "Data/o.xlsx"} << 2
+                                       << "Unbekanntes Dateiformat „Data/o.xlsx“: erwartet wird "
+                                          ".txt, .csv, .graphml oder .dot"
+                                       << "";
+    QTest::newRow("DOT read") << QStringList{"Data/o.dot", "Data/o.txt"} << 1
+                              << "DOT-Dateien werden nur geschrieben"
+                              << "";
+    QTest::newRow("missing file") << QStringList{"Data/none.csv", "Data/o.txt"} << 1
+                                  << "Datei nicht gefunden"
+                                  << "";
+    QTest::newRow("incompatible count")
+        << QStringList{"Data/big.csv", "Data/o.txt"} << 1 << IncompatibleLengthMessage() << "";
+}
+
+void TestForeignFormats::conversion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, outputStart);
+    const Example example;
+    WriteExchangeFile(QStringLiteral("Data/g.txt"), BodyFormat::FullMatrix, example.weights,
+                      example.names);
+    WriteForeignFile(QStringLiteral("Data/e.csv"), ForeignFormat::CsvEdges, example.weights,
+                     example.names);
+    WriteForeignFile(QStringLiteral("Data/m.csv"), ForeignFormat::CsvMatrix, example.weights,
+                     example.names);
+    QVERIFY(WriteBytes(QStringLiteral("Data/big.csv"), "Source;Target\n1;10000\n"));
+    const ConversionResult result = ConvertFiles(arguments);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.status, status);
+    QString out;
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(u'-')) out = argument;
+    if (status != 0) {
+        QVERIFY(!QFile::exists(QStringLiteral("Data/o.txt")));
+        return;
+    }
+    QVERIFY2(ReadBytes(out).startsWith(outputStart.toUtf8()), ReadBytes(out).constData());
+}
+
+QTEST_GUILESS_MAIN(TestForeignFormats)
+#include "tst_foreignformats.moc"

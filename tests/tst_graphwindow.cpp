@@ -1,0 +1,498 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "GuiHelpers.h"
+#include "HelperChecks.h"
+#include "RunningProgram.h"
+#include "forms/GraphWindow.h"
+#include "forms/UKantrel.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/OverviewView.h"
+#include "toolkit/SpinField.h"
+#include "toolkit/StringGrid.h"
+
+// The graph window through the real keys, mouse and wheel: opening and closing it,
+// its status line, the overview that takes the grid where it is clicked and
+// follows the grid, and the lock that hides it.
+class TestGraphWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void keyOpensAndClosesIt();
+    void menuOpensAndClosesIt();
+    void keepsItsPlaceWhenHiddenAndShown();
+    void closingTheMainWindowClosesIt();
+    void statusLineCounts_data();
+    void statusLineCounts();
+    void statusLineFollowsEditsAndUndo();
+    void clickTakesTheGridThere_data();
+    void clickTakesTheGridThere();
+    void dragTakesTheGridAlong();
+    void wheelZoomsDownToSingleCells();
+    void tooltipsNameCellsAndBlocks();
+    void outlineFollowsTheGrid();
+    void overviewShowsTheWorkingCopy_data();
+    void overviewShowsTheWorkingCopy();
+    void overviewCatchesUpAfterTheOtherView();
+    void lockHidesItAndUnlockingBringsItBack_data();
+    void lockHidesItAndUnlockingBringsItBack();
+
+private:
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
+    TKantrel* w = nullptr;
+    GraphWindow* graph = nullptr;
+    BoxRecorder* boxes = nullptr;
+
+    StringGrid* grid() const { return w->SGMatrix; }
+    OverviewView* overview() const { return graph->overview(); }
+    [[nodiscard]] bool newMatrix(int nodes);
+    [[nodiscard]] bool openGraph();
+    void pressGraphKey(QWidget* target);
+    [[nodiscard]] bool chooseFromMenu(const QString& item);
+    // The middle of the value cell (grid coordinates) in the overview's viewport.
+    QPoint overviewPointOf(QPoint cell) const;
+    void wheel(QPoint at, int delta);
+    [[nodiscard]] bool activateLock(const QString& password);
+    [[nodiscard]] bool unlock(const QString& password);
+};
+
+void TestGraphWindow::init() {
+    QVERIFY(program.start());
+    w = program.window();
+    graph = w->graphWindow();
+    boxes = program.boxes();
+    QVERIFY(graph);
+}
+
+void TestGraphWindow::cleanup() {
+    program.stop();
+}
+
+bool TestGraphWindow::newMatrix(int nodes) {
+    w->SEKnoten->setValue(nodes);
+    Click(w->BAkzeptieren);
+    HELPER_COMPARE(grid()->cells().valueCols(), nodes);
+    return true;
+}
+
+void TestGraphWindow::pressGraphKey(QWidget* target) {
+    QTest::keyClick(target, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+bool TestGraphWindow::openGraph() {
+    grid()->setFocus();
+    pressGraphKey(grid());
+    HELPER_VERIFY(graph->isVisible());
+    HELPER_VERIFY(QTest::qWaitForWindowExposed(graph));
+    // The user goes back to the grid, as a window system that activated the new
+    // window would have it.
+    w->activateWindow();
+    HELPER_VERIFY(QTest::qWaitForWindowActive(w));
+    QApplication::processEvents();
+    return true;
+}
+
+bool TestGraphWindow::chooseFromMenu(const QString& item) {
+    bool chosen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() != item || !action->isEnabled()) continue;
+            action->trigger();
+            chosen = true;
+        }
+        menu->close();
+    });
+    const QPoint at = grid()->visualRect(grid()->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid()->viewport(), &event);
+    HELPER_VERIFY2(chosen, qPrintable(item));
+    return true;
+}
+
+QPoint TestGraphWindow::overviewPointOf(QPoint cell) const {
+    return overview()->viewportRectOf(QRect(cell, QSize(1, 1))).center();
+}
+
+void TestGraphWindow::wheel(QPoint at, int delta) {
+    QWidget* viewport = overview()->viewport();
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    QApplication::processEvents();
+}
+
+bool TestGraphWindow::activateLock(const QString& password) {
+    Click(w->BSchutz);
+    HELPER_TRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
+    TypeKeys(password);
+    PressKey(Qt::Key_Return);
+    HELPER_VERIFY(w->PWFrame1->isVisible());
+    boxes->clear();
+    return true;
+}
+
+bool TestGraphWindow::unlock(const QString& password) {
+    w->activateWindow();
+    HELPER_TRY_VERIFY(w->PWFrame1->PW->hasFocus());
+    TypeKeys(password);
+    PressKey(Qt::Key_Return);
+    HELPER_COMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
+    HELPER_VERIFY(!w->PWFrame1->isVisible());
+    return true;
+}
+
+void TestGraphWindow::keyOpensAndClosesIt() {
+    QVERIFY(!graph->isVisible());
+    QVERIFY(openGraph());
+    QCOMPARE(graph->windowTitle(), QStringLiteral("Graph"));
+    QVERIFY(graph->isWindow());
+    QVERIFY(!graph->isModal());
+    QCOMPARE(graph->tabs()->count(), 2);
+    QCOMPARE(graph->tabs()->tabText(0), QStringLiteral("Übersicht"));
+    QCOMPARE(graph->tabs()->tabText(1), QStringLiteral("Zeichnung"));
+    QCOMPARE(graph->tabs()->currentWidget(), overview());
+    // The main window goes on working beside it.
+    QVERIFY(TypeIntoCell(grid(), 3, 3, QStringLiteral("4")));
+    pressGraphKey(grid());
+    QVERIFY(!graph->isVisible());
+    // From the graph window itself as well.
+    QVERIFY(openGraph());
+    graph->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph));
+    pressGraphKey(QApplication::focusWidget() ? QApplication::focusWidget() : graph);
+    QVERIFY(!graph->isVisible());
+}
+
+void TestGraphWindow::menuOpensAndClosesIt() {
+    QVERIFY(chooseFromMenu(QStringLiteral("Graph anzeigen\tStrg+Umschalt+G")));
+    QVERIFY(graph->isVisible());
+    QVERIFY(chooseFromMenu(QStringLiteral("Graph anzeigen\tStrg+Umschalt+G")));
+    QVERIFY(!graph->isVisible());
+}
+
+void TestGraphWindow::keepsItsPlaceWhenHiddenAndShown() {
+    QVERIFY(openGraph());
+    const QRect place(140, 90, 520, 430);
+    graph->setGeometry(place);
+    QTRY_COMPARE(graph->geometry(), place);
+    pressGraphKey(grid());
+    QVERIFY(!graph->isVisible());
+    QVERIFY(openGraph());
+    QCOMPARE(graph->geometry(), place);
+    // The overview fits the matrix into its new size.
+    QVERIFY(newMatrix(1000));
+    graph->resize(900, 900);
+    QTRY_COMPARE(graph->size(), QSize(900, 900));
+    const OverviewView::Scale large = overview()->scale();
+    graph->resize(400, 400);
+    QTRY_COMPARE(graph->size(), QSize(400, 400));
+    QVERIFY(overview()->scale().zoom() < large.zoom());
+    QVERIFY(
+        overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
+}
+
+void TestGraphWindow::closingTheMainWindowClosesIt() {
+    QVERIFY(openGraph());
+    Click(w->BeEnde);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!graph->isVisible());
+}
+
+using Weights = QList<std::pair<QPoint, QString>>;  // value cell (column, row from 0), text
+
+void TestGraphWindow::statusLineCounts_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<Weights>("weights");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no edges") << 12 << Weights{} << "12 Knoten · keine Kanten · symmetrisch";
+    QTest::newRow("loops, symmetric, negative weights")
+        << 4 << Weights{{{0, 0}, "-5"}, {{3, 3}, "17"}, {{1, 2}, "2"},
+                        {{2, 1}, "2"},  {{0, 3}, "-1"}, {{3, 0}, "-1"}}
+        << "4 Knoten · 6 Kanten · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
+    QTest::newRow("one way only")
+        << 4 << Weights{{{1, 0}, "3"}, {{2, 0}, "3"}}
+        << "4 Knoten · 2 Kanten · 0 Schleifen · nicht symmetrisch · alle Gewichte 3";
+    QTest::newRow("a text that is no number weighs 0")
+        << 3 << Weights{{{1, 0}, "7"}, {{0, 1}, "7x"}}
+        << "3 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht 7";
+}
+
+void TestGraphWindow::statusLineCounts() {
+    QFETCH(int, nodes);
+    QFETCH(Weights, weights);
+    QFETCH(QString, status);
+    QVERIFY(newMatrix(nodes));
+    QVERIFY(openGraph());
+    for (const auto& [cell, text] : weights)
+        QVERIFY(TypeIntoCell(grid(), cell.x() + 2, cell.y() + 2, text));
+    QCOMPARE(graph->statusLine()->text(), status);
+    // Counted afresh when the window opens again.
+    pressGraphKey(grid());
+    QVERIFY(openGraph());
+    QCOMPARE(graph->statusLine()->text(), status);
+    graph->setNote(QStringLiteral("ungerichtet"));
+    QCOMPARE(graph->statusLine()->text(), status + QStringLiteral(" · ungerichtet"));
+}
+
+void TestGraphWindow::statusLineFollowsEditsAndUndo() {
+    QVERIFY(openGraph());
+    QCOMPARE(graph->statusText(), QStringLiteral("5 Knoten · keine Kanten · symmetrisch"));
+    QVERIFY(TypeIntoCell(grid(), 2, 3, QStringLiteral("9")));
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("5 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht 9"));
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(graph->statusText(), QStringLiteral("5 Knoten · keine Kanten · symmetrisch"));
+    // Edits while the window is closed count when it opens again.
+    pressGraphKey(grid());
+    QVERIFY(TypeIntoCell(grid(), 4, 4, QStringLiteral("-2")));
+    QVERIFY(openGraph());
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("5 Knoten · 1 Kante · 1 Schleife · symmetrisch · Gewicht −2"));
+    QVERIFY(newMatrix(7));
+    QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
+    // The grid's undirected editing shows as long as it is on.
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("7 Knoten · keine Kanten · symmetrisch · ungerichtet bearbeitet"));
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
+}
+
+void TestGraphWindow::clickTakesTheGridThere_data() {
+    QTest::addColumn<QPoint>("cell");  // grid coordinates
+    QTest::newRow("the first cell") << QPoint(2, 2);
+    QTest::newRow("the middle") << QPoint(152, 140);
+    QTest::newRow("the last cell") << QPoint(301, 301);
+    QTest::newRow("bottom left") << QPoint(2, 301);
+}
+
+void TestGraphWindow::clickTakesTheGridThere() {
+    QFETCH(QPoint, cell);
+    QVERIFY(newMatrix(300));
+    QVERIFY(openGraph());
+    QCOMPARE(overview()->scale().cellsPerBlock, 1);  // 300 cells fit
+    QTest::mouseClick(overview()->viewport(), Qt::LeftButton, {}, overviewPointOf(cell));
+    QCOMPARE(grid()->currentCell(), cell);
+    QVERIFY(overview()->gridShown().contains(cell));
+    // The grid shows the cell whole.
+    const QRect shown = grid()->visualRect(grid()->currentIndex());
+    QVERIFY(grid()->viewport()->rect().contains(shown));
+}
+
+void TestGraphWindow::dragTakesTheGridAlong() {
+    QVERIFY(newMatrix(300));
+    QVERIFY(openGraph());
+    QWidget* viewport = overview()->viewport();
+    const QPoint from = overviewPointOf(QPoint(10, 10));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QCOMPARE(grid()->currentCell(), QPoint(10, 10));
+    const std::vector<QPoint> path{QPoint(100, 40), QPoint(200, 250), QPoint(290, 280)};
+    for (const QPoint cell : path) {
+        const QPoint at = overviewPointOf(cell);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(grid()->currentCell(), cell);
+        QVERIFY(overview()->gridShown().contains(cell));
+    }
+    // Beyond the matrix the drag keeps to its edge.
+    const QPoint outside = viewport->rect().bottomRight() + QPoint(30, 30);
+    QMouseEvent beyond(QEvent::MouseMove, outside, viewport->mapToGlobal(outside), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &beyond);
+    QCOMPARE(grid()->currentCell(), QPoint(301, 301));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
+    // Moving without the button changes nothing.
+    const QPoint at = overviewPointOf(QPoint(50, 50));
+    QMouseEvent hover(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &hover);
+    QCOMPARE(grid()->currentCell(), QPoint(301, 301));
+}
+
+void TestGraphWindow::wheelZoomsDownToSingleCells() {
+    QVERIFY(newMatrix(2000));
+    QVERIFY(openGraph());
+    const std::vector<OverviewView::Scale> scales = overview()->scales();
+    QCOMPARE(overview()->scale(), scales.front());
+    QVERIFY(scales.front().cellsPerBlock > 1);
+    // Zooming at a cell keeps that cell under the mouse, down to one cell a pixel and on.
+    const QPoint cell(1002, 702);
+    const QPoint at = overviewPointOf(cell);
+    for (std::size_t step = 1; step < scales.size(); ++step) {
+        const OverviewView::Scale before = overview()->scale();
+        const QPoint under = overview()->cellAt(at);
+        wheel(at, 120);
+        QCOMPARE(overview()->scale(), scales[step]);
+        const QPoint now = overview()->cellAt(at);
+        // The block that was under the mouse still is.
+        QVERIFY2(QRect(under, QSize(before.cellsPerBlock, before.cellsPerBlock)).contains(now),
+                 qPrintable(QStringLiteral("%1,%2 -> %3,%4")
+                                .arg(under.x())
+                                .arg(under.y())
+                                .arg(now.x())
+                                .arg(now.y())));
+    }
+    QCOMPARE(overview()->scale().cellsPerBlock, 1);
+    QVERIFY(overview()->scale().pixelsPerCell >= 20);
+    // No further than the last scale.
+    wheel(at, 120);
+    QCOMPARE(overview()->scale(), scales.back());
+    // Out again, to the whole matrix.
+    for (std::size_t step = 0; step < scales.size(); ++step) wheel(at, -120);
+    QCOMPARE(overview()->scale(), scales.front());
+    QCOMPARE(overview()->horizontalScrollBar()->value(), 0);
+    // The keys zoom about the middle.
+    overview()->setFocus();
+    QTest::keyClick(overview(), Qt::Key_Plus);
+    QCOMPARE(overview()->scale(), scales[1]);
+    QTest::keyClick(overview(), Qt::Key_Minus);
+    QCOMPARE(overview()->scale(), scales.front());
+    // A new matrix is shown whole.
+    wheel(at, 120);
+    QVERIFY(newMatrix(300));
+    QCOMPARE(overview()->scale(), overview()->scales().front());
+    QCOMPARE(overview()->scale().cellsPerBlock, 1);
+    QVERIFY(
+        overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
+}
+
+void TestGraphWindow::tooltipsNameCellsAndBlocks() {
+    QVERIFY(newMatrix(2000));
+    grid()->setCell(3, 2, QStringLiteral("-7"));
+    grid()->setCell(4, 3, QStringLiteral("<b>x</b>"));
+    grid()->setCell(0, 2, QStringLiteral("Quelle"));
+    grid()->setCell(3, 0, QStringLiteral("Ziel"));
+    QVERIFY(openGraph());
+    const int k = overview()->scale().cellsPerBlock;
+    QCOMPARE(k, 4);
+    QCOMPARE(overview()->toolTipAt(overviewPointOf(QPoint(2, 2))),
+             QStringLiteral("Zeilen 1–4, Spalten 1–4: 1 Gewicht ungleich 0: -7, dazu Einträge, "
+                            "die keine Integer-Zahlen sind"));
+    QCOMPARE(overview()->toolTipAt(overviewPointOf(QPoint(1999, 1999))),
+             QStringLiteral("Zeilen 1997–2000, Spalten 1997–2000: keine Gewichte ungleich 0"));
+    for (int i = 0; i < 8; ++i) overview()->zoomIn(overviewPointOf(QPoint(2, 2)));
+    QCOMPARE(overview()->scale().cellsPerBlock, 1);
+    QCOMPARE(overview()->toolTipAt(overviewPointOf(QPoint(3, 2))),
+             QStringLiteral("Zeile 1 (Quelle), Spalte 2 (Ziel): Gewicht -7"));
+    // Markup in a cell is shown as it stands.
+    QCOMPARE(overview()->toolTipAt(overviewPointOf(QPoint(4, 3))),
+             QStringLiteral("Zeile 2 (B), Spalte 3 (C): „<b>x</b>“ ist keine Integer-Zahl"));
+    QCOMPARE(overview()->toolTipAt(QPoint(2, 2)), QString());  // over the axes
+}
+
+void TestGraphWindow::outlineFollowsTheGrid() {
+    QVERIFY(newMatrix(300));
+    QVERIFY(openGraph());
+    grid()->setFocus();
+    grid()->setCurrentCell(2, 2);
+    const QRect first = overview()->gridShown();
+    QVERIFY(first.contains(QPoint(2, 2)));
+    QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid()->currentCell(), QPoint(301, 301));
+    const QRect last = overview()->gridShown();
+    QVERIFY(last.contains(QPoint(301, 301)));
+    QCOMPARE(last.size(), first.size());
+    QVERIFY(!last.intersects(first));
+    QTest::keyClick(grid(), Qt::Key_PageUp);
+    QTest::keyClick(grid(), Qt::Key_PageUp);
+    const QRect paged = overview()->gridShown();
+    QVERIFY(paged.top() < last.top());
+    QCOMPARE(paged.left(), last.left());
+    // Zoomed in at the top left, the view follows the grid to the bottom right.
+    for (int i = 0; i < 4; ++i) overview()->zoomIn(overviewPointOf(QPoint(2, 2)));
+    QVERIFY(!overview()->matrixArea().contains(overview()->viewportRectOf(paged)));
+    QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(overview()->matrixArea().contains(overview()->viewportRectOf(overview()->gridShown())));
+}
+
+void TestGraphWindow::overviewShowsTheWorkingCopy_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QRgb>("beside");  // the pixel left of the cell's
+    const QRgb white = 0xFFFFFFFF;
+    QTest::newRow("a weight, alone") << 12 << "6" << QRgb(0xFFFF0000) << white;
+    QTest::newRow("a negative weight") << 12 << "-6" << QRgb(0xFF0000FF) << white;
+    QTest::newRow("a text that is no number") << 12 << "abc" << QRgb(0xFFFF8C00) << white;
+    // A block of one pixel colours its empty neighbours too, so that it can be seen.
+    QTest::newRow("a weight among 4000 nodes")
+        << 4000 << "1" << QRgb(0xFFFF0000) << QRgb(0xFFFF0000);
+    QTest::newRow("a text among 4000 nodes") << 4000 << "x" << QRgb(0xFFFF8C00) << QRgb(0xFFFF8C00);
+}
+
+void TestGraphWindow::overviewShowsTheWorkingCopy() {
+    QFETCH(int, nodes);
+    QFETCH(QString, text);
+    QFETCH(QRgb, colour);
+    QFETCH(QRgb, beside);
+    QVERIFY(newMatrix(nodes));
+    QVERIFY(openGraph());
+    const QPoint cell(nodes / 2 + 2, nodes / 3 + 2);
+    // Off the middle, where a value would be drawn at 12 nodes.
+    const QRect drawn = overview()->viewportRectOf(QRect(cell, QSize(1, 1)));
+    const QPoint at = drawn.width() > 4 ? drawn.topLeft() + QPoint(2, 2) : drawn.center();
+    const QPoint left = at - QPoint(drawn.width(), 0);
+    const auto shown = [&](QPoint pixel) {
+        return overview()->viewport()->grab().toImage().pixel(pixel);
+    };
+    QCOMPARE(shown(at), QRgb(0xFFFFFFFF));
+    // Typed, and not yet repaired: the grid keeps the focus.
+    QVERIFY(TypeIntoCell(grid(), cell.x(), cell.y(), text));
+    QCOMPARE(shown(at), colour);
+    QCOMPARE(shown(left), beside);
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown(at), QRgb(0xFFFFFFFF));
+    QCOMPARE(shown(left), QRgb(0xFFFFFFFF));
+}
+
+void TestGraphWindow::overviewCatchesUpAfterTheOtherView() {
+    QVERIFY(newMatrix(12));
+    QVERIFY(openGraph());
+    const QPoint at = overview()->viewportRectOf(QRect(5, 6, 1, 1)).topLeft() + QPoint(2, 2);
+    graph->tabs()->setCurrentIndex(1);
+    QVERIFY(!overview()->isVisible());
+    QVERIFY(TypeIntoCell(grid(), 5, 6, QStringLiteral("-1")));
+    graph->tabs()->setCurrentIndex(0);
+    QCOMPARE(overview()->viewport()->grab().toImage().pixel(at), QRgb(0xFF0000FF));
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("12 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht −1"));
+}
+
+void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("open before") << true;
+    QTest::newRow("closed before") << false;
+}
+
+void TestGraphWindow::lockHidesItAndUnlockingBringsItBack() {
+    QFETCH(bool, open);
+    if (open) QVERIFY(openGraph());
+    const QRect place = graph->geometry();
+    QVERIFY(activateLock(QStringLiteral("Geheim")));
+    QVERIFY(!graph->isVisible());
+    // The key reaches nothing that opens it: not from the lock's field, and the
+    // command refuses under the lock.
+    pressGraphKey(w->PWFrame1->PW);
+    QVERIFY(!graph->isVisible());
+    pressGraphKey(grid());
+    QVERIFY(!graph->isVisible());
+    QVERIFY(unlock(QStringLiteral("Geheim")));
+    QCOMPARE(graph->isVisible(), open);
+    if (open) QCOMPARE(graph->geometry(), place);
+}
+
+QTEST_MAIN(TestGraphWindow)
+#include "tst_graphwindow.moc"
