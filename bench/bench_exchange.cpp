@@ -1,7 +1,10 @@
 // Import and export of exchange files at the largest document, 9999 nodes, against
 // bare baselines in the same run: a reader that takes the whole file with one
-// read() and parses it with std::from_chars into a fresh vector, and a writer that
-// formats with std::to_chars into a large buffer and flushes to disk.
+// read() and parses it with std::from_chars into a fresh vector, a writer that
+// formats with std::to_chars into a large buffer and flushes to disk, the same
+// bytes as the export written with one write() and fsync(), and numpy.loadtxt on
+// the same matrix file (python3-numpy; scripts/ensure-packages python3-numpy).
+// The list of 10^8 weights that are not 0 (689 MB) is read and written too.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -42,6 +45,19 @@ void fillSparse(int32_t* cells) {
         cells[i] = random() % 100 == 0 ? int32_t(1 + random() % 999) : 0;
 }
 
+// Every weight not 0: the list body at its largest.
+void fillFull(int32_t* cells) {
+    const std::size_t count = std::size_t(kN) * std::size_t(kN);
+    for (std::size_t i = 0; i < count; ++i) cells[i] = int32_t(1 + (i * 7919) % 999);
+}
+
+bool isFull(const WeightMatrix& weights) {
+    if (weights.size() != kN) return false;
+    for (std::size_t i = 0; i < weights.cellCount(); ++i)
+        if (weights.data()[i] != int32_t(1 + (i * 7919) % 999)) return false;
+    return true;
+}
+
 bool isSparse(const WeightMatrix& weights) {
     if (weights.size() != kN) return false;
     std::mt19937 random(99);
@@ -58,13 +74,19 @@ struct Program {
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
     TextCells names{1, 1};
     GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
-    QString matrixZero, matrixSparse, listSparse;
+    QString matrixZero, matrixSparse, listSparse, listFull;
 
     Program() {
         BENCH_REQUIRE(dir.isValid());
         matrixZero = dir.filePath("zero_matrix.txt");
         matrixSparse = dir.filePath("sparse_matrix.txt");
         listSparse = dir.filePath("sparse_list.txt");
+        listFull = dir.filePath("full_list.txt");
+        {
+            WeightMatrix full = WeightMatrix::zeroed(kN);
+            fillFull(full.data());
+            WriteExchangeFile(listFull, BodyFormat::SparseList, full, DefaultNames(kN));
+        }
         WriteExchangeFile(matrixZero, BodyFormat::FullMatrix, WeightMatrix::zeroed(kN),
                           DefaultNames(kN));
         {
@@ -80,6 +102,11 @@ struct Program {
     void holdSparseDocument() {
         MatrixInitialisieren(kN);
         fillSparse(Matrix.data());
+        MatrixAnzeigen();
+    }
+    void holdFullDocument() {
+        MatrixInitialisieren(kN);
+        fillFull(Matrix.data());
         MatrixAnzeigen();
     }
 };
@@ -234,6 +261,32 @@ void BM_PeakMemoryOfImport(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryOfImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same for the list of 10^8 weights, 689 MB; and the memory at rest after it.
+void BM_PeakMemoryOfFullListImport(benchmark::State& state) {
+    Program& p = theProgram();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.holdSparseDocument();
+        const long long before = MemoryUse::now().resident;
+        MemoryUse::resetPeak();
+        state.ResumeTiming();
+        ImportedFile result = DateiLesen(p.listFull);
+        InstallDocument(std::move(result.weights), std::move(result.names));
+        state.PauseTiming();
+        const MemoryUse after = MemoryUse::now();
+        state.counters["RSS_before_MB"] = double(before) / (1 << 20);
+        state.counters["VmHWM_MB"] = double(after.peak) / (1 << 20);
+        state.counters["RSS_after_MB"] = double(after.resident) / (1 << 20);
+        state.ResumeTiming();
+    }
+    BENCH_REQUIRE(isFull(Matrix));
+    theProgram().holdSparseDocument();
+}
+BENCHMARK(BM_PeakMemoryOfFullListImport)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // --- import ------------------------------------------------------------------------
 
 void importCommand(benchmark::State& state, const QString& path, bool sparse) {
@@ -255,6 +308,53 @@ void BM_ImportMatrixSparse(benchmark::State& state) {
 }
 void BM_ImportListSparse(benchmark::State& state) {
     importCommand(state, theProgram().listSparse, true);
+}
+void BM_ImportListFull(benchmark::State& state) {
+    Program& p = theProgram();
+    for (auto _ : state) {
+        ImportedFile result = DateiLesen(p.listFull);
+        BENCH_REQUIRE(result.lengthCompatible && result.n == kN);
+        InstallDocument(std::move(result.weights), std::move(result.names));
+    }
+    BENCH_REQUIRE(isFull(Matrix));
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(p.listFull));
+    p.holdSparseDocument();
+}
+
+// numpy.loadtxt of the same matrix body, timed inside Python without its start.
+void numpyLoadtxt(benchmark::State& state, const QString& path) {
+    const std::string script =
+        "/usr/bin/python3 -c 'import sys, time, numpy\n"
+        "t = time.perf_counter()\n"
+        "a = numpy.loadtxt(sys.argv[1], dtype=numpy.int32, delimiter=\";\", skiprows=2, "
+        "max_rows=" +
+        std::to_string(kN) + ", usecols=range(" + std::to_string(kN) +
+        "), encoding=\"latin-1\")\n"
+        "assert a.shape == (" +
+        std::to_string(kN) + ", " + std::to_string(kN) +
+        ")\n"
+        "print(time.perf_counter() - t)' '" +
+        fsPath(path) + "'";
+    for (auto _ : state) {
+        FILE* python = ::popen(script.c_str(), "r");
+        BENCH_REQUIRE(python);
+        double seconds = -1;
+        const int got = std::fscanf(python, "%lf", &seconds);
+        const int status = ::pclose(python);
+        if (got != 1 || status != 0) {
+            state.SkipWithError(
+                "python3 with numpy is missing (scripts/ensure-packages python3-numpy)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+void BM_NumpyLoadtxtMatrixZero(benchmark::State& state) {
+    numpyLoadtxt(state, theProgram().matrixZero);
+}
+void BM_NumpyLoadtxtMatrixSparse(benchmark::State& state) {
+    numpyLoadtxt(state, theProgram().matrixSparse);
 }
 
 void bareReader(benchmark::State& state, const QString& path) {
@@ -278,6 +378,12 @@ BENCHMARK(BM_ImportMatrixZero)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_BareReadMatrixSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportMatrixSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportListSparse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportListFull)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NumpyLoadtxtMatrixZero)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_NumpyLoadtxtMatrixSparse)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // --- export ------------------------------------------------------------------------
 
@@ -298,6 +404,73 @@ void bareWriter(benchmark::State& state, BodyFormat format) {
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
+// A folder in memory (tmpfs), where fsync() costs nothing: the figures there are
+// those of formatting and copying alone.
+const QString& memoryFolder() {
+    static const QString folder = [] {
+        static QTemporaryDir dir(QStringLiteral("/dev/shm/kantrel-bench-XXXXXX"));
+        return dir.isValid() ? dir.path() : QString();
+    }();
+    return folder;
+}
+
+// The bytes of an export, written with one write() and fsync() into a new file.
+void oneWrite(benchmark::State& state, BodyFormat format, bool full, const QString& folder) {
+    Program& p = theProgram();
+    if (full)
+        p.holdFullDocument();
+    else
+        p.holdSparseDocument();
+    const QString exported = p.dir.filePath("bytes_to_write.txt");
+    WriteExchangeFile(exported, format);
+    QByteArray bytes;
+    {
+        QFile file(exported);
+        BENCH_REQUIRE(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    QFile::remove(exported);
+    const std::string path = fsPath(folder + QStringLiteral("/one_write.txt"));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        BENCH_REQUIRE(fd >= 0);
+        BENCH_REQUIRE(::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size());
+        BENCH_REQUIRE(::fsync(fd) == 0);
+        BENCH_REQUIRE(::close(fd) == 0);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    ::unlink(path.c_str());
+    if (full) p.holdSparseDocument();
+}
+
+void BM_OneWriteMatrix(benchmark::State& state) {
+    oneWrite(state, BodyFormat::FullMatrix, false, theProgram().dir.path());
+}
+void BM_OneWriteListFull(benchmark::State& state) {
+    oneWrite(state, BodyFormat::SparseList, true, theProgram().dir.path());
+}
+void BM_OneWriteListFullInMemory(benchmark::State& state) {
+    BENCH_REQUIRE(!memoryFolder().isEmpty());
+    oneWrite(state, BodyFormat::SparseList, true, memoryFolder());
+}
+
+void exportFullList(benchmark::State& state, const QString& folder) {
+    Program& p = theProgram();
+    p.holdFullDocument();
+    const QString path = folder + QStringLiteral("/out_full_list.txt");
+    for (auto _ : state) WriteExchangeFile(path, BodyFormat::SparseList);
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+    QFile::remove(path);
+    p.holdSparseDocument();
+}
+void BM_ExportListFull(benchmark::State& state) {
+    exportFullList(state, theProgram().dir.path());
+}
+void BM_ExportListFullInMemory(benchmark::State& state) {
+    BENCH_REQUIRE(!memoryFolder().isEmpty());
+    exportFullList(state, memoryFolder());
+}
+
 void BM_BareWriteMatrix(benchmark::State& state) {
     bareWriter(state, BodyFormat::FullMatrix);
 }
@@ -315,6 +488,11 @@ BENCHMARK(BM_BareWriteMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_ExportMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareWriteList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneWriteMatrix)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneWriteListFull)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportListFull)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneWriteListFullInMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportListFullInMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints each command's time over its baseline's after the usual table.
 
@@ -324,7 +502,12 @@ int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv,
                          {{"BM_ImportMatrixZero", "BM_BareReadMatrixZero"},
                           {"BM_ImportMatrixSparse", "BM_BareReadMatrixSparse"},
+                          {"BM_ImportMatrixZero", "BM_NumpyLoadtxtMatrixZero"},
+                          {"BM_ImportMatrixSparse", "BM_NumpyLoadtxtMatrixSparse"},
                           {"BM_ExportMatrix", "BM_BareWriteMatrix"},
-                          {"BM_ExportList", "BM_BareWriteList"}},
+                          {"BM_ExportMatrix", "BM_OneWriteMatrix"},
+                          {"BM_ExportList", "BM_BareWriteList"},
+                          {"BM_ExportListFull", "BM_OneWriteListFull"},
+                          {"BM_ExportListFullInMemory", "BM_OneWriteListFullInMemory"}},
                          [] { delete program; });
 }

@@ -7,18 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstring>
 
 #include "MemoryUse.h"
 #include "RatioReporter.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
+#include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "forms/UKantrel.h"
 #include "toolkit/SpinField.h"
@@ -108,9 +111,10 @@ void BM_BaselineSelectVisible(benchmark::State& state) {
 BENCHMARK(BM_BaselineSelectVisible)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A command on a selection, from its key to its answer (a box or the end).
-void command(benchmark::State& state, const QRect& area, const QKeySequence& key) {
+void command(benchmark::State& state, const QRect& area, const QKeySequence& key,
+             bool answer = false) {
     BigWindow& w = bigWindow();
-    w.program.boxes.answer = false;
+    w.program.boxes.answer = answer;
     MemoryUse before;
     for (auto _ : state) {
         state.PauseTiming();
@@ -150,6 +154,32 @@ void BM_ClearAllAsks(benchmark::State& state) {
                   bigWindow().program.boxes.boxes[0].kind == BoxKind::Question);
 }
 BENCHMARK(BM_ClearAllAsks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Answered "Ja": every cell is cleared.
+void BM_ClearAll(benchmark::State& state) {
+    command(state, QRect(2, 2, 9999, 9999), QKeySequence(Qt::Key_Delete), true);
+    BENCH_REQUIRE(bigWindow().grid().cell(5000, 5000) == QStringLiteral("0"));
+}
+BENCHMARK(BM_ClearAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One value pasted into the whole grid, answered "Ja".
+void BM_FillAllByPaste(benchmark::State& state) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    command(state, QRect(2, 2, 9999, 9999), QKeySequence::Paste, true);
+    BENCH_REQUIRE(bigWindow().grid().cell(5000, 5000) == QStringLiteral("7"));
+}
+BENCHMARK(BM_FillAllByPaste)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Writing the grid's storage once.
+void BM_BaselineMemsetGrid(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    auto& cells = static_cast<IntegerCells&>(w.grid().cells());
+    for (auto _ : state) {
+        std::memset(cells.values(), 0, cells.valueCount() * sizeof(int32_t));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BaselineMemsetGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BaselineClearVisible(benchmark::State& state) {
     command(state, QRect(2, 2, 36, 36), QKeySequence(Qt::Key_Delete));
@@ -214,6 +244,8 @@ int main(int argc, char** argv) {
                           {"BM_CopyAllRefused", "BM_BaselineCopyVisible"},
                           {"BM_Copy3000x3000", "BM_BaselineCopyVisible"},
                           {"BM_ClearAllAsks", "BM_BaselineClearVisible"},
+                          {"BM_ClearAll", "BM_BaselineMemsetGrid"},
+                          {"BM_FillAllByPaste", "BM_BaselineMemsetGrid"},
                           {"BM_ImportHugeName", "BM_BaselineReadHugeFile"}},
                          [] { delete big; });
 }

@@ -107,6 +107,7 @@ public:
     int fchmod(int fd, mode_t) override { return open_.count(fd) ? 0 : fail(EBADF); }
     int fchown(int fd, uid_t, gid_t) override { return open_.count(fd) ? 0 : fail(EBADF); }
     int fsync(int fd) override { return open_.count(fd) ? 0 : fail(EBADF); }
+    int startWriteback(int fd, off_t, off_t) override { return open_.count(fd) ? 0 : fail(EBADF); }
     int close(int fd) override { return open_.erase(fd) ? 0 : fail(EBADF); }
     int rename(const char* from, const char* to) override {
         const auto file = files.find(from);

@@ -1,16 +1,20 @@
 // The whole import of one exchange file from arbitrary bytes: header, either body,
 // names. Every input either imports into a consistent document or fails with one
 // of the program's own errors; an imported document survives export and import
-// unchanged.
+// unchanged. The body read in small chunks on the worker pool gives exactly what
+// the line-by-line reading gives, errors included.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <typeinfo>
 
 #include "MemoryFileSystem.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
+#include "document/WorkerPool.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ExchangeHeader.h"
 #include "textfiles/LineReader.h"
@@ -49,6 +53,29 @@ bool hasLineBreaker(const std::vector<std::string>& names) {
     return false;
 }
 
+// An import's result, or its error's kind and text.
+struct Outcome {
+    std::string error;
+    ImportedFile file;
+};
+
+Outcome importWith(int workers, std::size_t chunkBytes) {
+    WorkerPool::ScopedLimits limits(workers, chunkBytes);
+    Outcome outcome;
+    try {
+        outcome.file = DateiLesen(kPath);
+    } catch (const KantrelError& e) {
+        outcome.error = std::string(typeid(e).name()) + ": " + e.what();
+    }
+    return outcome;
+}
+
+bool sameOutcome(const Outcome& a, const Outcome& b) {
+    return a.error == b.error && a.file.lengthCompatible == b.file.lengthCompatible &&
+           a.file.format == b.file.format && a.file.n == b.file.n &&
+           a.file.weights == b.file.weights && a.file.names == b.file.names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::optional<int32_t> count = peekNodeCount();
     if (count && *count > kAffordableNodes && *count <= kMaxNodes) return -1;
+
+    {
+        // Chunks of 1 to 64 bytes, the size taken from the input's last byte.
+        const std::size_t chunkBytes = size == 0 ? 1 : 1 + data[size - 1] % 64;
+        const Outcome lineByLine = importWith(1, 0);
+        require(sameOutcome(importWith(3, chunkBytes), lineByLine),
+                "chunked reading differs from reading line by line");
+    }
 
     ImportedFile result;
     try {

@@ -63,12 +63,13 @@ private:
     bool set_ = false;
 };
 
-// AddressSanitizer keeps freed blocks in quarantine and adds shadow memory, so
-// memory figures are only meaningful without it.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in quarantine and adds shadow memory, and
+// ThreadSanitizer's allocator moves every block that grows, so memory figures are
+// only meaningful without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryFiguresHold = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryFiguresHold = false;
 #else
 constexpr bool kMemoryFiguresHold = true;

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,14 @@ public:
     virtual void fill(const QRect& rect, QStringView text);
     // What a cleared value cell holds.
     virtual QString clearedText() const { return {}; }
+    // RangeText's text of rect (grid coordinates), when this store makes it faster
+    // than cell by cell: returns whether it did, text then being empty when the
+    // text would be longer than maxLength.
+    virtual bool fastRangeText(const QRect& rect, qsizetype maxLength,
+                               std::optional<QString>& text) const {
+        (void)rect, (void)maxLength, (void)text;
+        return false;
+    }
     // The value area in grid coordinates.
     QRect valueArea() const { return QRect(fixedCols_, fixedRows_, valueCols(), valueRows()); }
 

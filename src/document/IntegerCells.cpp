@@ -1,11 +1,12 @@
 #include "document/IntegerCells.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
+#include "document/WorkerPool.h"
 
 ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
     const std::size_t count = std::size_t(valueCols) * std::size_t(valueRows);
@@ -36,7 +37,7 @@ void IntegerCells::resizeValues(int valueCols, int valueRows) {
 }
 
 void IntegerCells::zeroValues() {
-    if (!knownZero_) std::memset(values_.data(), 0, values_.size() * sizeof(int32_t));
+    if (!knownZero_) WorkerPool::FillCells(values_.data(), values_.size(), 0);
     knownZero_ = true;
     odd_.clear();
 }
@@ -134,13 +135,28 @@ void IntegerCells::forgetOddTexts(const QRect& rect) {
     for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }
 
+// Runs rowPart(first, end) over the rows top to bottom of a rect, in parts on the
+// pool when the rect holds many cells.
+void IntegerCells::forRows(const QRect& rect,
+                           const std::function<void(int first, int end)>& rowPart) const {
+    const std::size_t width = std::size_t(rect.width());
+    // About 4 MB of cells a part.
+    const std::size_t rowsPerPart = std::max<std::size_t>(1, (std::size_t(1) << 20) / width);
+    WorkerPool::ForRanges(std::size_t(rect.height()), rowsPerPart,
+                          [&](std::size_t begin, std::size_t end) {
+                              rowPart(rect.top() + int(begin), rect.top() + int(end));
+                          });
+}
+
 CellBlock IntegerCells::saveBlock(const QRect& rect) const {
     const std::size_t width = std::size_t(rect.width());
     CellBlock block{rect, std::vector<int32_t>(width * std::size_t(rect.height())), {}};
     const int col0 = rect.left() - fixedCols();
-    for (int row = rect.top(); row <= rect.bottom(); ++row)
-        std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
-                    values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
+    forRows(rect, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(block.values.data() + std::size_t(row - rect.top()) * width,
+                        values_.data() + indexOf(col0, row - fixedRows()), width * sizeof(int32_t));
+    });
     for (const std::size_t index : oddTextsIn(rect)) {
         const QPoint cell = cellAt(index);
         block.texts.emplace_back(
@@ -157,10 +173,12 @@ void IntegerCells::restoreBlock(const CellBlock& block) {
     const std::size_t width = std::size_t(rect.width());
     const int col0 = rect.left() - fixedCols();
     int32_t* cells = values();
-    for (int row = rect.top(); row <= rect.bottom(); ++row)
-        std::memcpy(cells + indexOf(col0, row - fixedRows()),
-                    block.values.data() + std::size_t(row - rect.top()) * width,
-                    width * sizeof(int32_t));
+    forRows(rect, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(cells + indexOf(col0, row - fixedRows()),
+                        block.values.data() + std::size_t(row - rect.top()) * width,
+                        width * sizeof(int32_t));
+    });
     forgetOddTexts(rect);
     for (const auto& [index, text] : block.texts)
         setValueText(col0 + int(index % width), rect.top() - fixedRows() + int(index / width),
@@ -175,11 +193,64 @@ void IntegerCells::fill(const QRect& rect, QStringView text) {
     }
     int32_t* cells = values();
     const int col0 = rect.left() - fixedCols();
-    for (int row = rect.top(); row <= rect.bottom(); ++row) {
-        int32_t* start = cells + indexOf(col0, row - fixedRows());
-        std::fill(start, start + rect.width(), *value);
+    if (rect.width() == valueCols()) {
+        // Whole rows are one block.
+        WorkerPool::FillCells(cells + indexOf(col0, rect.top() - fixedRows()),
+                              std::size_t(rect.width()) * std::size_t(rect.height()), *value);
+    } else {
+        forRows(rect, [&](int first, int end) {
+            for (int row = first; row < end; ++row) {
+                int32_t* start = cells + indexOf(col0, row - fixedRows());
+                std::fill(start, start + rect.width(), *value);
+            }
+        });
     }
     forgetOddTexts(rect);
+}
+
+bool IntegerCells::fastRangeText(const QRect& rect, qsizetype maxLength,
+                                 std::optional<QString>& text) const {
+    // A text other than the plain decimal may need quotes; those take the long way.
+    if (!valueArea().contains(rect) || !oddTextsIn(rect).empty()) return false;
+    const std::size_t width = std::size_t(rect.width());
+    const std::size_t rows = std::size_t(rect.height());
+    const std::size_t parts =
+        std::clamp<std::size_t>(width * rows / (std::size_t(1) << 20), 1,
+                                std::min(rows, std::size_t(WorkerPool::WorkerCount()) * 2));
+    std::vector<QString> pieces(parts);
+    std::atomic<bool> tooLong{false};
+    const int col0 = rect.left() - fixedCols();
+    WorkerPool::ForEach(parts, [&](std::size_t p) {
+        // The cells of a line: eleven characters at most and a tab or line break.
+        std::vector<char16_t> line(width * 12);
+        QString& out = pieces[p];
+        for (std::size_t r = rows * p / parts; r < rows * (p + 1) / parts; ++r) {
+            if (tooLong.load(std::memory_order_relaxed)) return;
+            const int32_t* cells =
+                values_.data() + indexOf(col0, rect.top() + int(r) - fixedRows());
+            char16_t* o = line.data();
+            for (std::size_t c = 0; c < width; ++c) {
+                char digits[12];
+                const char* const end = IntToChars(cells[c], digits);
+                for (const char* d = digits; d != end; ++d) *o++ = char16_t(*d);
+                *o++ = u'\t';
+            }
+            o[-1] = u'\n';
+            out.append(QStringView(line.data(), qsizetype(o - line.data())));
+            if (out.size() > maxLength) tooLong = true;
+        }
+    });
+    qsizetype total = 0;
+    for (const QString& piece : pieces) total += piece.size();
+    if (tooLong || total > maxLength) {
+        text.reset();
+        return true;
+    }
+    QString all;
+    all.reserve(total);
+    for (const QString& piece : pieces) all += piece;
+    text = std::move(all);
+    return true;
 }
 
 std::optional<IntegerCells::InvalidCell> IntegerCells::firstInvalidColumnMajor() const {
@@ -331,7 +402,7 @@ constexpr std::size_t kTile = 64;
 // How many threads share the work on an n x n area: one for a small one.
 unsigned threadsFor(std::size_t n) {
     if (n < 1024) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return unsigned(std::clamp(WorkerPool::WorkerCount(), 1, 8));
 }
 
 // Calls pair(thread, lower, upper) for the index of every cell below the diagonal
@@ -352,9 +423,7 @@ void forEachMirrorPair(std::size_t n, unsigned threads, Pair pair) {
         }
     };
     if (threads == 1) return band(0);
-    std::vector<std::thread> workers;
-    for (unsigned thread = 0; thread < threads; ++thread) workers.emplace_back(band, thread);
-    for (std::thread& worker : workers) worker.join();
+    WorkerPool::ForEach(threads, [&](std::size_t thread) { band(unsigned(thread)); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -130,6 +131,9 @@ public:
     void restoreCells(const SparseCells& saved);
 
     QString clearedText() const override { return QStringLiteral("0"); }
+    // Value cells that all hold plain decimals, rows in parts on the worker pool.
+    bool fastRangeText(const QRect& rect, qsizetype maxLength,
+                       std::optional<QString>& text) const override;
     CellBlock saveBlock(const QRect& rect) const override;
     void restoreBlock(const CellBlock& block) override;
     void fill(const QRect& rect, QStringView text) override;
@@ -150,6 +154,7 @@ private:
     // The indexes of the odd texts of the value cells in rect (grid coordinates),
     // and dropping those texts.
     std::vector<std::size_t> oddTextsIn(const QRect& rect) const;
+    void forRows(const QRect& rect, const std::function<void(int first, int end)>& rowPart) const;
     void forgetOddTexts(const QRect& rect);
     // The odd texts moved to the indexes to() gives (or dropped when it gives none).
     template <typename Map>

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "document/IntegerCells.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -33,20 +33,17 @@ void MatrixOverview::rebuild(const IntegerCells& cells, const QRect& region, int
     blocks_.assign(std::size_t(cols_) * std::size_t(rows_), Block{});
     // Block rows in bands, one thread each, when there is much to read.
     const std::size_t cellCount = std::size_t(region_.width()) * std::size_t(region_.height());
-    const int threads = cellCount < (std::size_t(1) << 20)
-                            ? 1
-                            : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int threads =
+        cellCount < (std::size_t(1) << 20) ? 1 : std::clamp(WorkerPool::WorkerCount(), 1, 8);
     const int band = std::max(1, (rows_ + threads - 1) / threads);
     if (threads == 1) {
         computeRows(cells, 0, rows_, 0, cols_);
     } else {
-        std::vector<std::thread> workers;
-        for (int first = 0; first < rows_; first += band) {
+        WorkerPool::ForEach(std::size_t(threads), [&](std::size_t i) {
+            const int first = int(i) * band;
             const int end = std::min(rows_, first + band);
-            workers.emplace_back(
-                [this, &cells, first, end] { computeRows(cells, first, end, 0, cols_); });
-        }
-        for (std::thread& worker : workers) worker.join();
+            if (first < end) computeRows(cells, first, end, 0, cols_);
+        });
     }
     computeLargest();
 }

@@ -8,6 +8,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void MatrixNullen() {
 
 void MatrixAnzeigen() {
     IntegerCells& cells = grid();
-    std::memcpy(cells.values(), Matrix.data(), Matrix.cellCount() * sizeof(int32_t));
+    WorkerPool::CopyCells(cells.values(), Matrix.data(), Matrix.cellCount());
     cells.clearOddTexts();
     cells.notifyValuesChanged();
 }
@@ -100,7 +101,7 @@ void MatrixUebernehmen() {
     const int n = NodeCount();
     const auto invalid = cells.firstInvalidColumnMajor();
     if (!invalid) {
-        std::memcpy(Matrix.data(), cells.values(), Matrix.cellCount() * sizeof(int32_t));
+        WorkerPool::CopyCells(Matrix.data(), cells.values(), Matrix.cellCount());
         return;
     }
     // Columns before the bad cell, then the bad cell's column down to it.

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
-#include <thread>
 
 #include "document/IntegerCells.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -54,11 +54,9 @@ void MatrixStatistics::countTiles(const IntegerCells& cells, int firstRow, int e
         band(0, 1);
         return;
     }
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    std::vector<std::thread> workers;
-    for (int first = 0; first < std::min(threads, rows); ++first)
-        workers.emplace_back(band, first, threads);
-    for (std::thread& worker : workers) worker.join();
+    const int threads = std::clamp(WorkerPool::WorkerCount(), 1, 8);
+    WorkerPool::ForEach(std::size_t(std::min(threads, rows)),
+                        [&](std::size_t first) { band(int(first), threads); });
 }
 
 void MatrixStatistics::countTile(const int32_t* values, int tileRow, int tileCol) {

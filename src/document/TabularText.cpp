@@ -35,6 +35,7 @@ std::optional<QString> RangeText(const GridCells& cells, const QRect& rect, qsiz
     // Every cell ends in a tab or a line break: a range of more cells than maxLength
     // is refused before any text is built.
     if (qint64(rect.width()) * rect.height() > maxLength) return std::nullopt;
+    if (std::optional<QString> fast; cells.fastRangeText(rect, maxLength, fast)) return fast;
     QString out;
     for (int row = rect.top(); row <= rect.bottom(); ++row) {
         for (int col = rect.left(); col <= rect.right(); ++col) {

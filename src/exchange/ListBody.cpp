@@ -1,12 +1,15 @@
 #include "exchange/ListBody.h"
 
 #include <QString>
+#include <algorithm>
+#include <optional>
 
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
 #include "exchange/FormatError.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
+#include "textfiles/ParallelLines.h"
 
 namespace {
 
@@ -17,7 +20,38 @@ bool isSplit(char ch) {
     return ch == '~' || ch == '/';
 }
 
+// Up to nine decimal digits from p on, as far as they go; none when there are none
+// or more.
+std::optional<uint32_t> plainDigits(const char*& p, const char* end) {
+    const char* const start = p;
+    uint32_t value = 0;
+    while (p != end && unsigned(*p - '0') < 10u) {
+        value = value * 10 + unsigned(*p - '0');
+        ++p;
+    }
+    if (p == start || p - start > 9) return std::nullopt;
+    return value;
+}
+
+// Nearly every field is a plain column, a split and a plain weight, e.g. "12~-5";
+// such a field is stored here, every other one takes the full rules.
+bool storePlainField(std::string_view field, int32_t* row, int n) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const std::optional<uint32_t> column = plainDigits(p, end);
+    if (!column || p == end || !isSplit(*p) || *column >= uint32_t(n)) return false;
+    ++p;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const std::optional<uint32_t> weight = plainDigits(p, end);
+    if (!weight || p != end) return false;
+    const auto value = static_cast<int32_t>(*weight);
+    row[*column] = negative ? -value : value;
+    return true;
+}
+
 void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
+    if (storePlainField(field, row, n)) return;
     std::string_view index = field;
     std::string_view weight = "1";
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -45,9 +79,8 @@ void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
     // "#", per entry up to eleven characters each for column and weight, "~" and
     // ";", then CR LF.
     const std::size_t lineRoom = 1 + std::size_t(n) * 24 + 2;
-    for (int r = 0; r < n; ++r) {
+    WriteLinesInParallel(file, n, lineRoom, [&weights, n](int r, char* out) {
         const int32_t* row = weights.row(r);
-        char* out = file.reserve(lineRoom);
         *out++ = '#';
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0) continue;
@@ -58,8 +91,8 @@ void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
         }
         *out++ = '\r';
         *out++ = '\n';
-        file.advance(out);
-    }
+        return out;
+    });
 }
 
 void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
@@ -73,8 +106,13 @@ void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
 
 void ReadListBody(LineReader& file, WeightMatrix& weights) {
     const int n = weights.size();
-    for (int r = 0; r < n; ++r) {
-        const std::string_view line = file.readLine();
-        ReadListLine(line, file.lineNumber(), weights.row(r), n);
-    }
+    ReadLinesInParallel(
+        file, n,
+        [&weights, n](std::string_view line, int lineNumber, int r) {
+            ReadListLine(line, lineNumber, weights.row(r), n);
+        },
+        [&weights, n](int from, int to) {
+            std::fill(weights.row(from),
+                      weights.row(from) + std::size_t(to - from) * std::size_t(n), 0);
+        });
 }

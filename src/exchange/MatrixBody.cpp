@@ -1,6 +1,7 @@
 #include "exchange/MatrixBody.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstring>
 
 #include "document/IntegerText.h"
@@ -8,6 +9,7 @@
 #include "exchange/FormatError.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
+#include "textfiles/ParallelLines.h"
 
 namespace {
 
@@ -22,9 +24,8 @@ void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights) {
     const int n = weights.size();
     // Eleven characters and ";" per value at most, then CR LF.
     const std::size_t lineRoom = std::size_t(n) * 12 + 2;
-    for (int r = 0; r < n; ++r) {
+    WriteLinesInParallel(file, n, lineRoom, [&weights, n](int r, char* out) {
         const int32_t* row = weights.row(r);
-        char* out = file.reserve(lineRoom);
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0)
                 *out++ = '0';
@@ -34,8 +35,8 @@ void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights) {
         }
         *out++ = '\r';
         *out++ = '\n';
-        file.advance(out);
-    }
+        return out;
+    });
 }
 
 void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) {
@@ -73,8 +74,13 @@ void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) 
 
 void ReadMatrixBody(LineReader& file, WeightMatrix& weights) {
     const int n = weights.size();
-    for (int r = 0; r < n; ++r) {
-        const std::string_view line = file.readLine();
-        ReadMatrixLine(line, file.lineNumber(), weights.row(r), n);
-    }
+    ReadLinesInParallel(
+        file, n,
+        [&weights, n](std::string_view line, int lineNumber, int r) {
+            ReadMatrixLine(line, lineNumber, weights.row(r), n);
+        },
+        [&weights, n](int from, int to) {
+            std::fill(weights.row(from),
+                      weights.row(from) + std::size_t(to - from) * std::size_t(n), 0);
+        });
 }

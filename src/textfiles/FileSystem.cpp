@@ -60,6 +60,10 @@ int FileSystem::fsync(int fd) {
     return ::fsync(fd);
 }
 
+int FileSystem::startWriteback(int fd, off_t offset, off_t length) {
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileSystem::close(int fd) {
     return ::close(fd);
 }

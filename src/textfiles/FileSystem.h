@@ -23,6 +23,9 @@ public:
     virtual int fchmod(int fd, mode_t mode);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fsync(int fd);
+    // Starts writing the range to disk without waiting (sync_file_range with
+    // SYNC_FILE_RANGE_WRITE): only a hint, fsync() still decides.
+    virtual int startWriteback(int fd, off_t offset, off_t length);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);

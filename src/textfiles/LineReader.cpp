@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "textfiles/FileErrors.h"
 #include "textfiles/FileSystem.h"
@@ -47,6 +49,12 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
         fd_ = -1;
         ThrowFileError(refusal, path_);
     }
+    fileSize_ = std::size_t(std::max<off_t>(info.st_size, 0));
+}
+
+// Reading ahead takes no more room than the whole file, as far as its size is known.
+std::size_t LineReader::aheadBytes(std::size_t bytes) const {
+    return std::min(bytes, fileSize_ + 1);
 }
 
 void LineReader::FreeBlock::operator()(char* block) const {
@@ -75,22 +83,29 @@ void LineReader::readBlock() {
         end_ -= begin_;
         begin_ = 0;
     }
+    if (const int error = readMore()) ThrowFileError(error, path_);
+}
+
+// One read into the room after end_; 0 or the error.
+int LineReader::readMore() {
+    if (pendingError_ != 0) return std::exchange(pendingError_, 0);
     ssize_t got;
     do {
         got = ActiveFileSystem().read(fd_, buffer_.get() + end_, capacity_ - end_);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) ThrowFileError(errno, path_);
+    if (got < 0) return errno;
     if (got == 0) {
         ended_ = true;
-        return;
+        return 0;
     }
     char* fresh = buffer_.get() + end_;
     if (const void* stop = std::memchr(fresh, kCtrlZ, std::size_t(got))) {
         end_ = std::size_t(static_cast<const char*>(stop) - buffer_.get());
         ended_ = true;
-        return;
+        return 0;
     }
     end_ += std::size_t(got);
+    return 0;
 }
 
 // Brings the next unread byte into the buffer, past an LF that ends the last line.
@@ -137,4 +152,79 @@ std::string_view LineReader::readLine() {
         scanned = available;
         readBlock();
     }
+}
+
+void LineReader::readAhead(std::size_t bytes) {
+    bytes = aheadBytes(bytes);
+    if (ended_ || end_ - begin_ >= bytes) return;
+    // The unread bytes go to the buffer's start, in one stretch with the new ones.
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (capacity_ < bytes) {
+        char* larger = static_cast<char*>(std::realloc(buffer_.get(), bytes));
+        if (!larger) throw std::bad_alloc();
+        (void)buffer_.release();
+        buffer_.reset(larger);
+        capacity_ = bytes;
+    }
+    while (!ended_ && end_ < bytes) {
+        if (const int error = readMore()) {
+            // Reported by the read that needs the bytes the failed one did.
+            pendingError_ = error;
+            return;
+        }
+    }
+}
+
+// The unread bytes move to the spare buffer, which becomes the buffer; the lines
+// just given stay where they are.
+void LineReader::handOver(std::size_t bytes) {
+    const std::size_t rest = end_ - begin_;
+    const std::size_t wanted = std::max({rest, aheadBytes(bytes), std::size_t(1)});
+    // A spare grown for a very long line is given back.
+    if (!spare_ || spareCapacity_ < wanted || spareCapacity_ > 4 * wanted) {
+        spare_.reset();
+        spare_.reset(allocateBlock(wanted));
+        spareCapacity_ = wanted;
+    }
+    if (rest > 0) std::memcpy(spare_.get(), buffer_.get() + begin_, rest);
+    std::swap(buffer_, spare_);
+    std::swap(capacity_, spareCapacity_);
+    begin_ = 0;
+    end_ = rest;
+}
+
+void LineReader::readLines(int maxLines, std::size_t bytes, std::vector<std::string_view>& lines) {
+    lines.clear();
+    if (maxLines <= 0) return;
+    settle();
+    readAhead(bytes);
+    const char* const data = buffer_.get();
+    std::size_t at = begin_;
+    while (int(lines.size()) < maxLines && at < end_) {
+        const void* cr = std::memchr(data + at, '\r', end_ - at);
+        if (!cr) {
+            if (!ended_) break;
+            lines.emplace_back(data + at, end_ - at);
+            at = end_;
+            break;
+        }
+        const std::size_t length = std::size_t(static_cast<const char*>(cr) - (data + at));
+        lines.emplace_back(data + at, length);
+        at += length + 1;
+        // An LF not read yet is skipped by settle() before the next line.
+        skipLf_ = at == end_;
+        if (at < end_ && data[at] == '\n') ++at;
+    }
+    if (lines.empty()) {
+        // A line longer than the bytes read ahead, or the data has ended.
+        lines.push_back(readLine());
+    } else {
+        begin_ = at;
+        lineNumber_ += int(lines.size());
+    }
+    handOver(bytes);
 }

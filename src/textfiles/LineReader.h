@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads an 8-bit text file line by line, byte for byte, in large blocks:
 // - a line ends at CR; an LF right after that CR belongs to the line end, an LF
@@ -26,6 +27,16 @@ public:
     // The next line without its end. The view stays valid until the next call.
     std::string_view readLine();
 
+    // The next lines, as readLine() would give them one by one, at most maxLines
+    // of them and at least one: the whole lines among about `bytes` bytes read
+    // ahead, or the one line that is longer. The views stay valid until the next
+    // call of readLines(), while readAhead() and readLine() go on in a second
+    // buffer. A read that fails while reading ahead is reported only when the
+    // lines read before it are used up, as readLine() would report it.
+    void readLines(int maxLines, std::size_t bytes, std::vector<std::string_view>& lines);
+    // Reads until about `bytes` bytes are buffered, for the next readLines().
+    void readAhead(std::size_t bytes);
+
     // Whether the data has ended, so that readLine() only gives empty lines.
     bool atEnd();
 
@@ -35,6 +46,9 @@ public:
 private:
     void settle();
     void readBlock();
+    int readMore();
+    void handOver(std::size_t bytes);
+    std::size_t aheadBytes(std::size_t bytes) const;
 
     std::string path_;
     int fd_ = -1;
@@ -44,9 +58,14 @@ private:
     // From malloc, so that a line longer than the buffer can grow it with realloc.
     std::unique_ptr<char[], FreeBlock> buffer_;
     std::size_t capacity_;
+    // The buffer that holds the lines readLines() gave last.
+    std::unique_ptr<char[], FreeBlock> spare_;
+    std::size_t spareCapacity_ = 0;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
     bool ended_ = false;   // nothing more comes from the file
     bool skipLf_ = false;  // the last line ended at CR; an LF next belongs to it
+    int pendingError_ = 0;
+    std::size_t fileSize_ = 0;  // when it was opened  // of a read ahead, reported by the next read
     int lineNumber_ = 0;
 };

@@ -272,8 +272,18 @@ void LineWriter::flushBuffer() {
     if (used_ == 0) return;
     if (inPlace_) touched_ = true;
     if (const int error = writeAll(ActiveFileSystem(), fd_, buffer_.get(), used_)) fail(error);
-    written_ += off_t(used_);
+    wrote(used_);
     used_ = 0;
+}
+
+// Bytes written: every few megabytes they are sent on to the disk at once, so
+// that the fsync() of commit() waits for little more than the last of them.
+void LineWriter::wrote(std::size_t count) {
+    constexpr off_t kWritebackBytes = off_t(8) << 20;
+    written_ += off_t(count);
+    if (written_ - writebackFrom_ < kWritebackBytes) return;
+    ActiveFileSystem().startWriteback(fd_, writebackFrom_, written_ - writebackFrom_);
+    writebackFrom_ = written_;
 }
 
 void LineWriter::write(std::string_view bytes) {
@@ -284,6 +294,18 @@ void LineWriter::write(std::string_view bytes) {
         used_ += part;
         bytes.remove_prefix(part);
     }
+}
+
+void LineWriter::writeThrough(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+        write(bytes);
+        return;
+    }
+    flushBuffer();
+    if (inPlace_) touched_ = true;
+    if (const int error = writeAll(ActiveFileSystem(), fd_, bytes.data(), bytes.size()))
+        fail(error);
+    wrote(bytes.size());
 }
 
 char* LineWriter::reserve(std::size_t count) {

@@ -51,6 +51,10 @@ public:
     void write(std::string_view bytes);
     void endLine() { write("\r\n"); }
 
+    // Bytes formatted elsewhere: after the buffered ones, straight to the file
+    // when they would not fit the buffer.
+    void writeThrough(std::string_view bytes);
+
     // Room for count bytes at the returned position, to be filled directly and
     // handed back with advance(end of what was filled).
     char* reserve(std::size_t count);
@@ -67,6 +71,7 @@ private:
     bool restoreOldContent() noexcept;
     void dropCopy(bool removeIt) noexcept;
     void flushBuffer();
+    void wrote(std::size_t count);
     [[noreturn]] void fail(int errorCode);
     void discard() noexcept;
 
@@ -76,7 +81,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
-    bool done_ = false;  // committed or discarded
+    bool done_ = false;        // committed or discarded
+    off_t writebackFrom_ = 0;  // the bytes before it are on their way to disk
 
     // Writing in place.
     bool inPlace_ = false;
