@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "HelperChecks.h"
@@ -64,4 +67,29 @@ inline void PressInWindow(QWidget* widget) {
 inline void ReleaseInWindow(QWidget* widget) {
     QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {},
                         widget->mapTo(widget->window(), widget->rect().center()));
+}
+
+// Opens grid's context menu as the right mouse button does and chooses item, given
+// by its whole text or by its caption without the key text. As a click on an entry
+// does, the choice closes the menu before the command runs.
+[[nodiscard]] inline bool ChooseFromGridMenu(StringGrid* grid, const QString& item) {
+    bool chosen = false;
+    QTimer::singleShot(0, grid, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() &&
+                (action->text() == item || action->text().section(u'\t', 0, 0) == item))
+                found = action;
+        menu->close();
+        if (!found) return;
+        chosen = true;
+        found->trigger();
+    });
+    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    HELPER_VERIFY2(chosen, qPrintable(item));
+    return true;
 }

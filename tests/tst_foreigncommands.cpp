@@ -77,26 +77,8 @@ void TestForeignCommands::cleanup() {
 }
 
 bool TestForeignCommands::runMenuCommand(const QString& caption) {
-    bool found = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text().startsWith(caption)) chosen = action;
-        menu->close();
-        if (chosen) {
-            found = true;
-            chosen->trigger();
-        }
-    });
-    StringGrid* grid = w->SGMatrix;
-    grid->setFocus();
-    const QPoint at = grid->visualRect(grid->model()->index(2, 2)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid->viewport(), &event);
-    HELPER_VERIFY2(found, qPrintable(caption));
-    return true;
+    w->SGMatrix->setFocus();
+    return ChooseFromGridMenu(w->SGMatrix, caption);
 }
 
 QStringList TestForeignCommands::windowState() const {

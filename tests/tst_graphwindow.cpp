@@ -106,22 +106,7 @@ bool TestGraphWindow::openGraph() {
 }
 
 bool TestGraphWindow::chooseFromMenu(const QString& item) {
-    bool chosen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* action : menu->actions()) {
-            if (action->text() != item || !action->isEnabled()) continue;
-            action->trigger();
-            chosen = true;
-        }
-        menu->close();
-    });
-    const QPoint at = grid()->visualRect(grid()->model()->index(0, 0)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid()->viewport(), &event);
-    HELPER_VERIFY2(chosen, qPrintable(item));
-    return true;
+    return ChooseFromGridMenu(grid(), item);
 }
 
 QPoint TestGraphWindow::overviewPointOf(QPoint cell) const {

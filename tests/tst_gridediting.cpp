@@ -113,22 +113,7 @@ void TestGridEditing::keys(const QKeySequence& sequence) {
 }
 
 bool TestGridEditing::chooseFromMenu(const QString& item) {
-    bool chosen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* action : menu->actions()) {
-            if (action->text() != item || !action->isEnabled()) continue;
-            action->trigger();
-            chosen = true;
-        }
-        menu->close();
-    });
-    const QPoint at = grid()->visualRect(grid()->model()->index(0, 0)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid()->viewport(), &event);
-    if (!chosen) qWarning("the menu offers no %s", qPrintable(item));
-    return chosen;
+    return ChooseFromGridMenu(grid(), item);
 }
 
 void TestGridEditing::copiesTheSelectedRange() {

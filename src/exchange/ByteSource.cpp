@@ -9,25 +9,7 @@
 #include "textfiles/FileErrors.h"
 #include "textfiles/FileSystem.h"
 
-ByteSource::ByteSource(const std::string& path) : path_(path) {
-    FileSystem& fs = ActiveFileSystem();
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    fd_ = fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd_ < 0) ThrowFileError(errno, path_);
-    struct stat info;
-    int refusal = 0;
-    if (fs.fstat(fd_, &info) != 0)
-        refusal = errno;
-    else if (S_ISDIR(info.st_mode))
-        refusal = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        refusal = EPERM;
-    if (refusal != 0) {
-        fs.close(fd_);
-        fd_ = -1;
-        ThrowFileError(refusal, path_);
-    }
-}
+ByteSource::ByteSource(const std::string& path) : path_(path), fd_(OpenRegularFile(path)) {}
 
 ByteSource::~ByteSource() {
     if (fd_ >= 0) ActiveFileSystem().close(fd_);

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "textfiles/FileErrors.h"
 
 namespace {
 
@@ -82,4 +86,26 @@ FileSystem& ActiveFileSystem() {
 
 void SetFileSystem(FileSystem* fileSystem) {
     active = fileSystem ? fileSystem : &realFileSystem;
+}
+
+int OpenRegularFile(const std::string& path, std::size_t* size) {
+    FileSystem& fs = ActiveFileSystem();
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads of a
+    // regular file are not affected by it.
+    const int fd = fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) ThrowFileError(errno, path);
+    struct stat info;
+    int refusal = 0;
+    if (fs.fstat(fd, &info) != 0)
+        refusal = errno;
+    else if (S_ISDIR(info.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        refusal = EPERM;
+    if (refusal != 0) {
+        fs.close(fd);
+        ThrowFileError(refusal, path);
+    }
+    if (size) *size = std::size_t(std::max<off_t>(info.st_size, 0));
+    return fd;
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // The few system calls the text files make, behind one object so that tests can
 // put a file system in place that fails at a chosen point. Every call behaves as
@@ -35,3 +36,9 @@ public:
 // in place. Passing nullptr puts the real one back.
 FileSystem& ActiveFileSystem();
 void SetFileSystem(FileSystem* fileSystem);
+
+// Opens path (in the file system's encoding) for reading through the active file
+// system and gives its descriptor and size. Only a regular file is read: a FIFO,
+// socket or device may never end or never deliver, a folder holds no lines.
+// Throws EInOutError ("Dateizugriff verweigert" for what is no regular file).
+int OpenRegularFile(const std::string& path, std::size_t* size = nullptr);

@@ -29,27 +29,7 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : path_(path),
       buffer_(allocateBlock(std::max<std::size_t>(blockSize, 1))),
       capacity_(std::max<std::size_t>(blockSize, 1)) {
-    FileSystem& fs = ActiveFileSystem();
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads of a
-    // regular file are not affected by it.
-    fd_ = fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd_ < 0) ThrowFileError(errno, path_);
-    // Only regular files are read: a FIFO, socket or device may never end or never
-    // deliver, a folder holds no lines.
-    struct stat info;
-    int refusal = 0;
-    if (fs.fstat(fd_, &info) != 0)
-        refusal = errno;
-    else if (S_ISDIR(info.st_mode))
-        refusal = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        refusal = EPERM;
-    if (refusal != 0) {
-        fs.close(fd_);
-        fd_ = -1;
-        ThrowFileError(refusal, path_);
-    }
-    fileSize_ = std::size_t(std::max<off_t>(info.st_size, 0));
+    fd_ = OpenRegularFile(path, &fileSize_);
 }
 
 // Reading ahead takes no more room than the whole file, as far as its size is known.

@@ -63,9 +63,9 @@ private:
     std::size_t spareCapacity_ = 0;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
-    bool ended_ = false;   // nothing more comes from the file
-    bool skipLf_ = false;  // the last line ended at CR; an LF next belongs to it
-    int pendingError_ = 0;
-    std::size_t fileSize_ = 0;  // when it was opened  // of a read ahead, reported by the next read
+    bool ended_ = false;        // nothing more comes from the file
+    bool skipLf_ = false;       // the last line ended at CR; an LF next belongs to it
+    int pendingError_ = 0;      // of a read ahead, reported by the next read
+    std::size_t fileSize_ = 0;  // when it was opened
     int lineNumber_ = 0;
 };
