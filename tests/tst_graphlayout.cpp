@@ -203,9 +203,10 @@ void TestGraphLayout::snapshotStopsAtTheLimits() {
 }
 
 void TestGraphLayout::tooLargeText() {
-    QCOMPARE(TooLargeText(LayoutStyle::Force, 9999, 123456),
-             QStringLiteral("Der Graph ist zu groß für eine lesbare Zeichnung (9999 Knoten, 123456 "
-                            "Kanten). Die Übersicht zeigt ihn ganz."));
+    QCOMPARE(
+        TooLargeText(LayoutStyle::Force, 9999, 123456),
+        QStringLiteral("Der Graph ist zu groß für eine lesbare Zeichnung (9.999 Knoten, 123.456 "
+                       "Kanten). Die Übersicht zeigt ihn ganz."));
     QCOMPARE(TooLargeText(LayoutStyle::Hierarchical, 200, 300),
              QStringLiteral("Der Graph ist zu groß für eine hierarchische Zeichnung (200 Knoten, "
                             "300 Kanten). \u201EKräfte\u201C zeichnet ihn."));

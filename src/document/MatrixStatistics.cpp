@@ -127,37 +127,33 @@ uint32_t MatrixStatistics::largestMagnitude() const {
     return std::max(magnitude(counts_.smallest), magnitude(counts_.largest));
 }
 
-namespace {
-
-QString number(int64_t value) {
+QString CountNumber(int64_t value) {
     // The minus sign of typesetting, not the hyphen.
     QString text = QLocale(QLocale::German).toString(qlonglong(value));
     if (text.startsWith(u'-')) text[0] = QChar(0x2212);
     return text;
 }
 
-QString counted(int64_t count, const char* one, const char* many) {
-    return number(count) + u' ' + QString::fromUtf8(count == 1 ? one : many);
+QString Counted(int64_t count, const char* one, const char* many) {
+    return CountNumber(count) + u' ' + QString::fromUtf8(count == 1 ? one : many);
 }
 
-}  // namespace
-
 QString CountsText(const MatrixStatistics::Counts& counts) {
-    QStringList items{counted(counts.nodes, "Knoten", "Knoten")};
+    QStringList items{Counted(counts.nodes, "Knoten", "Knoten")};
     if (counts.edges == 0) {
         items << QStringLiteral("keine Kanten");
     } else {
-        items << counted(counts.edges, "Kante", "Kanten")
-              << counted(counts.loops, "Schleife", "Schleifen");
+        items << Counted(counts.edges, "Kante", "Kanten")
+              << Counted(counts.loops, "Schleife", "Schleifen");
     }
     items << (counts.asymmetricPairs == 0 ? QStringLiteral("symmetrisch")
                                           : QStringLiteral("nicht symmetrisch"));
     if (counts.edges == 1)
-        items << QStringLiteral("Gewicht ") + number(counts.largest);
+        items << QStringLiteral("Gewicht ") + CountNumber(counts.largest);
     else if (counts.edges > 1 && counts.smallest == counts.largest)
-        items << QStringLiteral("alle Gewichte ") + number(counts.largest);
+        items << QStringLiteral("alle Gewichte ") + CountNumber(counts.largest);
     else if (counts.edges > 1)
-        items << QStringLiteral("Gewichte ") + number(counts.smallest) + QStringLiteral(" bis ") +
-                     number(counts.largest);
+        items << QStringLiteral("Gewichte ") + CountNumber(counts.smallest) +
+                     QStringLiteral(" bis ") + CountNumber(counts.largest);
     return items.join(QStringLiteral(" · "));
 }

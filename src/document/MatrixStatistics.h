@@ -61,3 +61,7 @@ private:
 // The status line of the graph: "12 Knoten · 30 Kanten · 2 Schleifen · symmetrisch ·
 // Gewichte −5 bis 17".
 QString CountsText(const MatrixStatistics::Counts& counts);
+// A number as the counts are written: German digit groups ("9.999") and the minus
+// sign of typesetting; with the noun of one (UTF-8) or of many after it.
+QString CountNumber(int64_t value);
+QString Counted(int64_t count, const char* one, const char* many);

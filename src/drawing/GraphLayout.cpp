@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "document/IntegerCells.h"
+#include "document/MatrixStatistics.h"
 
 namespace {
 
@@ -185,10 +186,8 @@ int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow) {
 
 QString TooLargeText(LayoutStyle style, int nodes, int edges) {
     const QString counts =
-        QStringLiteral("(%1 Knoten, %2 %3)")
-            .arg(nodes)
-            .arg(edges)
-            .arg(edges == 1 ? QStringLiteral("Kante") : QStringLiteral("Kanten"));
+        QStringLiteral("(%1, %2)")
+            .arg(Counted(nodes, "Knoten", "Knoten"), Counted(edges, "Kante", "Kanten"));
     if (style == LayoutStyle::Hierarchical && nodes <= LimitsFor(LayoutStyle::Force).nodes &&
         edges <= LimitsFor(LayoutStyle::Force).edges)
         return QStringLiteral(
