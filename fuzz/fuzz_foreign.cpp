@@ -2,7 +2,8 @@
 // the CSV matrix, the CSV edge list or GraphML. Every input either reads into a
 // consistent graph or fails with one of the program's own errors; a graph read
 // survives writing and reading again unchanged; GraphML's quick reader and Qt's
-// XML reader agree on every file.
+// XML reader agree on every file; the CSV matrix reads the same in chunks of any
+// size.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "MemoryFileSystem.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
+#include "document/WorkerPool.h"
 #include "exchange/ByteSource.h"
 #include "exchange/ForeignFormats.h"
 #include "exchange/GraphMl.h"
@@ -97,6 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the quick and the general XML reader disagree on whether the file reads");
         if (outcome.graph)
             require(same(*outcome.graph, *general.graph), "the XML readers read different graphs");
+    }
+    if (format == ForeignFormat::CsvMatrix) {
+        // Rows read in chunks of a few bytes on several workers, and one by one.
+        for (const std::size_t chunkBytes : {std::size_t(1), std::size_t(13)}) {
+            WorkerPool::ScopedLimits limits(3, chunkBytes);
+            const Outcome chunked =
+                outcomeOf(fs, [] { return ReadForeignFile(kPath, ForeignFormat::CsvMatrix); });
+            require(chunked.error == outcome.error, "chunked reading fails otherwise");
+            require(chunked.graph.has_value() == outcome.graph.has_value() &&
+                        (!chunked.graph || same(*chunked.graph, *outcome.graph)),
+                    "chunked reading reads another graph");
+        }
     }
     if (!outcome.graph) return 0;
     const ForeignGraph& graph = *outcome.graph;

@@ -13,6 +13,7 @@
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
+#include "document/WorkerPool.h"
 #include "exchange/ByteSource.h"
 #include "exchange/Conversion.h"
 #include "exchange/CsvFormats.h"
@@ -59,6 +60,10 @@ private:
 };
 
 namespace {
+
+// Worker counts and chunk sizes the CSV matrix is read with besides the machine's:
+// one row by row, and chunks of one record, or a few bytes, on several workers.
+constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}};
 
 // A graph as "names|row>column=weight ...", the weights that are not 0 row by row.
 QString describe(const WeightMatrix& weights, const std::vector<std::string>& names) {
@@ -252,6 +257,13 @@ void TestForeignFormats::reads() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QCOMPARE(describe(ReadForeignFile(path, format)), expected);
+    if (format == ForeignFormat::CsvMatrix) {
+        // Read in chunks as small as one row, and row by row on one thread.
+        for (const auto& [workers, chunkBytes] : kChunkings) {
+            WorkerPool::ScopedLimits limits(workers, chunkBytes);
+            QCOMPARE(describe(ReadForeignFile(path, format)), expected);
+        }
+    }
     if (format == ForeignFormat::GraphMl) {
         // The quick reader and Qt's agree.
         ByteSource file(path.toStdString());
@@ -280,6 +292,15 @@ void TestForeignFormats::refuses_data() {
         << csv << QByteArray("0;1\n0;0\n5;5\n") << "Zeile 3: die Matrix hat nur 2 Zeilen";
     QTest::newRow("matrix, a row too few")
         << csv << QByteArray(";A;B\nA;0;1\n") << "Die Matrix hat 1 statt 2 Zeilen";
+    // The first faulty row wins, whatever comes after it.
+    QTest::newRow("matrix, a bad row, then a row too many")
+        << csv << QByteArray("0;1\n0;x\n5;5\n") << "'x' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a bad row, then a bad quoted one")
+        << csv << QByteArray(";A;B\nA;0;x\n\"B\";0;\"y\"\n")
+        << "'x' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a bad quoted row, then a bad one")
+        << csv << QByteArray(";A;B\n\"A\";0;\"y\"\nB;0;x\n")
+        << "'y' in Zeile 2 ist kein gültiger Integerwert";
 
     const auto edges = ForeignFormat::CsvEdges;
     QTest::newRow("edges, no target") << edges << QByteArray("Source;Target\nA;B\nC\n")
@@ -334,6 +355,12 @@ void TestForeignFormats::refuses() {
     QVERIFY(WriteBytes(path, content));
     const QString text = errorOf([&] { ReadForeignFile(path, format); });
     QVERIFY2(text.startsWith(error), qPrintable(text));
+    if (format == ForeignFormat::CsvMatrix) {
+        for (const auto& [workers, chunkBytes] : kChunkings) {
+            WorkerPool::ScopedLimits limits(workers, chunkBytes);
+            QCOMPARE(errorOf([&] { ReadForeignFile(path, format); }), text);
+        }
+    }
     if (format == ForeignFormat::GraphMl) {
         ByteSource file(path.toStdString());
         QCOMPARE(errorOf([&] { ReadGraphMlWithStreamReader(file); }), text);

@@ -8,6 +8,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
+#include "document/WorkerPool.h"
 #include "exchange/ByteSource.h"
 #include "exchange/CsvReader.h"
 #include "exchange/EdgeCollector.h"
@@ -88,6 +89,109 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
     }
 }
 
+// The matrix rows of a CSV file, read in chunks: while the worker pool parses the
+// rows of one chunk, each into its own row of the weights (and its own name), the
+// reader gathers the next. Errors come as when each row is parsed as it comes: the
+// first faulty row's, and an error of the reading (a row too many, a failed read)
+// only after every row before it.
+class MatrixRows {
+public:
+    MatrixRows(CsvReader& csv, bool nameColumn, WeightMatrix& weights,
+               std::vector<std::string>* names)
+        : csv_(csv),
+          sep_(csv.separator()),
+          nameColumn_(nameColumn),
+          weights_(weights),
+          names_(names) {}
+
+    // Reads the rows from the reader's present record on; returns how many.
+    int read() {
+        Chunk* parsing = &chunks_[0];
+        Chunk* gathering = &chunks_[1];
+        gather(*parsing);
+        while (!parsing->rows.empty()) {
+            WorkerPool::ForEach(
+                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i]); },
+                [&] { gather(*gathering); });
+            std::swap(parsing, gathering);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return rowCount_;
+    }
+
+private:
+    struct Row {
+        std::size_t start;  // in the chunk's text, when the record holds no quote
+        std::size_t size;
+        int line;
+        int index;
+        bool plain;
+        // The fields of a record with quotes, without them.
+        std::vector<std::string> fields;
+        bool truncated = false;
+    };
+    struct Chunk {
+        std::string text;  // of the records without quotes
+        std::vector<Row> rows;
+        std::size_t bytes = 0;
+    };
+
+    void gather(Chunk& chunk) {
+        chunk.text.clear();
+        chunk.rows.clear();
+        chunk.bytes = 0;
+        try {
+            const int n = weights_.size();
+            while (more_ && chunk.bytes < WorkerPool::ChunkBytes()) {
+                if (rowCount_ == n)
+                    throwFormat(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
+                                    .arg(csv_.lineNumber())
+                                    .arg(n));
+                Row row{chunk.text.size(), 0, csv_.lineNumber(), rowCount_, csv_.plain(), {}};
+                if (row.plain) {
+                    row.size = csv_.raw().size();
+                    chunk.text.append(csv_.raw());
+                } else {
+                    const std::vector<std::string_view>& fields = csv_.fields(std::size_t(n) + 1);
+                    row.fields.assign(fields.begin(), fields.end());
+                    row.truncated = csv_.truncated();
+                }
+                chunk.bytes += csv_.raw().size();
+                chunk.rows.push_back(std::move(row));
+                ++rowCount_;
+                more_ = csv_.next();
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            more_ = false;
+        }
+    }
+
+    void parse(const Chunk& chunk, const Row& row) {
+        std::string_view name;
+        int32_t* weights = weights_.row(row.index);
+        if (row.plain) {
+            readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_, row.line,
+                         nameColumn_, weights, weights_.size(), &name);
+        } else {
+            const std::vector<std::string_view> fields(row.fields.begin(), row.fields.end());
+            readFieldRow(fields, row.truncated, row.line, nameColumn_, weights, weights_.size(),
+                         &name);
+        }
+        if (names_) (*names_)[std::size_t(row.index)] = NameFromUtf8(name);
+    }
+
+    CsvReader& csv_;
+    const char sep_;
+    const bool nameColumn_;
+    WeightMatrix& weights_;
+    std::vector<std::string>* const names_;
+    Chunk chunks_[2];
+    bool more_ = true;
+    int rowCount_ = 0;
+    std::exception_ptr failure_;
+};
+
 ForeignGraph incompatible() {
     ForeignGraph graph;
     graph.lengthCompatible = false;
@@ -127,7 +231,6 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
     CsvReader csv(source);
     if (!csv.next()) return incompatible();
     csv.setSeparator(csv.findSeparator());
-    const char sep = csv.separator();
     // One field more than the largest matrix can have with its corner.
     const std::size_t limit = std::size_t(kMaxNodes) + 2;
     const std::vector<std::string_view>& first = csv.fields(limit);
@@ -162,22 +265,10 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
 
     ForeignGraph graph;
     graph.weights = WeightMatrix::zeroed(n);
-    int r = 0;
-    for (; haveRow; haveRow = csv.next()) {
-        if (r == n)
-            throwFormat(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
-                            .arg(csv.lineNumber())
-                            .arg(n));
-        std::string_view name;
-        if (csv.plain())
-            readPlainRow(csv.raw(), sep, csv.lineNumber(), nameColumn, graph.weights.row(r), n,
-                         &name);
-        else
-            readFieldRow(csv.fields(std::size_t(n) + 1), csv.truncated(), csv.lineNumber(),
-                         nameColumn, graph.weights.row(r), n, &name);
-        if (namesFromColumn && nameColumn) names[std::size_t(r)] = NameFromUtf8(name);
-        ++r;
-    }
+    const int r = haveRow ? MatrixRows(csv, nameColumn, graph.weights,
+                                       namesFromColumn && nameColumn ? &names : nullptr)
+                                .read()
+                          : 0;
     if (r < n) throwFormat(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
     graph.names = std::move(names);
     return graph;
