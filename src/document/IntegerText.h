@@ -21,6 +21,31 @@ std::string IntToStr(int32_t value);
 char* IntToChars(int32_t value, char* out);
 
 std::optional<int32_t> TryStrToInt(std::string_view text);
+
+// The size of a weight without its sign; INT32_MIN has no positive counterpart in
+// 32 bits, but has one here.
+inline uint32_t WeightMagnitude(int32_t weight) {
+    return weight < 0 ? uint32_t(0) - uint32_t(weight) : uint32_t(weight);
+}
+
+// The quick way for the readers' nearly every field: a plain decimal of one to nine
+// digits, with or without a leading "-", at the start of [p, end). Gives the byte
+// after its digits and stores its value; gives nullptr for anything else (a longer
+// number among it), which then takes the full rules of TryStrToInt.
+inline const char* ReadPlainDecimal(const char* p, const char* end, int32_t* value) {
+    const char* s = p;
+    const bool negative = s != end && *s == '-';
+    s += negative;
+    const char* const digits = s;
+    uint32_t magnitude = 0;
+    while (s != end && unsigned(*s - '0') < 10u) {
+        magnitude = magnitude * 10 + unsigned(*s - '0');
+        ++s;
+    }
+    if (s == digits || s - digits > 9) return nullptr;
+    *value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+    return s;
+}
 std::optional<int32_t> TryStrToInt(QStringView text);
 
 // Throw EConvertError "'<text>' ist kein gültiger Integerwert". The byte form reads

@@ -4,16 +4,8 @@
 #include <cmath>
 
 #include "document/IntegerCells.h"
+#include "document/IntegerText.h"
 #include "document/WorkerPool.h"
-
-namespace {
-
-uint32_t magnitude(int32_t weight) {
-    // INT_MIN has no positive counterpart in 32 bits.
-    return weight < 0 ? uint32_t(0) - uint32_t(weight) : uint32_t(weight);
-}
-
-}  // namespace
 
 void MatrixOverview::rebuild(const IntegerCells& cells, int width, int height) {
     const int longest = std::max(cells.valueCols(), cells.valueRows());
@@ -63,12 +55,12 @@ void MatrixOverview::update(const IntegerCells& cells, const QRect& area) {
     bool heldLargest = false;
     for (int by = firstRow; by < endRow && !heldLargest; ++by)
         for (int bx = firstCol; bx < endCol; ++bx)
-            if (magnitude(block(bx, by).strongest) == largest_) heldLargest = true;
+            if (WeightMagnitude(block(bx, by).strongest) == largest_) heldLargest = true;
     computeRows(cells, firstRow, endRow, firstCol, endCol);
     uint32_t largest = 0;
     for (int by = firstRow; by < endRow; ++by)
         for (int bx = firstCol; bx < endCol; ++bx)
-            largest = std::max(largest, magnitude(block(bx, by).strongest));
+            largest = std::max(largest, WeightMagnitude(block(bx, by).strongest));
     if (largest >= largest_)
         largest_ = largest;
     else if (heldLargest)
@@ -106,7 +98,8 @@ void MatrixOverview::computeRows(const IntegerCells& cells, int firstRow, int en
                 }
                 Block& block = row[bx];
                 for (const int32_t weight : {largest, smallest})
-                    if (magnitude(weight) > magnitude(block.strongest)) block.strongest = weight;
+                    if (WeightMagnitude(weight) > WeightMagnitude(block.strongest))
+                        block.strongest = weight;
                 block.nonZero += nonZero;
             }
         }
@@ -124,18 +117,19 @@ void MatrixOverview::computeRows(const IntegerCells& cells, int firstRow, int en
 
 void MatrixOverview::computeLargest() {
     largest_ = 0;
-    for (const Block& block : blocks_) largest_ = std::max(largest_, magnitude(block.strongest));
+    for (const Block& block : blocks_)
+        largest_ = std::max(largest_, WeightMagnitude(block.strongest));
 }
 
 uint32_t MatrixOverview::color(const Block& block, uint32_t largest) {
     if (block.invalid) return 0xFFFF8C00;
-    largest = std::max(largest, magnitude(block.strongest));
+    largest = std::max(largest, WeightMagnitude(block.strongest));
     if (block.strongest == 0 || largest == 0) return 0xFFFFFFFF;
     // Logarithmic, so that small weights beside large ones still show: the lightest
     // shade for 1, full colour for the largest magnitude.
-    const double share =
-        largest == 1 ? 1.0
-                     : std::log(double(magnitude(block.strongest))) / std::log(double(largest));
+    const double share = largest == 1 ? 1.0
+                                      : std::log(double(WeightMagnitude(block.strongest))) /
+                                            std::log(double(largest));
     const auto light = uint32_t(std::lround(200.0 * (1.0 - share)));
     const uint32_t full = 255;
     return block.strongest > 0 ? 0xFF000000 | (full << 16) | (light << 8) | light

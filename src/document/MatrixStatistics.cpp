@@ -5,14 +5,10 @@
 #include <algorithm>
 
 #include "document/IntegerCells.h"
+#include "document/IntegerText.h"
 #include "document/WorkerPool.h"
 
 namespace {
-
-uint32_t magnitude(int32_t weight) {
-    // INT_MIN has no positive counterpart in 32 bits.
-    return weight < 0 ? uint32_t(0) - uint32_t(weight) : uint32_t(weight);
-}
 
 // Tiles by the hundred are counted in bands of tile rows, one thread each.
 constexpr int kTilesForThreads = 256;
@@ -124,7 +120,7 @@ void MatrixStatistics::sumTiles() {
 }
 
 uint32_t MatrixStatistics::largestMagnitude() const {
-    return std::max(magnitude(counts_.smallest), magnitude(counts_.largest));
+    return std::max(WeightMagnitude(counts_.smallest), WeightMagnitude(counts_.largest));
 }
 
 QString CountNumber(int64_t value) {

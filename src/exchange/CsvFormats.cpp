@@ -46,20 +46,9 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
     }
     int c = 0;
     for (;;) {
-        // Nearly every field is a plain decimal of up to nine digits.
-        const char* s = p;
-        const bool negative = s != end && *s == '-';
-        s += negative;
-        const char* const digits = s;
-        uint32_t magnitude = 0;
-        while (s != end && unsigned(*s - '0') < 10u) {
-            magnitude = magnitude * 10 + unsigned(*s - '0');
-            ++s;
-        }
         int32_t value;
-        if ((s == end || *s == sep) && s != digits && s - digits <= 9) {
-            value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
-        } else {
+        const char* s = ReadPlainDecimal(p, end, &value);
+        if (!s || (s != end && *s != sep)) {
             s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
             if (!s) s = end;
             const std::string_view field(p, std::size_t(s - p));

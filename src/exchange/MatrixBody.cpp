@@ -44,28 +44,18 @@ void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) 
     const char* const end = p + line.size();
     int c = 0;
     while (p != end) {
-        // Nearly every field is a plain decimal of up to nine digits; the rest take
-        // the full integer text rules.
-        const char* s = p;
-        const bool negative = *s == '-';
-        s += negative;
-        const char* const digits = s;
-        uint32_t magnitude = 0;
-        while (s != end && unsigned(*s - '0') < 10u) {
-            magnitude = magnitude * 10 + unsigned(*s - '0');
-            ++s;
-        }
-        if (s != end && *s == ';' && s != digits && s - digits <= 9) {
+        int32_t value;
+        const char* s = ReadPlainDecimal(p, end, &value);
+        if (s && s != end && *s == ';') {
             if (c == n) throwTooManyValues(lineNumber, n);
-            const auto value = static_cast<int32_t>(magnitude);
-            if (value != 0) row[c] = negative ? -value : value;
+            if (value != 0) row[c] = value;
         } else {
             s = static_cast<const char*>(std::memchr(p, ';', std::size_t(end - p)));
             if (!s) return;  // text after the last ";" is no value
             if (c == n) throwTooManyValues(lineNumber, n);
             // The cells start at zero, so only other values need storing.
-            if (const int32_t value = StrToInt(std::string_view(p, std::size_t(s - p))); value != 0)
-                row[c] = value;
+            value = StrToInt(std::string_view(p, std::size_t(s - p)));
+            if (value != 0) row[c] = value;
         }
         ++c;
         p = s + 1;
