@@ -335,15 +335,19 @@ void TKantrel::exportAs(BodyFormat format) {
 }
 
 void TKantrel::BImportClick() {
+    importOwn(ExchangePath(EDatei->text()), true);
+}
+
+void TKantrel::importOwn(const QString& path, bool announce) {
     // The whole file is read first; only then does the window change, so a bad
     // file leaves everything as it was.
-    ImportedFile file = DateiLesen(ExchangePath(EDatei->text()));
+    ImportedFile file = DateiLesen(path);
     if (!file.lengthCompatible) {
         ShowMessage(IncompatibleLengthMessage());
         return;
     }
-    if (!installImported(std::move(file.weights), std::move(file.names))) return;
-    ShowMessage(ImportMessage(file.format, file.n));
+    if (installImported(std::move(file.weights), std::move(file.names)) && announce)
+        ShowMessage(ImportMessage(file.format, file.n));
 }
 
 bool TKantrel::installImported(WeightMatrix weights, std::vector<std::string> names) {
@@ -401,10 +405,10 @@ void TKantrel::importFrom() {
         ShowMessage(unknownFormatMessage(choice->path));
         return;
     }
-    importForeign(choice->path, *format);
+    importForeign(choice->path, *format, true);
 }
 
-void TKantrel::importForeign(const QString& path, ForeignFormat format) {
+void TKantrel::importForeign(const QString& path, ForeignFormat format, bool announce) {
     // As for the own files: the whole file first, then the window.
     ForeignGraph graph = ReadForeignFile(path, format);
     if (!graph.lengthCompatible) {
@@ -412,32 +416,18 @@ void TKantrel::importForeign(const QString& path, ForeignFormat format) {
         return;
     }
     const int n = graph.weights.size();
-    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
-    ShowMessage(ForeignImportMessage(format, n));
+    if (installImported(std::move(graph.weights), std::move(graph.names)) && announce)
+        ShowMessage(ForeignImportMessage(format, n));
 }
 
 void TKantrel::openStartFile(const QString& path) {
     RunCommand([this, &path] {
-        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
-            ImportedFile file = DateiLesen(path);
-            if (!file.lengthCompatible) {
-                ShowMessage(IncompatibleLengthMessage());
-                return;
-            }
-            installImported(std::move(file.weights), std::move(file.names));
-            return;
-        }
-        const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true);
-        if (!format) {
+        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+            importOwn(path, false);
+        else if (const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true))
+            importForeign(path, *format, false);
+        else
             ShowMessage(unknownFormatMessage(path));
-            return;
-        }
-        ForeignGraph graph = ReadForeignFile(path, *format);
-        if (!graph.lengthCompatible) {
-            ShowMessage(IncompatibleLengthMessage());
-            return;
-        }
-        installImported(std::move(graph.weights), std::move(graph.names));
     });
 }
 

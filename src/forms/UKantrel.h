@@ -102,7 +102,10 @@ private:
     // The grid's commands for the formats of other tools, through the file dialog.
     void exportTo();
     void importFrom();
-    void importForeign(const QString& path, ForeignFormat format);
+    // The import of a file of the program's own format or of another tool's: all of
+    // it or nothing; announced in a box when announce is set, errors always.
+    void importOwn(const QString& path, bool announce);
+    void importForeign(const QString& path, ForeignFormat format, bool announce);
     // The lock panel over the window, the controls under it hidden or disabled.
     void lock();
     // The window active with the focus in the lock panel's password field, whether
