@@ -32,6 +32,7 @@ private slots:
     void exportThroughTheDialog();
     void importThroughTheDialog_data();
     void importThroughTheDialog();
+    void replacingAFileIsAskedFirst();
     void cancelledDialogDoesNothing();
     void failedImportChangesNothing_data();
     void failedImportChangesNothing();
@@ -197,6 +198,27 @@ void TestForeignCommands::importThroughTheDialog() {
     QTest::keyClick(w->SGMatrix, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(CellTexts(w->SGMatrix->cells()), before);
     QCOMPARE(w->SEKnoten->value(), 3);
+}
+
+void TestForeignCommands::replacingAFileIsAskedFirst() {
+    changeTheDocument();
+    QVERIFY(WriteBytes("Data/alt.graphml", "alt"));
+    answer =
+        FileChoice{QDir::current().filePath("Data/alt"), QStringLiteral("GraphML (*.graphml)")};
+    boxes->answer = false;
+    QVERIFY(runMenuCommand(QStringLiteral("Exportieren nach…")));
+    QCOMPARE(
+        boxes->texts(),
+        QStringList{"Die Datei \u201Ealt.graphml\u201C gibt es schon. Soll sie ersetzt werden?"});
+    QCOMPARE(ReadBytes("Data/alt.graphml"), QByteArray("alt"));
+    QVERIFY(w->hasUnexportedChanges());
+
+    boxes->clear();
+    boxes->answer = true;
+    QVERIFY(runMenuCommand(QStringLiteral("Exportieren nach…")));
+    QCOMPARE(boxes->texts().size(), 2);  // the question, then the export's message
+    QVERIFY(ReadBytes("Data/alt.graphml").startsWith("<?xml"));
+    QVERIFY(!w->hasUnexportedChanges());
 }
 
 void TestForeignCommands::cancelledDialogDoesNothing() {

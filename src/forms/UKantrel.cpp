@@ -391,6 +391,7 @@ void TKantrel::exportTo() {
         return;
     }
     const QString path = WithExtension(choice->path, *format);
+    if (!MayReplaceFile(path)) return;
     WriteForeignFile(path, *format, Matrix, Knotennamen);
     unexportedChanges_ = false;
     ShowMessage(ForeignExportMessage(QFileInfo(path).fileName(), *format));

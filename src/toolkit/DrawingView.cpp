@@ -527,6 +527,7 @@ void DrawingView::save(const QString& caption, const QString& filter, const QStr
     if (!choice || choice->path.isEmpty()) return;
     QString name = choice->path;
     if (QFileInfo(name).suffix().isEmpty()) name += u'.' + suffix;
+    if (!MayReplaceFile(name)) return;
     ++saving_;
     // Painting a large drawing and compressing it takes longer than the window may
     // wait; the worker has its own copy of the drawing.

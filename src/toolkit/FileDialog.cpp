@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <utility>
+
+#include "toolkit/MessageBox.h"
 
 namespace {
 
@@ -19,7 +22,8 @@ std::optional<FileChoice> askReal(FileDialogMode mode, const QString& caption,
                                                     : QFileDialog::AnyFile);
     dialog.setAcceptMode(mode == FileDialogMode::Open ? QFileDialog::AcceptOpen
                                                       : QFileDialog::AcceptSave);
-    // An export replaces an existing file without asking, as the program's own does.
+    // Whether an existing file is replaced is asked by MayReplaceFile, in German as
+    // every box is, once the name has its extension.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -29,6 +33,14 @@ std::optional<FileChoice> askReal(FileDialogMode mode, const QString& caption,
 }
 
 }  // namespace
+
+bool MayReplaceFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) return true;
+    return AskQuestion(
+        QStringLiteral("Die Datei \u201E%1\u201C gibt es schon. Soll sie ersetzt werden?")
+            .arg(file.fileName()));
+}
 
 FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter next) {
     return std::exchange(presenter(), std::move(next));

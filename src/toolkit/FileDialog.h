@@ -27,3 +27,7 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 
 std::optional<FileChoice> AskFileName(FileDialogMode mode, const QString& caption,
                                       const QString& folder, const QStringList& filters);
+
+// Whether the file at path, chosen to be written, may be: asks first, in a box,
+// when there is a file there already.
+bool MayReplaceFile(const QString& path);
