@@ -463,31 +463,34 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     file.write("\n");
 }
 
+namespace {
+
+ForeignGraph tooManyNodes() {
+    ForeignGraph graph;
+    graph.lengthCompatible = false;
+    return graph;
+}
+
+}  // namespace
+
 ForeignGraph ReadGraphMlWithStreamReader(ByteSource& file) {
     try {
         GraphMlHandler handler;
         return readWithStreamReader(file, handler);
     } catch (const EdgeCollector::TooManyNodes&) {
-        ForeignGraph graph;
-        graph.lengthCompatible = false;
-        return graph;
+        return tooManyNodes();
     }
 }
 
 ForeignGraph ReadGraphMl(ByteSource& file) {
+    // Most files take the quick reader; one it does not take, for whatever reason,
+    // is read again from its start by the general one.
     try {
-        // Most files take the quick reader; one it does not take, for whatever
-        // reason, is read again from its start by the general one.
-        {
-            GraphMlHandler handler;
-            if (ReadSimpleXml(file, handler, kQuickReadLimit)) return handler.finish();
-        }
-        file.rewind();
         GraphMlHandler handler;
-        return readWithStreamReader(file, handler);
+        if (ReadSimpleXml(file, handler, kQuickReadLimit)) return handler.finish();
     } catch (const EdgeCollector::TooManyNodes&) {
-        ForeignGraph graph;
-        graph.lengthCompatible = false;
-        return graph;
+        return tooManyNodes();
     }
+    file.rewind();
+    return ReadGraphMlWithStreamReader(file);
 }
