@@ -443,16 +443,20 @@ IntegerCells::LowerDifference IntegerCells::lowerDifference() const {
     const std::size_t n = std::size_t(valueCols());
     const int32_t* cells = values_.data();
     const unsigned threads = threadsFor(n);
-    std::vector<LowerDifference> counts(threads);
+    // Each thread's counts on a cache line of their own.
+    struct alignas(64) Counts {
+        LowerDifference counted;
+    };
+    std::vector<Counts> counts(threads);
     forEachMirrorPair(n, threads, [&](unsigned thread, std::size_t lower, std::size_t upper) {
         const bool differs = cells[lower] != cells[upper];
-        counts[thread].cells += differs;
-        counts[thread].nonZero += differs && cells[lower] != 0;
+        counts[thread].counted.cells += differs;
+        counts[thread].counted.nonZero += differs && cells[lower] != 0;
     });
     LowerDifference difference;
-    for (const LowerDifference& count : counts) {
-        difference.cells += count.cells;
-        difference.nonZero += count.nonZero;
+    for (const Counts& count : counts) {
+        difference.cells += count.counted.cells;
+        difference.nonZero += count.counted.nonZero;
     }
     // Cells of equal weight whose texts differ: "7" and "07".
     std::vector<std::size_t> lowers;
@@ -525,9 +529,14 @@ void IntegerCells::symmetrize() {
 std::size_t IntegerCells::nonZeroCount() const {
     if (knownZero_) return 0;
     const int32_t* cells = values_.data();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < values_.size(); ++i) count += cells[i] != 0;
-    return count;
+    std::atomic<std::size_t> total{0};
+    WorkerPool::ForRanges(values_.size(), std::size_t(1) << 20,
+                          [&](std::size_t begin, std::size_t end) {
+                              std::size_t count = 0;
+                              for (std::size_t i = begin; i < end; ++i) count += cells[i] != 0;
+                              total += count;
+                          });
+    return total;
 }
 
 std::size_t IntegerCells::oddTextBytes() const {
