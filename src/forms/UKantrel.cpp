@@ -157,12 +157,18 @@ void TKantrel::connectHandlers() {
     connect(BGetName, &QPushButton::clicked, this, Command(this, &TKantrel::BGetNameClick));
     OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
 
-    SGMatrix->addCommand(QStringLiteral("Gehe zu Knoten…"), QStringLiteral("Strg+G"),
-                         QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToNode(); });
-    SGMatrix->addCommand(QStringLiteral("Nächster Eintrag"), QStringLiteral("F3"),
-                         QKeySequence(Qt::Key_F3), [this] { goToNextWeight(); });
-    SGMatrix->addCommand(QStringLiteral("Graph anzeigen"), QStringLiteral("Strg+Umschalt+G"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { toggleGraph(); });
+    SGMatrix->addCommand({QStringLiteral("Gehe zu Knoten…"),
+                          QStringLiteral("Strg+G"),
+                          {QKeyCombination(Qt::ControlModifier, Qt::Key_G)},
+                          [this] { goToNode(); }});
+    SGMatrix->addCommand({QStringLiteral("Nächster Eintrag"),
+                          QStringLiteral("F3"),
+                          {QKeyCombination(Qt::Key_F3)},
+                          [this] { goToNextWeight(); }});
+    SGMatrix->addCommand({QStringLiteral("Graph anzeigen"),
+                          QStringLiteral("Strg+Umschalt+G"),
+                          {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_G)},
+                          [this] { toggleGraph(); }});
 
     const auto plus = [](Qt::KeyboardModifiers modifiers) {
         return QKeyCombination(Qt::ControlModifier | modifiers, Qt::Key_Plus);

@@ -376,11 +376,6 @@ void StringGrid::createActions() {
     }
 }
 
-void StringGrid::addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
-                            const std::function<void()>& run) {
-    addCommand({caption, keyText, {key[0]}, run});
-}
-
 void StringGrid::addCommand(const WindowCommand& command) {
     auto* action = new QAction(
         command.keyText.isEmpty() ? command.caption : command.caption + u'\t' + command.keyText,

@@ -57,13 +57,10 @@ public:
     void goToCell(int col, int row);
 
     // A command of the window that holds the grid: offered after the editing
-    // commands in the context menu, with keyText after its caption, and run by key
-    // while the grid has the focus.
-    void addCommand(const QString& caption, const QString& keyText, const QKeySequence& key,
-                    const std::function<void()>& run);
-    // The same with every key that runs it (none: the menu only), and, for a command
-    // that switches a state on and off, checked telling the state, which the menu
-    // shows.
+    // commands in the context menu, with keyText after its caption, and run by
+    // every key of keys (none: the menu only) while the grid has the focus. For a
+    // command that switches a state on and off, checked tells the state, which the
+    // menu shows.
     struct WindowCommand {
         QString caption;
         QString keyText;
