@@ -177,13 +177,6 @@ std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLim
     return snapshot;
 }
 
-int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow) {
-    const std::size_t width = std::size_t(cells.valueCols());
-    const int32_t* begin = cells.values() + std::size_t(firstRow) * width;
-    const int32_t* end = cells.values() + std::size_t(endRow) * width;
-    return std::count_if(begin, end, [](int32_t value) { return value != 0; });
-}
-
 QString TooLargeText(LayoutStyle style, int nodes, int edges) {
     const QString counts =
         QStringLiteral("(%1, %2)")

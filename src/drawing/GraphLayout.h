@@ -36,9 +36,6 @@ DrawingLimits LimitsFor(LayoutStyle style);
 // limits allow; the copy then stops at the first edge too many.
 std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits);
 
-// How many weights of rows [firstRow, endRow) of the value area are not 0.
-int64_t CountWeights(const IntegerCells& cells, int firstRow, int endRow);
-
 // The German text of the view for a graph too large to draw.
 QString TooLargeText(LayoutStyle style, int nodes, int edges);
 

@@ -27,6 +27,7 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     drawing_ = new DrawingView(static_cast<IntegerCells&>(grid.cells()), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    drawing_->setEdgeCount([this] { return int64_t(statistics_.counts().edges); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
         const GridCells& cells = grid_.cells();

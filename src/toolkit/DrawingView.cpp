@@ -31,9 +31,6 @@ namespace {
 
 // The edits of a moment are laid out together.
 constexpr int kSettleMs = 150;
-// Counting the weights of a large grid: about this many cells per turn of the
-// event loop, a millisecond or two.
-constexpr std::size_t kCountCellsPerTurn = 4'000'000;
 // The largest image saved, in pixels each way and in all.
 constexpr qreal kLargestImage = 16000;
 constexpr qreal kMostPixels = 40e6;
@@ -345,8 +342,6 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &DrawingView::layOutNow);
-    counting_.setInterval(0);
-    connect(&counting_, &QTimer::timeout, this, &DrawingView::countNextRows);
     connect(runner_, &LayoutRunner::laidOut, this,
             [this](const GraphDrawing& drawing, LayoutStyle style) {
                 if (style == style_) showDrawing(drawing);
@@ -374,7 +369,7 @@ bool DrawingView::rendering() const {
 }
 
 bool DrawingView::layoutPending() const {
-    return settle_.isActive() || counting_.isActive() || runner_->busy() || (stale_ && isVisible());
+    return settle_.isActive() || runner_->busy() || (stale_ && isVisible());
 }
 
 QPointF DrawingView::canvasPointOf(QPointF drawingPoint) const {
@@ -391,7 +386,6 @@ void DrawingView::setLayoutStyle(LayoutStyle style) {
 
 void DrawingView::cellsChanged(const CellsChange&) {
     stale_ = true;
-    counting_.stop();
     // A hidden view lays out when it shows again.
     if (isVisible()) settle_.start();
 }
@@ -403,7 +397,6 @@ void DrawingView::showEvent(QShowEvent* event) {
 
 void DrawingView::layOutNow() {
     settle_.stop();
-    counting_.stop();
     stale_ = false;
     std::optional<GraphToDraw> snapshot = TakeGraphToDraw(cells_, LimitsFor(style_));
     if (snapshot) {
@@ -411,29 +404,11 @@ void DrawingView::layOutNow() {
         if (!drawing_) showMessage(QStringLiteral("Die Zeichnung wird angeordnet…"));
         return;
     }
-    // Too large: count the weights for the message, a part at a time so that the
-    // largest grids do not hold up the window. A layout still running is of no use.
+    // Too large: a layout still running is of no use.
     runner_->cancel();
-    countedRows_ = 0;
-    counted_ = 0;
-    countNextRows();
-}
-
-void DrawingView::countNextRows() {
-    const int rows = cells_.valueRows();
-    const std::size_t width = std::max<std::size_t>(std::size_t(cells_.valueCols()), 1);
-    const int step = int(std::max<std::size_t>(kCountCellsPerTurn / width, 1));
-    const int end = std::min(rows, countedRows_ + step);
-    counted_ += CountWeights(cells_, countedRows_, end);
-    countedRows_ = end;
-    if (countedRows_ < rows) {
-        counting_.start();
-        return;
-    }
-    counting_.stop();
     drawing_.reset();
-    showMessage(
-        TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(counted_, INT32_MAX))));
+    const int64_t edges = edgeCount_ ? edgeCount_() : int64_t(cells_.nonZeroCount());
+    showMessage(TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(edges, INT32_MAX))));
 }
 
 void DrawingView::showDrawing(const GraphDrawing& drawing) {

@@ -55,6 +55,10 @@ public:
     void saveAsSvg();
     bool saving() const { return saving_ > 0; }
 
+    // Where the message of a graph too large to draw takes its count of weights
+    // from, for a window that keeps that count anyway; else the cells are counted.
+    void setEdgeCount(std::function<int64_t()> count) { edgeCount_ = std::move(count); }
+
 signals:
     // Node numbers from 1.
     void nodeClicked(int node);
@@ -71,7 +75,6 @@ private:
     friend class DrawingCanvas;
     void cellsChanged(const CellsChange& change) override;
     void layOutNow();
-    void countNextRows();
     void showDrawing(const GraphDrawing& drawing);
     void showMessage(const QString& text);
     void clickedAt(QPointF drawingPoint);
@@ -84,10 +87,8 @@ private:
     LayoutRunner* runner_;
     QTimer settle_;
     bool stale_ = true;  // the cells changed since the last layout began
-    // Counting the weights of a graph too large to draw, a few rows at a time.
-    QTimer counting_;
-    int countedRows_ = 0;
-    int64_t counted_ = 0;
+    // The count of weights for the message of a graph too large to draw.
+    std::function<int64_t()> edgeCount_;
     int saving_ = 0;
 
     QButtonGroup* styles_;
