@@ -23,20 +23,14 @@ void MatrixOverview::rebuild(const IntegerCells& cells, const QRect& region, int
     cols_ = (region_.width() + cellsPerBlock_ - 1) / cellsPerBlock_;
     rows_ = (region_.height() + cellsPerBlock_ - 1) / cellsPerBlock_;
     blocks_.assign(std::size_t(cols_) * std::size_t(rows_), Block{});
-    // Block rows in bands, one thread each, when there is much to read.
-    const std::size_t cellCount = std::size_t(region_.width()) * std::size_t(region_.height());
-    const int threads =
-        cellCount < (std::size_t(1) << 20) ? 1 : std::clamp(WorkerPool::WorkerCount(), 1, 8);
-    const int band = std::max(1, (rows_ + threads - 1) / threads);
-    if (threads == 1) {
-        computeRows(cells, 0, rows_, 0, cols_);
-    } else {
-        WorkerPool::ForEach(std::size_t(threads), [&](std::size_t i) {
-            const int first = int(i) * band;
-            const int end = std::min(rows_, first + band);
-            if (first < end) computeRows(cells, first, end, 0, cols_);
-        });
-    }
+    // Bands of block rows of about a million cells or more, on the pool.
+    const std::size_t cellsPerBlockRow =
+        std::max<std::size_t>(1, std::size_t(region_.width()) * std::size_t(cellsPerBlock_));
+    WorkerPool::ForRanges(std::size_t(rows_),
+                          std::max<std::size_t>(1, (std::size_t(1) << 20) / cellsPerBlockRow),
+                          [&](std::size_t first, std::size_t end) {
+                              computeRows(cells, int(first), int(end), 0, cols_);
+                          });
     computeLargest();
 }
 
