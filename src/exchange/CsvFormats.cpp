@@ -15,6 +15,7 @@
 #include "exchange/ForeignText.h"
 #include "exchange/FormatError.h"
 #include "textfiles/LineWriter.h"
+#include "textfiles/ParallelLines.h"
 
 namespace {
 
@@ -201,19 +202,21 @@ void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
         file.write(field);
     }
     file.write("\n");
-    // ";" and eleven characters per value at most, then LF.
-    const std::size_t lineRoom = std::size_t(n) * 12 + 1;
-    for (int r = 0; r < n; ++r) {
-        file.write(fields[std::size_t(r)]);
+    // The name, then ";" and eleven characters per value at most, then LF.
+    std::size_t longestField = 0;
+    for (const std::string& field : fields) longestField = std::max(longestField, field.size());
+    const std::size_t lineRoom = longestField + std::size_t(n) * 12 + 1;
+    WriteLinesInParallel(file, n, lineRoom, [&](int r, char* out) {
+        const std::string& field = fields[std::size_t(r)];
+        out = std::copy(field.begin(), field.end(), out);
         const int32_t* row = weights.row(r);
-        char* out = file.reserve(lineRoom);
         for (int c = 0; c < n; ++c) {
             *out++ = kSeparator;
             out = IntToChars(row[c], out);
         }
         *out++ = '\n';
-        file.advance(out);
-    }
+        return out;
+    });
 }
 
 ForeignGraph ReadCsvMatrix(ByteSource& source) {

@@ -1,9 +1,13 @@
 #include "exchange/DotFormat.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
 #include "exchange/GraphMl.h"
 #include "textfiles/LineWriter.h"
+#include "textfiles/ParallelLines.h"
 
 namespace {
 
@@ -33,13 +37,20 @@ void WriteDot(LineWriter& file, const WeightMatrix& weights,
         file.write("  n" + IntToStr(k) +
                    " [label=" + dotString(NameToXmlText(names[std::size_t(k)])) + "];\n");
     }
-    for (int r = 0; r < n; ++r) {
+    // A row's edges, each "  n<r> -> n<c> [label="<w>"];" and LF: at most 48 bytes.
+    const auto put = [](char* out, std::string_view text) {
+        return std::copy(text.begin(), text.end(), out);
+    };
+    WriteLinesInParallel(file, n, std::size_t(n) * 48, [&](int r, char* out) {
         const int32_t* row = weights.row(r);
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0) continue;
-            file.write("  n" + IntToStr(r) + " -> n" + IntToStr(c) + " [label=\"" +
-                       IntToStr(row[c]) + "\"];\n");
+            out = IntToChars(r, put(out, "  n"));
+            out = IntToChars(c, put(out, " -> n"));
+            out = IntToChars(row[c], put(out, " [label=\""));
+            out = put(out, "\"];\n");
         }
-    }
+        return out;
+    });
     file.write("}\n");
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <optional>
 
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
@@ -20,33 +19,17 @@ bool isSplit(char ch) {
     return ch == '~' || ch == '/';
 }
 
-// Up to nine decimal digits from p on, as far as they go; none when there are none
-// or more.
-std::optional<uint32_t> plainDigits(const char*& p, const char* end) {
-    const char* const start = p;
-    uint32_t value = 0;
-    while (p != end && unsigned(*p - '0') < 10u) {
-        value = value * 10 + unsigned(*p - '0');
-        ++p;
-    }
-    if (p == start || p - start > 9) return std::nullopt;
-    return value;
-}
-
 // Nearly every field is a plain column, a split and a plain weight, e.g. "12~-5";
 // such a field is stored here, every other one takes the full rules.
 bool storePlainField(std::string_view field, int32_t* row, int n) {
     const char* p = field.data();
     const char* const end = p + field.size();
-    const std::optional<uint32_t> column = plainDigits(p, end);
-    if (!column || p == end || !isSplit(*p) || *column >= uint32_t(n)) return false;
-    ++p;
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    const std::optional<uint32_t> weight = plainDigits(p, end);
-    if (!weight || p != end) return false;
-    const auto value = static_cast<int32_t>(*weight);
-    row[*column] = negative ? -value : value;
+    int32_t column, weight;
+    if (p == end || *p == '-') return false;  // a column has no sign
+    p = ReadPlainDecimal(p, end, &column);
+    if (!p || p == end || !isSplit(*p) || column >= n) return false;
+    if (ReadPlainDecimal(p + 1, end, &weight) != end) return false;
+    row[column] = weight;
     return true;
 }
 
@@ -105,14 +88,5 @@ void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
 }
 
 void ReadListBody(LineReader& file, WeightMatrix& weights) {
-    const int n = weights.size();
-    ReadLinesInParallel(
-        file, n,
-        [&weights, n](std::string_view line, int lineNumber, int r) {
-            ReadListLine(line, lineNumber, weights.row(r), n);
-        },
-        [&weights, n](int from, int to) {
-            std::fill(weights.row(from),
-                      weights.row(from) + std::size_t(to - from) * std::size_t(n), 0);
-        });
+    ReadRowsInParallel(file, weights, ReadListLine);
 }

@@ -63,14 +63,5 @@ void ReadMatrixLine(std::string_view line, int lineNumber, int32_t* row, int n) 
 }
 
 void ReadMatrixBody(LineReader& file, WeightMatrix& weights) {
-    const int n = weights.size();
-    ReadLinesInParallel(
-        file, n,
-        [&weights, n](std::string_view line, int lineNumber, int r) {
-            ReadMatrixLine(line, lineNumber, weights.row(r), n);
-        },
-        [&weights, n](int from, int to) {
-            std::fill(weights.row(from),
-                      weights.row(from) + std::size_t(to - from) * std::size_t(n), 0);
-        });
+    ReadRowsInParallel(file, weights, ReadMatrixLine);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/WeightMatrix.h"
 #include "document/WorkerPool.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
@@ -101,6 +102,20 @@ void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
         if (readError) std::rethrow_exception(readError);
         index += int(lines.size());
     }
+}
+
+void ReadRowsInParallel(LineReader& file, WeightMatrix& weights,
+                        void (*readRow)(std::string_view line, int lineNumber, int32_t* row,
+                                        int n)) {
+    const int n = weights.size();
+    ReadLinesInParallel(
+        file, n,
+        [&weights, n, readRow](std::string_view line, int lineNumber, int r) {
+            readRow(line, lineNumber, weights.row(r), n);
+        },
+        [&weights, n](int from, int to) {
+            WorkerPool::FillCells(weights.row(from), std::size_t(to - from) * std::size_t(n), 0);
+        });
 }
 
 void WriteLinesInParallel(LineWriter& file, int count, std::size_t lineRoom,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
 class LineReader;
 class LineWriter;
+class WeightMatrix;
 
 // Bodies of many lines, read and written in chunks of whole lines whose lines are
 // parsed or formatted on the worker pool (document/WorkerPool.h). With one worker
@@ -22,6 +24,13 @@ using LineParser = std::function<void(std::string_view line, int lineNumber, int
 // stays, as when the lines are read one after the other.
 void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
                          const std::function<void(int from, int to)>& forget);
+
+// Reads the rows of weights, one line each, through readRow(line, its number in the
+// file, the row's cells, the row's length); as ReadLinesInParallel, the rows after a
+// faulty line being zeroed again.
+void ReadRowsInParallel(LineReader& file, WeightMatrix& weights,
+                        void (*readRow)(std::string_view line, int lineNumber, int32_t* row,
+                                        int n));
 
 // Formats line `index` at out, with room for lineRoom bytes, and returns its end.
 using LineFormatter = std::function<char*(int index, char* out)>;
