@@ -131,6 +131,12 @@ std::vector<QPoint> IntegerCells::invalidCellsIn(const QRect& rect) const {
     return cells;
 }
 
+std::vector<std::pair<std::size_t, QString>> IntegerCells::oddTextsOf(const QRect& rect) const {
+    std::vector<std::pair<std::size_t, QString>> texts;
+    for (const std::size_t index : oddTextsIn(rect)) texts.emplace_back(index, odd_.at(index).text);
+    return texts;
+}
+
 void IntegerCells::forgetOddTexts(const QRect& rect) {
     for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QStyleFactory>
 
+#include "forms/Recovery.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/MessageBox.h"
@@ -31,5 +32,6 @@ KantrelWindows CreateKantrelWindows() {
     windows.main = std::make_unique<TKantrel>();
     windows.schutzForm = new TSchutzForm(windows.main.get());
     windows.main->setSchutzForm(windows.schutzForm);
+    StartRecovery(*windows.main);
     return windows;
 }
