@@ -256,7 +256,27 @@ void AppendTile(std::string& out, const TileCells& tile) {
         }
     } else {
         out.push_back(char(kDense | width));
-        for (const int32_t v : tile.values) putValue(out, v, width);
+        // Little-endian bytes of each value, written in place.
+        const std::size_t at = out.size();
+        out.resize(at + dense);
+        auto* p = reinterpret_cast<unsigned char*>(out.data() + at);
+        const int32_t* v = tile.values.data();
+        const std::size_t count = tile.values.size();
+        if (width == 1) {
+            for (std::size_t i = 0; i < count; ++i) p[i] = static_cast<unsigned char>(v[i]);
+        } else if (width == 2) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto u = uint32_t(v[i]);
+                p[2 * i] = static_cast<unsigned char>(u);
+                p[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto u = uint32_t(v[i]);
+                for (int b = 0; b < 4; ++b)
+                    p[4 * i + std::size_t(b)] = static_cast<unsigned char>(u >> (8 * b));
+            }
+        }
     }
     put32(out, uint32_t(tile.texts.size()));
     for (const auto& [index, text] : tile.texts) {

@@ -49,11 +49,14 @@ JournalWriter::~JournalWriter() {
 
 void JournalWriter::push(Stream stream, Item item, std::size_t bytes) {
     pending_ += bytes;
+    bool wasEmpty;
     {
         std::lock_guard lock(mutex_);
+        wasEmpty = jobs_.empty();
         jobs_.push_back({stream, std::move(item), bytes});
     }
-    wake_.notify_all();
+    // The thread only ever waits with nothing to do: one wake-up for a run of jobs.
+    if (wasEmpty) wake_.notify_all();
 }
 
 void JournalWriter::restart() {

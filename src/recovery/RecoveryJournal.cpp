@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <utility>
 
@@ -16,6 +17,16 @@ void RecoveryJournal::Stream::markAll(std::size_t tiles) {
     sizeDirty = fixedDirty = modeDirty = true;
 }
 
+void RecoveryJournal::Stream::markAllBut(const std::vector<uint8_t>& zero) {
+    markAll(zero.size());
+    for (std::size_t tile = 0; tile < zero.size(); ++tile) {
+        if (zero[tile]) {
+            dirty[tile] = 0;
+            --dirtyCount;
+        }
+    }
+}
+
 RecoveryJournal::RecoveryJournal(IntegerCells& cells, std::string path, JournalOwner owner)
     : RecoveryJournal(cells, std::move(path), std::move(owner), Limits()) {}
 
@@ -27,6 +38,7 @@ RecoveryJournal::RecoveryJournal(IntegerCells& cells, std::string path, JournalO
       writer_(std::make_unique<JournalWriter>(path_, std::move(owner))) {
     nodes_ = cells_.valueCols();
     tilesAlong_ = TilesAlong(nodes_);
+    knownZero_.assign(std::size_t(tilesAlong_) * std::size_t(tilesAlong_), 0);
     log_.active = true;
     log_.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
     timer_.setSingleShot(true);
@@ -35,7 +47,7 @@ RecoveryJournal::RecoveryJournal(IntegerCells& cells, std::string path, JournalO
     connect(&retry_, &QTimer::timeout, this, [this] {
         failing_ = false;
         writer_->restart();
-        log_.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
+        log_.markAllBut(knownZero_);
         log_.uncommitted = true;
         checkpoint_.active = false;
         timer_.start(0);
@@ -59,7 +71,7 @@ void RecoveryJournal::setUndirected(bool on) {
 void RecoveryJournal::journalAll(const std::string& replacedJournal) {
     started_ = true;
     writer_->restart();
-    log_.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
+    log_.markAllBut(knownZero_);
     log_.uncommitted = true;
     checkpoint_.active = false;
     // The journal it came from goes once the first commit holds the same.
@@ -76,6 +88,7 @@ void RecoveryJournal::cellsChanged(const CellsChange& change) {
         case CellsChange::Kind::Resized:
             nodes_ = cells_.valueCols();
             tilesAlong_ = TilesAlong(nodes_);
+            knownZero_.assign(std::size_t(tilesAlong_) * std::size_t(tilesAlong_), 0);
             both([this](Stream& s) {
                 s.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
             });
@@ -96,6 +109,9 @@ void RecoveryJournal::cellsChanged(const CellsChange& change) {
                     for (int tx = left; tx <= right; ++tx)
                         s.mark(std::size_t(ty) * std::size_t(tilesAlong_) + std::size_t(tx));
             });
+            for (int ty = top; ty <= bottom; ++ty)
+                std::fill_n(knownZero_.begin() + std::ptrdiff_t(ty) * tilesAlong_ + left,
+                            right - left + 1, 0);
             break;
         }
     }
@@ -118,8 +134,12 @@ bool RecoveryJournal::busy() const {
     return log_.uncommitted || checkpoint_.active;
 }
 
-void RecoveryJournal::flush() {
+void RecoveryJournal::copyMarked() {
     while (!failing_ && started_ && busy()) tick();
+}
+
+void RecoveryJournal::flush() {
+    copyMarked();
     writer_->drain();
     checkFailure();
 }
@@ -129,6 +149,8 @@ void RecoveryJournal::tick() {
     if (failing_ || !started_ || nodes_ < 1) return;
     QElapsedTimer clock;
     clock.start();
+    const auto measured =
+        qScopeGuard([&] { longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed()); });
     const qint64 slice = qint64(limits_.sliceMicroseconds) * 1000;
     bool backedUp = false;
     const auto sliceLeft = [&] {
@@ -165,7 +187,7 @@ void RecoveryJournal::tick() {
         writer_->beginCheckpoint();
         checkpoint_.active = true;
         checkpoint_.uncommitted = true;
-        checkpoint_.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
+        checkpoint_.markAllBut(knownZero_);
         timer_.start(0);
         return;
     }
@@ -197,7 +219,7 @@ bool RecoveryJournal::copy(Stream& stream, const std::function<bool()>& sliceLef
     return true;
 }
 
-TileCells RecoveryJournal::copyTile(std::size_t tile) const {
+TileCells RecoveryJournal::copyTile(std::size_t tile) {
     TileCells cells;
     cells.tileCol = int(tile % std::size_t(tilesAlong_));
     cells.tileRow = int(tile / std::size_t(tilesAlong_));
@@ -205,11 +227,13 @@ TileCells RecoveryJournal::copyTile(std::size_t tile) const {
     const int row0 = cells.tileRow * kJournalTile;
     cells.width = std::min(kJournalTile, nodes_ - col0);
     cells.height = std::min(kJournalTile, nodes_ - row0);
-    cells.values.resize(std::size_t(cells.width) * std::size_t(cells.height));
+    cells.values.reserve(std::size_t(cells.width) * std::size_t(cells.height));
     const int32_t* values = std::as_const(cells_).values();
-    for (int r = 0; r < cells.height; ++r)
-        std::copy_n(values + std::size_t(row0 + r) * std::size_t(nodes_) + std::size_t(col0),
-                    cells.width, cells.values.begin() + std::ptrdiff_t(r) * cells.width);
+    for (int r = 0; r < cells.height; ++r) {
+        const int32_t* row =
+            values + std::size_t(row0 + r) * std::size_t(nodes_) + std::size_t(col0);
+        cells.values.insert(cells.values.end(), row, row + cells.width);
+    }
     if (cells_.oddTextCount() > 0) {
         const QRect rect(col0 + cells_.fixedCols(), row0 + cells_.fixedRows(), cells.width,
                          cells.height);
@@ -221,6 +245,8 @@ TileCells RecoveryJournal::copyTile(std::size_t tile) const {
         std::sort(cells.texts.begin(), cells.texts.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
     }
+    knownZero_[tile] = cells.texts.empty() && std::all_of(cells.values.begin(), cells.values.end(),
+                                                          [](int32_t v) { return v == 0; });
     return cells;
 }
 

@@ -58,12 +58,15 @@ public:
     // after it could be written in between.
     std::function<void(const QString& reason)> onUnprotected;
 
-    // Copies and writes everything marked and waits until it is durable; for tests
-    // and benchmarks.
+    // Copies everything marked, as the slices would; then also waits until it is
+    // written and durable. For tests and benchmarks.
+    void copyMarked();
     void flush();
     // Whether anything is marked and not yet copied.
     bool busy() const;
     const JournalWriter& writer() const { return *writer_; }
+    // The longest the GUI thread spent in one slice.
+    qint64 longestSliceNanoseconds() const { return longestSlice_; }
 
 private:
     struct Stream {
@@ -79,6 +82,8 @@ private:
         std::size_t cursor = 0;
         uint64_t batch = 0;
         void markAll(std::size_t tiles);
+        // Every tile but those known to be 0, which a Size record clears anyway.
+        void markAllBut(const std::vector<uint8_t>& zero);
         void mark(std::size_t tile) {
             if (!dirty[tile]) {
                 dirty[tile] = 1;
@@ -92,7 +97,7 @@ private:
     void tick();
     // Copies of stream's marks until the slice ends; whether it has all been copied.
     bool copy(Stream& stream, const std::function<bool()>& sliceLeft);
-    TileCells copyTile(std::size_t tile) const;
+    TileCells copyTile(std::size_t tile);
     std::vector<QString> fixedTexts() const;
     void checkFailure();
 
@@ -106,6 +111,8 @@ private:
     Stream checkpoint_{JournalWriter::Stream::Checkpoint};
     int nodes_ = 0;
     int tilesAlong_ = 0;
+    // Tiles whose every cell was 0 with no text when last copied, and unchanged since.
+    std::vector<uint8_t> knownZero_;
     bool undirected_ = false;
     bool started_ = false;
     bool failing_ = false;
@@ -113,6 +120,7 @@ private:
     unsigned failuresSeen_ = 0;
     uint64_t commitsAtFailure_ = 0;
     std::string replacedJournal_;
+    qint64 longestSlice_ = 0;
 };
 
 // The reason a journal could not be written, as the error box words it.
