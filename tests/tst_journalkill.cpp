@@ -33,6 +33,20 @@
 
 namespace {
 
+// The program's bound is a second; a sanitizer build runs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr int kBoundMs = 1000 * kSlowdown;
+
 const QString kQuestion = QStringLiteral(
     "Kantrel wurde nicht ordnungsgemäß beendet. Sollen die nicht exportierten Änderungen "
     "wiederhergestellt werden?");
@@ -192,7 +206,7 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
         state();
         // Every cell written, then cleared: the kill comes while the clearing is
         // journaled.
-        QTest::qWait(2500);
+        QTest::qWait(1500 + kBoundMs);
         grid->setFocus();
         grid->selectArea(static_cast<IntegerCells&>(grid->cells()).valueArea());
         QTest::keyClick(grid, Qt::Key_Delete);
@@ -345,7 +359,7 @@ private slots:
         }
         // Past the first second, so that some change must have been kept, unless the
         // kill is to come during a checkpoint.
-        QTest::qWait((atCheckpoint ? 0 : 1000) + int(QRandomGenerator(seed).bounded(upToMs)));
+        QTest::qWait((atCheckpoint ? 0 : kBoundMs) + int(QRandomGenerator(seed).bounded(upToMs)));
         const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
@@ -356,7 +370,7 @@ private slots:
         // The last change older than a second, and every state since.
         std::size_t oldest = 0;
         for (std::size_t i = 0; i < log.size(); ++i)
-            if (log[i].time <= killedAt - 1000) oldest = i;
+            if (log[i].time <= killedAt - kBoundMs) oldest = i;
         QStringList allowed;
         for (std::size_t i = oldest; i < log.size(); ++i) allowed << log[i].digest;
 

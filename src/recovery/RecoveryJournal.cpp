@@ -169,7 +169,10 @@ void RecoveryJournal::tick() {
     }
     bool checkpointDone = true;
     if (checkpoint_.active) {
-        checkpointDone = copy(checkpoint_, sliceLeft);
+        checkpointDone = copy(checkpoint_, [&] {
+            if (writer_->pendingBytes() >= limits_.checkpointPendingBytes) backedUp = true;
+            return !backedUp && sliceLeft();
+        });
         if (checkpointDone) {
             writer_->commit(checkpoint_.id, ++checkpoint_.batch, now);
             checkpoint_.active = false;

@@ -35,10 +35,13 @@ class RecoveryJournal : public QObject, private GridCellsObserver {
 public:
     struct Limits {
         std::size_t pendingBytes = std::size_t(16) << 20;  // copies in flight
-        uint64_t growthBytes = uint64_t(16) << 20;         // a checkpoint after 2 x base + this
-        int sliceMicroseconds = 2000;                      // GUI time a slice may take
-        int delayMilliseconds = 50;                        // from a change to its copy
-        int retryMilliseconds = 5000;                      // after a failure
+        // A checkpoint's copies wait only while less than this is in flight, so that
+        // the log's records, which queue behind them, are never held up for long.
+        std::size_t checkpointPendingBytes = std::size_t(2) << 20;
+        uint64_t growthBytes = uint64_t(16) << 20;  // a checkpoint after 2 x base + this
+        int sliceMicroseconds = 2000;               // GUI time a slice may take
+        int delayMilliseconds = 50;                 // from a change to its copy
+        int retryMilliseconds = 5000;               // after a failure
     };
 
     // Journals cells, which must outlive it, into path.
