@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,18 @@ private:
     }
     Call call_;
     int error_;
+};
+
+// Counts the fsyncs the journal's thread makes.
+class CountingFileSystem : public FileSystem {
+public:
+    CountingFileSystem() { SetFileSystem(this); }
+    ~CountingFileSystem() override { SetFileSystem(nullptr); }
+    int fsync(int fd) override {
+        ++fsyncs;
+        return FileSystem::fsync(fd);
+    }
+    std::atomic<int> fsyncs{0};
 };
 
 RecoveryJournal::Limits quickLimits() {
@@ -300,6 +313,30 @@ private slots:
         fs.failing = false;
         // A regular end removes the journal.
         QVERIFY(!QFile::exists(QString::fromStdString(path_)));
+    }
+
+    // While changes come, the journal is made durable at most once a second, and
+    // the last change is durable a second after it.
+    void durableAtMostOnceASecond() {
+        CountingFileSystem fs;
+        Grid grid(5);
+        RecoveryJournal journal(grid.cells, path_, OwnJournalOwner());
+        QElapsedTimer clock;
+        clock.start();
+        int value = 0;
+        while (clock.elapsed() < 2500) {
+            ++value;
+            put(grid.cells, value % 5, 0, QString::number(value));
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(!journal.busy());
+        const uint64_t commits = journal.writer().commits();
+        QVERIFY(commits > 20);
+        // The first commit puts the journal in place (the file and its folder), then
+        // one a second.
+        QVERIFY2(fs.fsyncs <= 2 + 3 + 1, qPrintable(QString::number(fs.fsyncs)));
+        const int before = fs.fsyncs;
+        QTRY_VERIFY_WITH_TIMEOUT(fs.fsyncs > before, 1500);
     }
 
     // The folder is the user's alone, the journal too; a regular end removes it,

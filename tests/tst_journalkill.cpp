@@ -425,6 +425,26 @@ private slots:
         QVERIFY(child.waitForFinished());
     }
 
+    // A journal cut inside a record gives what it holds before, and says so.
+    void cutJournalSaysSo() {
+        QProcess child;
+        startEditor(child, QStringLiteral("typing"), 5);
+        QVERIFY(waitFor([&] { return readLog(logPath()).size() >= 6; }, 60000));
+        QTest::qWait(kBoundMs);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(journals().size(), 1);
+        QFile journal(journalFolder() + u'/' + journals().front());
+        QVERIFY(journal.resize(journal.size() - 3));
+        const QStringList report = recover(true);
+        QVERIFY(report.size() >= 5);
+        QCOMPARE(report[0], QStringLiteral("1"));
+        QVERIFY2(report[4].startsWith(QStringLiteral("Die Sicherung der Änderungen war beschädigt. "
+                                                     "Wiederhergestellt ist der Stand vom ")),
+                 qPrintable(report[4]));
+        QCOMPARE(journals(), QStringList());
+    }
+
     // A journal that cannot be read is kept aside with a message; the program
     // starts as designed.
     void unreadableJournalIsKeptAside() {
