@@ -113,7 +113,7 @@ public:
     bool read(char* out, std::size_t n) {
         while (n > 0) {
             if (pos_ == buffer_.size()) {
-                buffer_.resize(1 << 20);
+                buffer_.resize(1 << 18);
                 const std::size_t got = input_.read(buffer_.data(), buffer_.size());
                 buffer_.resize(got);
                 pos_ = 0;
@@ -127,10 +127,22 @@ public:
         }
         return true;
     }
+    // n bytes appended to out, which grows only as the bytes come: a damaged length
+    // asks for no more memory than the file holds.
+    bool append(std::vector<char>& out, std::size_t n) {
+        while (n > 0) {
+            const std::size_t part = std::min<std::size_t>(n, 1 << 20);
+            const std::size_t at = out.size();
+            out.resize(at + part);
+            if (!read(out.data() + at, part)) return false;
+            n -= part;
+        }
+        return true;
+    }
     // Whether any byte is left.
     bool atEnd() {
         if (pos_ < buffer_.size()) return false;
-        buffer_.resize(1 << 20);
+        buffer_.resize(1 << 18);
         const std::size_t got = input_.read(buffer_.data(), buffer_.size());
         buffer_.resize(got);
         pos_ = 0;
@@ -335,9 +347,8 @@ JournalScan ScanJournal(JournalInput& input, JournalSink* sink, uint64_t stopAt)
             scan.damaged = true;
             break;
         }
-        record.resize(4 + std::size_t(length) + 4);
-        std::memcpy(record.data(), lengthBytes, 4);
-        if (!reader.read(record.data() + 4, std::size_t(length) + 4)) {
+        record.assign(lengthBytes, lengthBytes + 4);
+        if (!reader.append(record, std::size_t(length) + 4)) {
             scan.damaged = true;
             break;
         }
