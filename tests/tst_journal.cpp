@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -392,11 +391,11 @@ private slots:
         const std::string folder = dir_->path().toStdString();
         const JournalOwner own = OwnJournalOwner();
         QVERIFY(IsRunning(own));
-        QProcess ended;
-        ended.start(QStringLiteral("true"));
-        QVERIFY(ended.waitForFinished());
+        // A process id no process has now.
+        uint32_t free = 4000000;
+        while (QFile::exists(QStringLiteral("/proc/%1").arg(free))) --free;
         JournalOwner gone = own;
-        gone.pid = uint32_t(ended.processId());
+        gone.pid = free;
         JournalOwner reused = own;  // a live process id with another start time
         reused.startTime += 1;
         JournalOwner otherBoot = own;
