@@ -416,7 +416,7 @@ void TestDocument::findNode_data() {
     QTest::addColumn<int>("after");
     QTest::addColumn<int>("node");
 
-    // Nodes A, Ort, C, Ort, E.
+    // Nodes A, Ort, C, Ort, ort.
     QTest::newRow("number") << "3" << 0 << 3;
     QTest::newRow("number, whatever the current node") << "3" << 4 << 3;
     QTest::newRow("last number") << "5" << 0 << 5;
@@ -428,7 +428,13 @@ void TestDocument::findNode_data() {
     QTest::newRow("shared name, first after the start") << "Ort" << 0 << 2;
     QTest::newRow("shared name, the next one") << "Ort" << 2 << 4;
     QTest::newRow("shared name, round again") << "Ort" << 4 << 2;
-    QTest::newRow("names match exactly") << "ort" << 0 << 0;
+    QTest::newRow("exact name before another case") << "ort" << 0 << 5;
+    QTest::newRow("name in another case") << "c" << 0 << 3;
+    QTest::newRow("another case before the current node") << "a" << 3 << 1;
+    QTest::newRow("no exact name: every case, in turn") << "ORT" << 0 << 2;
+    QTest::newRow("no exact name: the next in any case") << "ORT" << 4 << 5;
+    QTest::newRow("no exact name: round again") << "ORT" << 5 << 2;
+    QTest::newRow("case, not letters, may differ") << "Ortt" << 0 << 0;
     QTest::newRow("a blank is part of a name") << " C" << 0 << 0;
     QTest::newRow("a sign makes no number") << "+2" << 0 << 0;
 }
@@ -437,7 +443,7 @@ void TestDocument::findNode() {
     QFETCH(QString, query);
     QFETCH(int, after);
     QFETCH(int, node);
-    const QStringList names{"A", "Ort", "C", "Ort", "E"};
+    const QStringList names{"A", "Ort", "C", "Ort", "ort"};
     QCOMPARE(FindNode(query, 5, after, [&](int k) { return names[k - 1]; }), node);
 }
 
