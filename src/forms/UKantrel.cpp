@@ -233,7 +233,7 @@ void TKantrel::setTabOrder() {
 }
 
 IntegerCells& TKantrel::matrixCells() {
-    return static_cast<IntegerCells&>(SGMatrix->cells());
+    return SGMatrix->integerCells();
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {

@@ -11,7 +11,9 @@
 #include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
+#include <stdexcept>
 
+#include "document/IntegerCells.h"
 #include "document/Mirror.h"
 #include "document/PasteArea.h"
 #include "document/TabularText.h"
@@ -24,7 +26,9 @@
 #include "toolkit/ValueCellDelegate.h"
 
 StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
-    : QTableView(parent), cells_(std::move(cells)) {
+    : QTableView(parent),
+      cells_(std::move(cells)),
+      integerCells_(dynamic_cast<IntegerCells*>(cells_.get())) {
     model_ = new GridModel(*cells_, this);
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
@@ -88,6 +92,16 @@ StringGrid::~StringGrid() {
     // The model refers to the cells, which go before the view's children do.
     setModel(nullptr);
     delete model_;
+}
+
+IntegerCells& StringGrid::integerCells() {
+    if (!integerCells_) throw std::logic_error("the grid holds no integer cells");
+    return *integerCells_;
+}
+
+const IntegerCells& StringGrid::integerCells() const {
+    if (!integerCells_) throw std::logic_error("the grid holds no integer cells");
+    return *integerCells_;
 }
 
 void StringGrid::setDefaultColWidth(int width) {

@@ -10,6 +10,7 @@
 
 class GridHistory;
 class GridModel;
+class IntegerCells;
 class QAction;
 class QUndoStack;
 
@@ -34,6 +35,10 @@ public:
 
     GridCells& cells() { return *cells_; }
     const GridCells& cells() const { return *cells_; }
+    // The cells of a grid of integer cells (the matrix grid); throws
+    // std::logic_error for a grid of other cells.
+    IntegerCells& integerCells();
+    const IntegerCells& integerCells() const;
 
     QString cell(int col, int row) const { return cells_->text(col, row); }
     void setCell(int col, int row, const QString& text) { cells_->setText(col, row, text); }
@@ -150,6 +155,7 @@ private:
     void notifyOwnChange(const QRect& area);
 
     std::unique_ptr<GridCells> cells_;
+    IntegerCells* integerCells_ = nullptr;  // cells_ when they are integer cells
     GridModel* model_ = nullptr;
     QWidget* corner_ = nullptr;
     GridHistory* history_ = nullptr;
