@@ -20,6 +20,7 @@
 #include "document/MatrixProcedures.h"
 #include "document/MatrixStatistics.h"
 #include "document/NodeSearch.h"
+#include "document/changes/BlockChange.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"

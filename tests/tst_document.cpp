@@ -6,13 +6,14 @@
 
 #include "MemoryUse.h"
 #include "Thrown.h"
-#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/ScatteredChange.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "CellTexts.h"
-#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
@@ -13,6 +12,10 @@
 #include "document/MatrixProcedures.h"
 #include "document/Mirror.h"
 #include "document/NodeEditing.h"
+#include "document/changes/GraphChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 
 // The graph's shape changed on the cell store and the document: nodes inserted and
 // removed, the matrix transposed and made symmetric, the whole graph kept sparsely

@@ -13,6 +13,7 @@
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
+#include "document/IntegerCells.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UPWFrame.h"

@@ -17,6 +17,8 @@
 #include "document/Mirror.h"
 #include "document/PasteArea.h"
 #include "document/TabularText.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/BlocksChange.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
 #include "toolkit/GridHeaders.h"

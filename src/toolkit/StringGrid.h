@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/CellChange.h"
 #include "document/GridCells.h"
+#include "document/changes/CellChange.h"
 
 class GridHistory;
 class GridModel;
