@@ -44,7 +44,7 @@ struct EditedGrid {
         QApplication::processEvents();
     }
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
+    IntegerCells& cells() { return grid.integerCells(); }
 };
 
 EditedGrid* edited = nullptr;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CellTexts.h"
 #include "MemoryUse.h"
 #include "Thrown.h"
 #include "document/CodePage1252.h"
@@ -13,7 +14,10 @@
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
 #include "document/changes/BlockChange.h"
+#include "document/changes/NodeChange.h"
 #include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -51,6 +55,7 @@ private slots:
     void findNode();
     void nextWeight_data();
     void nextWeight();
+    void matrixStepsRefuseOtherCells();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -471,6 +476,18 @@ void TestDocument::nextWeight() {
     // The only weight finds itself again.
     matrixCells.setText(4, 2, QStringLiteral("0"));
     QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
+}
+
+// The steps of the matrix grid, given the names list's cells, touch nothing.
+void TestDocument::matrixStepsRefuseOtherCells() {
+    const QStringList before = CellTexts(namesCells);
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             TransposeChange(namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             SparseChange({}, namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast, NodeChange::inserted(0, 1)->swap(namesCells));
+    QCOMPARE(CellTexts(namesCells), before);
+    QCOMPARE(NodeCount(), 5);
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -6,8 +6,9 @@
 
 #include "document/IntegerCells.h"
 
-// Nodes that come and go in the bound grids (see GridBinding) and the document.
-// Nodes are counted from 0 here: node k is row and column k + 2 of the matrix grid.
+// Nodes that come and go in the matrix grid given, the bound names list (see
+// GridBinding) and the document. Nodes are counted from 0 here: node k is row and
+// column k + 2 of the matrix grid.
 // The grid is the working copy, so the document's weights only take the new size
 // (all 0): every export brings them up to date from the grid first.
 
@@ -25,7 +26,7 @@ struct RemovedNodes {
 // the default names of their new numbers. The other nodes keep their weights, texts
 // and names; the number headers and the names list follow. Throws EOutOfMemory with
 // nothing changed. No notice but the grids' new size.
-void InsertNodes(int at, int count);
+void InsertNodes(IntegerCells& cells, int at, int count);
 // Nodes at to at + count - 1 go.
-RemovedNodes RemoveNodes(int at, int count);
-void RestoreNodes(const RemovedNodes& removed);
+RemovedNodes RemoveNodes(IntegerCells& cells, int at, int count);
+void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed);

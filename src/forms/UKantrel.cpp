@@ -530,7 +530,7 @@ void TKantrel::insertNode() {
     const QPoint current = SGMatrix->currentCell();
     const int at = current.y() >= 2 ? current.y() - 2 : 0;
     SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
-                          [at] { InsertNodes(at, 1); });
+                          [this, at] { InsertNodes(matrixCells(), at, 1); });
     SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
 }
 
@@ -561,7 +561,7 @@ void TKantrel::deleteNodes() {
             if (step)
                 step->swap(matrixCells());
             else
-                RemoveNodes(at, count);
+                RemoveNodes(matrixCells(), at, count);
         });
     if (made) {
         const int node = std::min(at, NodeCount() - 1) + 2;

@@ -11,7 +11,6 @@
 #include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
-#include <stdexcept>
 
 #include "document/IntegerCells.h"
 #include "document/Mirror.h"
@@ -28,9 +27,7 @@
 #include "toolkit/ValueCellDelegate.h"
 
 StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
-    : QTableView(parent),
-      cells_(std::move(cells)),
-      integerCells_(dynamic_cast<IntegerCells*>(cells_.get())) {
+    : QTableView(parent), cells_(std::move(cells)) {
     model_ = new GridModel(*cells_, this);
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
@@ -97,13 +94,11 @@ StringGrid::~StringGrid() {
 }
 
 IntegerCells& StringGrid::integerCells() {
-    if (!integerCells_) throw std::logic_error("the grid holds no integer cells");
-    return *integerCells_;
+    return AsIntegerCells(*cells_);
 }
 
 const IntegerCells& StringGrid::integerCells() const {
-    if (!integerCells_) throw std::logic_error("the grid holds no integer cells");
-    return *integerCells_;
+    return AsIntegerCells(*cells_);
 }
 
 void StringGrid::setDefaultColWidth(int width) {

@@ -36,7 +36,7 @@ public:
     GridCells& cells() { return *cells_; }
     const GridCells& cells() const { return *cells_; }
     // The cells of a grid of integer cells (the matrix grid); throws
-    // std::logic_error for a grid of other cells.
+    // std::bad_cast for a grid of other cells.
     IntegerCells& integerCells();
     const IntegerCells& integerCells() const;
 
@@ -155,7 +155,6 @@ private:
     void notifyOwnChange(const QRect& area);
 
     std::unique_ptr<GridCells> cells_;
-    IntegerCells* integerCells_ = nullptr;  // cells_ when they are integer cells
     GridModel* model_ = nullptr;
     QWidget* corner_ = nullptr;
     GridHistory* history_ = nullptr;

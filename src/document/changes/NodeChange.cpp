@@ -12,14 +12,15 @@ std::unique_ptr<NodeChange> NodeChange::removal(int at, int count) {
     return std::unique_ptr<NodeChange>(new NodeChange(at, count, NodeCount()));
 }
 
-void NodeChange::swap(GridCells&) {
-    if (NodeCount() != nodes_) return;
+void NodeChange::swap(GridCells& cells) {
+    IntegerCells& matrix = AsIntegerCells(cells);
+    if (matrix.valueCols() != nodes_) return;
     if (removed_) {
-        RestoreNodes(*removed_);
+        RestoreNodes(matrix, *removed_);
         removed_.reset();
         nodes_ += count_;
     } else {
-        removed_ = RemoveNodes(at_, count_);
+        removed_ = RemoveNodes(matrix, at_, count_);
         nodes_ -= count_;
     }
 }

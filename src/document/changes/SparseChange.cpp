@@ -1,5 +1,5 @@
 #include "document/changes/SparseChange.h"
 
 void SparseChange::swap(GridCells& cells) {
-    saved_ = static_cast<IntegerCells&>(cells).swapCells(saved_);
+    saved_ = AsIntegerCells(cells).swapCells(saved_);
 }

@@ -9,7 +9,7 @@
 class TransposeChange : public CellChange {
 public:
     explicit TransposeChange(QRect bounds) : bounds_(bounds) {}
-    void swap(GridCells& cells) override { static_cast<IntegerCells&>(cells).transpose(); }
+    void swap(GridCells& cells) override { AsIntegerCells(cells).transpose(); }
     std::size_t bytes() const override { return sizeof(*this); }
     QRect area() const override { return {}; }
     QRect bounds() const override { return bounds_; }
