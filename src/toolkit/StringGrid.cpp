@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
+#include <limits>
 
 #include "document/IntegerCells.h"
 #include "document/Mirror.h"
@@ -236,19 +237,26 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     if (area.isEmpty()) return false;
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
-    std::size_t bytes = BlockChange::bytesFor(area);
-    qlonglong count = qlonglong(area.width()) * area.height();
-    if (mirrored) {
-        bytes += BlockChange::bytesFor(mirror);
-        count *= 2;
+    // The cells as they are, when they fit the history; finding out keeps them.
+    const std::size_t budget = history_->budget();
+    std::vector<SavedArea> saved;
+    std::size_t bytes = 0;
+    for (const QRect& rect : mirrored ? std::vector<QRect>{area, mirror} : std::vector{area}) {
+        std::optional<SavedArea> part = SavedArea::saveWithin(*cells_, rect, budget - bytes);
+        if (!part) {
+            saved.clear();
+            bytes = std::numeric_limits<std::size_t>::max();
+            break;
+        }
+        bytes += part->bytes();
+        saved.push_back(std::move(*part));
     }
+    qlonglong count = qlonglong(area.width()) * area.height();
+    if (mirrored) count *= 2;
     return changeCellsIfFits(
         text, bytes, count, true, mirrored ? area | mirror : area,
         [&]() -> std::unique_ptr<CellChange> {
-            if (!mirrored) return std::make_unique<BlockChange>(cells_->saveBlock(area));
-            std::vector<CellBlock> saved;
-            saved.push_back(cells_->saveBlock(area));
-            saved.push_back(cells_->saveBlock(mirror));
+            if (!mirrored) return std::make_unique<BlockChange>(std::move(saved.front()));
             return std::make_unique<BlocksChange>(std::move(saved));
         },
         [&] {
