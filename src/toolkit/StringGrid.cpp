@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
 #include <limits>
@@ -25,6 +26,7 @@
 #include "toolkit/GridHistory.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/ValueCellDelegate.h"
 
 StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
@@ -68,6 +70,11 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { headerLines_ = {}; });
+    // The table's own fitting asks the model for every header text in its style;
+    // the grid fits to what it draws.
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int section) { fitColumn(section + cells_->fixedCols()); });
     createActions();
 
     setShowGrid(true);
@@ -126,6 +133,26 @@ void StringGrid::updateGeometries() {
     corner_->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                          horizontalHeader()->height());
     corner_->raise();
+}
+
+void StringGrid::fitColumn(int col) {
+    const int section = col - cells_->fixedCols();
+    if (section < 0 || section >= model_->columnCount()) return;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    const auto* header = static_cast<const FixedCellsHeader*>(horizontalHeader());
+    for (const QString& text : header->shownTexts(section))
+        widest = std::max(widest, metrics.horizontalAdvance(text) + FixedCellsHeader::textMargin());
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = model_->rowCount() - 1;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    for (int row = first; row <= last; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      ShownText(cells_->text(col, row + cells_->fixedRows()))) +
+                                      margin);
+    // The cell's grid line takes a pixel of its own.
+    horizontalHeader()->resizeSection(section, std::min(widest + 1, viewport()->width()));
 }
 
 QPoint StringGrid::currentCell() const {
