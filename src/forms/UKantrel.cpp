@@ -158,15 +158,15 @@ void TKantrel::connectHandlers() {
     OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
 
     SGMatrix->addCommand({QStringLiteral("Gehe zu Knoten…"),
-                          QStringLiteral("Strg+G"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier, Qt::Key_G)},
                           [this] { goToNode(); }});
-    SGMatrix->addCommand({QStringLiteral("Nächster Eintrag"),
-                          QStringLiteral("F3"),
-                          {QKeyCombination(Qt::Key_F3)},
-                          [this] { goToNextWeight(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Nächster Eintrag"), {}, {QKeyCombination(Qt::Key_F3)}, [this] {
+             goToNextWeight();
+         }});
     SGMatrix->addCommand({QStringLiteral("Graph anzeigen"),
-                          QStringLiteral("Strg+Umschalt+G"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_G)},
                           [this] { toggleGraph(); }});
 
@@ -178,15 +178,15 @@ void TKantrel::connectHandlers() {
     };
     // "+" may take Shift, and both may come from the keypad.
     SGMatrix->addCommand({QStringLiteral("Knoten einfügen"),
-                          QStringLiteral("Strg++"),
+                          {},
                           {plus({}), plus(Qt::ShiftModifier), plus(Qt::KeypadModifier)},
                           [this] { insertNode(); }});
-    SGMatrix->addCommand({QStringLiteral("Knoten löschen"),
-                          QStringLiteral("Strg+-"),
-                          {minus({}), minus(Qt::KeypadModifier)},
-                          [this] { deleteNodes(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Knoten löschen"), {}, {minus({}), minus(Qt::KeypadModifier)}, [this] {
+             deleteNodes();
+         }});
     SGMatrix->addCommand({QStringLiteral("Ungerichtet bearbeiten"),
-                          QStringLiteral("Strg+U"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier, Qt::Key_U)},
                           [this] { toggleUndirected(); },
                           [this] { return SGMatrix->isUndirected(); }});
@@ -374,6 +374,7 @@ QString exchangeFolder() {
 
 QStringList filtersOf(bool readable) {
     QStringList filters;
+    if (readable) filters << ReadableFilesFilter();
     for (const ForeignFormat format : ForeignFormats())
         if (!readable || ForeignInfo(format).read) filters << ForeignInfo(format).filter.toString();
     return filters;
@@ -406,13 +407,16 @@ void TKantrel::exportTo() {
 void TKantrel::importFrom() {
     const std::optional<FileChoice> choice = AskFileName(
         FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), filtersOf(true));
-    if (!choice) return;
-    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, true);
-    if (!format) {
-        ShowMessage(unknownFormatMessage(choice->path));
-        return;
-    }
-    importForeign(choice->path, *format, true);
+    if (choice) importFile(choice->path, choice->filter, true);
+}
+
+void TKantrel::importFile(const QString& path, const QString& filter, bool announce) {
+    if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+        importOwn(path, announce);
+    else if (const std::optional<ForeignFormat> format = ChosenFormat(path, filter, true))
+        importForeign(path, *format, announce);
+    else
+        ShowMessage(unknownFormatMessage(path));
 }
 
 void TKantrel::importForeign(const QString& path, ForeignFormat format, bool announce) {
@@ -428,14 +432,7 @@ void TKantrel::importForeign(const QString& path, ForeignFormat format, bool ann
 }
 
 void TKantrel::openStartFile(const QString& path) {
-    RunCommand([this, &path] {
-        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-            importOwn(path, false);
-        else if (const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true))
-            importForeign(path, *format, false);
-        else
-            ShowMessage(unknownFormatMessage(path));
-    });
+    RunCommand([this, &path] { importFile(path, QString(), false); });
 }
 
 void TKantrel::BeEndeClick() {

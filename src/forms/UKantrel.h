@@ -106,6 +106,8 @@ private:
     // it or nothing; announced in a box when announce is set, errors always.
     void importOwn(const QString& path, bool announce);
     void importForeign(const QString& path, ForeignFormat format, bool announce);
+    // Either of them, by the file's extension and the filter it was chosen under.
+    void importFile(const QString& path, const QString& filter, bool announce);
     // The lock panel over the window, the controls under it hidden or disabled.
     void lock();
     // The window active with the focus in the lock panel's password field, whether
