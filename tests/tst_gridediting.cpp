@@ -247,7 +247,8 @@ void TestGridEditing::contextMenuOffersTheCommands() {
                                    "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G",
                                    "Knoten einfügen\tStrg++", "Knoten löschen\tStrg+-",
                                    "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen",
-                                   "Transponieren", "Exportieren nach…", "Importieren aus…"}));
+                                   "Transponieren", "Exportieren nach…", "Importieren aus…",
+                                   "Hilfe\tF1"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }

@@ -1,5 +1,6 @@
 #include "forms/UKantrel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -8,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
@@ -21,6 +24,7 @@
 #include "document/NodeSearch.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/GraphWindow.h"
+#include "forms/HelpWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
@@ -194,6 +198,14 @@ void TKantrel::connectHandlers() {
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Hilfe"), {}, {QKeyCombination(Qt::Key_F1)}, [this] { showHelp(); }});
+    // F1 wherever the focus is in the window.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { showHelp(); });
+    addAction(help);
+    setAcceptDrops(true);
 
     connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
     connect(SGMatrix, &StringGrid::undirectedChanged, this, [this](bool on) {
@@ -593,6 +605,42 @@ void TKantrel::transpose() {
 void TKantrel::toggleGraph() {
     if (graphLocked_) return;
     graphWindow_->toggle();
+}
+
+void TKantrel::showHelp() {
+    if (!helpWindow_) helpWindow_ = std::make_unique<HelpWindow>(this);
+    helpWindow_->open();
+}
+
+void TKantrel::dragEnterEvent(QDragEnterEvent* event) {
+    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void TKantrel::dropEvent(QDropEvent* event) {
+    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    const QList<QUrl> files = event->mimeData()->urls();
+    // The drag's source waits for the drop to end: the import runs after it.
+    QTimer::singleShot(0, this, [this, files] { RunCommand([&] { importDropped(files); }); });
+}
+
+void TKantrel::importDropped(const QList<QUrl>& files) {
+    if (files.size() != 1) {
+        ShowMessage(
+            QStringLiteral("Es wird immer nur eine Datei importiert; bitte nur eine "
+                           "Datei hierher ziehen."));
+        return;
+    }
+    const QString path = files.constFirst().toLocalFile();
+    if (unexportedChanges_ &&
+        !AskQuestion(QStringLiteral("Die Änderungen wurden noch nicht exportiert. Trotzdem "
+                                    "„%1“ importieren?")
+                         .arg(ShownText(QFileInfo(path).fileName(), 64))))
+        return;
+    importFile(path, QString(), true);
 }
 
 void TKantrel::setControlsLocked(bool locked) {
