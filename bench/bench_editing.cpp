@@ -20,6 +20,7 @@
 #include "document/MatrixProcedures.h"
 #include "document/MatrixStatistics.h"
 #include "document/NodeSearch.h"
+#include "document/changes/BlockChange.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"
@@ -43,7 +44,7 @@ struct EditedGrid {
         QApplication::processEvents();
     }
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
+    IntegerCells& cells() { return grid.integerCells(); }
 };
 
 EditedGrid* edited = nullptr;
@@ -158,6 +159,36 @@ void BM_ClearEverything(benchmark::State& state) {
     BENCH_REQUIRE(w.grid.undoStack().count() == 0);
 }
 BENCHMARK(BM_ClearEverything)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A, Delete on a 9999-node grid that holds four weights, the box answered
+// when one comes.
+void BM_DeleteFourWeights(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    Matrix.fillZero();
+    MatrixAnzeigen();
+    int boxes = 0;
+    SetBoxPresenter([&](BoxKind, const QString&, const QString&, QString*) {
+        ++boxes;
+        return true;
+    });
+    const QPoint weights[] = {{2, 2}, {500, 9000}, {9000, 500}, {kMaxNodes + 1, kMaxNodes + 1}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.grid.undoStack().clear();
+        for (const QPoint cell : weights)
+            w.grid.cells().setText(cell.x(), cell.y(), QStringLiteral("7"));
+        w.grid.selectAll();
+        state.ResumeTiming();
+        w.grid.clearSelected();
+        QApplication::processEvents();
+    }
+    SetBoxPresenter({});
+    BENCH_REQUIRE(w.grid.cell(500, 9000) == QStringLiteral("0"));
+    state.counters["boxes"] = boxes;
+    state.counters["steps"] = w.grid.undoStack().count();
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+}
+BENCHMARK(BM_DeleteFourWeights)->Unit(benchmark::kMillisecond);
 
 // The history full of one-cell edits and blocks, as long as the user goes on.
 void BM_HistoryAtItsBound(benchmark::State& state) {
@@ -274,6 +305,7 @@ int main(int argc, char** argv) {
                          {{"BM_Paste", "BM_BaselineReadFields"},
                           {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"},
                           {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"},
-                          {"BM_CountsFromScratch", "BM_BaselineReadAllValues"}},
+                          {"BM_CountsFromScratch", "BM_BaselineReadAllValues"},
+                          {"BM_DeleteFourWeights", "BM_BaselineReadAllValues"}},
                          [] { delete edited; });
 }

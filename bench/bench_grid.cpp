@@ -62,7 +62,7 @@ struct GridWindow {
         MatrixNullen();
     }
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+    IntegerCells& cells() { return grid->integerCells(); }
 
     void show() {
         if (window.isVisible()) return;

@@ -4,15 +4,20 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CellTexts.h"
 #include "MemoryUse.h"
 #include "Thrown.h"
-#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -50,6 +55,7 @@ private slots:
     void findNode();
     void nextWeight_data();
     void nextWeight();
+    void matrixStepsRefuseOtherCells();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -416,7 +422,7 @@ void TestDocument::findNode_data() {
     QTest::addColumn<int>("after");
     QTest::addColumn<int>("node");
 
-    // Nodes A, Ort, C, Ort, E.
+    // Nodes A, Ort, C, Ort, ort.
     QTest::newRow("number") << "3" << 0 << 3;
     QTest::newRow("number, whatever the current node") << "3" << 4 << 3;
     QTest::newRow("last number") << "5" << 0 << 5;
@@ -428,7 +434,13 @@ void TestDocument::findNode_data() {
     QTest::newRow("shared name, first after the start") << "Ort" << 0 << 2;
     QTest::newRow("shared name, the next one") << "Ort" << 2 << 4;
     QTest::newRow("shared name, round again") << "Ort" << 4 << 2;
-    QTest::newRow("names match exactly") << "ort" << 0 << 0;
+    QTest::newRow("exact name before another case") << "ort" << 0 << 5;
+    QTest::newRow("name in another case") << "c" << 0 << 3;
+    QTest::newRow("another case before the current node") << "a" << 3 << 1;
+    QTest::newRow("no exact name: every case, in turn") << "ORT" << 0 << 2;
+    QTest::newRow("no exact name: the next in any case") << "ORT" << 4 << 5;
+    QTest::newRow("no exact name: round again") << "ORT" << 5 << 2;
+    QTest::newRow("case, not letters, may differ") << "Ortt" << 0 << 0;
     QTest::newRow("a blank is part of a name") << " C" << 0 << 0;
     QTest::newRow("a sign makes no number") << "+2" << 0 << 0;
 }
@@ -437,7 +449,7 @@ void TestDocument::findNode() {
     QFETCH(QString, query);
     QFETCH(int, after);
     QFETCH(int, node);
-    const QStringList names{"A", "Ort", "C", "Ort", "E"};
+    const QStringList names{"A", "Ort", "C", "Ort", "ort"};
     QCOMPARE(FindNode(query, 5, after, [&](int k) { return names[k - 1]; }), node);
 }
 
@@ -464,6 +476,18 @@ void TestDocument::nextWeight() {
     // The only weight finds itself again.
     matrixCells.setText(4, 2, QStringLiteral("0"));
     QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
+}
+
+// The steps of the matrix grid, given the names list's cells, touch nothing.
+void TestDocument::matrixStepsRefuseOtherCells() {
+    const QStringList before = CellTexts(namesCells);
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             TransposeChange(namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             SparseChange({}, namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast, NodeChange::inserted(0, 1)->swap(namesCells));
+    QCOMPARE(CellTexts(namesCells), before);
+    QCOMPARE(NodeCount(), 5);
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -18,6 +18,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/changes/BlockChange.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "toolkit/GridHistory.h"

@@ -38,7 +38,7 @@ private:
     StringGrid* grid = nullptr;
     QPushButton* button = nullptr;
     void layOut(int nodes);
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+    IntegerCells& cells() { return grid->integerCells(); }
 };
 
 void TestStringGrid::init() {

@@ -8,6 +8,14 @@
 #include "document/IntegerText.h"
 #include "document/WorkerPool.h"
 
+IntegerCells& AsIntegerCells(GridCells& cells) {
+    return dynamic_cast<IntegerCells&>(cells);
+}
+
+const IntegerCells& AsIntegerCells(const GridCells& cells) {
+    return dynamic_cast<const IntegerCells&>(cells);
+}
+
 ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
     const std::size_t count = std::size_t(valueCols) * std::size_t(valueRows);
     ZeroedBuffer buffer = ZeroedBuffer::tryAllocate(count);

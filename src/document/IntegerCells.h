@@ -168,3 +168,7 @@ private:
     bool knownZero_ = true;  // no value written since the storage came fresh
     std::unordered_map<std::size_t, OddText> odd_;
 };
+
+// cells as the integer cells they are; throws std::bad_cast for any other store.
+IntegerCells& AsIntegerCells(GridCells& cells);
+const IntegerCells& AsIntegerCells(const GridCells& cells);

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "document/IntegerCells.h"
 #include "toolkit/DrawingView.h"
@@ -25,10 +26,10 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     overview_->setObjectName(QStringLiteral("Overview"));
     overview_->setAccessibleName(QStringLiteral("Übersicht der Adjazenzmatrix"));
     tabs_->addTab(overview_, QStringLiteral("Übersicht"));
-    drawing_ = new DrawingView(static_cast<IntegerCells&>(grid.cells()), tabs_);
+    drawing_ = new DrawingView(grid.integerCells(), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
-    drawing_->setEdgeCount([this] { return int64_t(statistics_.counts().edges); });
+    drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
         const GridCells& cells = grid_.cells();
@@ -116,7 +117,7 @@ void GraphWindow::showEvent(QShowEvent* event) {
         grid_.cells().addObserver(this);
         watching_ = true;
     }
-    statistics_.rebuild(static_cast<const IntegerCells&>(grid_.cells()));
+    statistics_.rebuild(std::as_const(grid_).integerCells());
     showCounts();
 }
 
@@ -129,7 +130,7 @@ void GraphWindow::hideEvent(QHideEvent* event) {
 }
 
 void GraphWindow::cellsChanged(const CellsChange& change) {
-    const auto& cells = static_cast<const IntegerCells&>(grid_.cells());
+    const auto& cells = std::as_const(grid_).integerCells();
     switch (change.kind) {
         case CellsChange::Kind::Fixed:
             return;

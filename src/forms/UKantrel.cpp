@@ -22,6 +22,11 @@
 #include "document/MatrixProcedures.h"
 #include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
+#include "document/changes/GraphChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/GraphWindow.h"
 #include "forms/HelpWindow.h"
@@ -245,7 +250,7 @@ void TKantrel::setTabOrder() {
 }
 
 IntegerCells& TKantrel::matrixCells() {
-    return static_cast<IntegerCells&>(SGMatrix->cells());
+    return SGMatrix->integerCells();
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
@@ -534,7 +539,7 @@ void TKantrel::insertNode() {
     const QPoint current = SGMatrix->currentCell();
     const int at = current.y() >= 2 ? current.y() - 2 : 0;
     SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
-                          [at] { InsertNodes(at, 1); });
+                          [this, at] { InsertNodes(matrixCells(), at, 1); });
     SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
 }
 
@@ -565,7 +570,7 @@ void TKantrel::deleteNodes() {
             if (step)
                 step->swap(matrixCells());
             else
-                RemoveNodes(at, count);
+                RemoveNodes(matrixCells(), at, count);
         });
     if (made) {
         const int node = std::min(at, NodeCount() - 1) + 2;

@@ -12,9 +12,12 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "document/IntegerCells.h"
 #include "document/Mirror.h"
 #include "document/PasteArea.h"
 #include "document/TabularText.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/BlocksChange.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
 #include "toolkit/GridHeaders.h"
@@ -88,6 +91,14 @@ StringGrid::~StringGrid() {
     // The model refers to the cells, which go before the view's children do.
     setModel(nullptr);
     delete model_;
+}
+
+IntegerCells& StringGrid::integerCells() {
+    return AsIntegerCells(*cells_);
+}
+
+const IntegerCells& StringGrid::integerCells() const {
+    return AsIntegerCells(*cells_);
 }
 
 void StringGrid::setDefaultColWidth(int width) {

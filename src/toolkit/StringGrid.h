@@ -5,11 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "document/CellChange.h"
 #include "document/GridCells.h"
+#include "document/changes/CellChange.h"
 
 class GridHistory;
 class GridModel;
+class IntegerCells;
 class QAction;
 class QUndoStack;
 
@@ -34,6 +35,10 @@ public:
 
     GridCells& cells() { return *cells_; }
     const GridCells& cells() const { return *cells_; }
+    // The cells of a grid of integer cells (the matrix grid); throws
+    // std::bad_cast for a grid of other cells.
+    IntegerCells& integerCells();
+    const IntegerCells& integerCells() const;
 
     QString cell(int col, int row) const { return cells_->text(col, row); }
     void setCell(int col, int row, const QString& text) { cells_->setText(col, row, text); }
