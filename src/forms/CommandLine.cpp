@@ -7,17 +7,11 @@
 
 namespace {
 
-// "kantrel: <text>." as a line for stderr.
-QString errorLine(QString text) {
-    if (!text.endsWith(u'.') && !text.endsWith(u'!')) text += u'.';
-    return QStringLiteral("kantrel: ") + text + u'\n';
-}
-
 CommandOutput convert(const CommandInput& input) {
     const ConversionResult result =
         ConvertFiles(input.arguments[0], input.arguments[1],
                      {input.has(QStringLiteral("list")), input.has(QStringLiteral("edges"))});
-    return {result.status, {}, result.error.isEmpty() ? QString() : errorLine(result.error)};
+    return {result.status, {}, result.error.isEmpty() ? QString() : CommandErrorLine(result.error)};
 }
 
 // The commands that need no window; a new one is a row here.
@@ -100,11 +94,16 @@ CommandLine exitWith(int status, const QString& output, const QString& error) {
 }
 
 CommandLine wrongUse(const QString& text) {
-    return exitWith(2, {},
-                    errorLine(text) + usage() + QStringLiteral("Mehr mit: kantrel --help\n"));
+    return exitWith(
+        2, {}, CommandErrorLine(text) + usage() + QStringLiteral("Mehr mit: kantrel --help\n"));
 }
 
 }  // namespace
+
+QString CommandErrorLine(QString text) {
+    if (!text.endsWith(u'.') && !text.endsWith(u'!')) text += u'.';
+    return QStringLiteral("kantrel: ") + text + u'\n';
+}
 
 QString CommandLineHelp() {
     QList<std::pair<QString, QString>> options{
@@ -175,7 +174,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool display) {
     }
     if (command) {
         if (line.input.arguments.size() != command->arguments.size())
-            return exitWith(2, {}, errorLine(QStringLiteral("Aufruf: ") + usageOf(*command)));
+            return exitWith(2, {},
+                            CommandErrorLine(QStringLiteral("Aufruf: ") + usageOf(*command)));
         line.action = CommandLine::Action::Command;
         line.command = command;
         return line;

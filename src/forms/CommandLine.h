@@ -22,8 +22,12 @@ struct CommandInput {
     bool has(const QString& option) const { return options.contains(option); }
 };
 
+// An error of a command as a line for stderr: "kantrel: <text>."
+QString CommandErrorLine(QString text);
+
 // One command without a window, "--name ARGUMENT...": a row of the table in
-// CommandLine.cpp.
+// CommandLine.cpp. Parsing checks the count of arguments and the options before
+// run is called.
 struct CommandLineCommand {
     QString name;
     QStringList arguments;  // how the usage names them, e.g. "EINGABE"
