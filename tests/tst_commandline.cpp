@@ -94,6 +94,13 @@ void TestCommandLine::parsing_data() {
     QTest::newRow("start file after --")
         << QStringList{"--", "--a.txt"} << true << window << 0 << ""
         << "--a.txt" << QStringList{};
+    // Qt's own options go on to the window.
+    QTest::newRow("Qt's options") << QStringList{"-style", "fusion", "a.txt", "-session", "1a2b"}
+                                  << true << window << 0 << ""
+                                  << "a.txt" << QStringList{};
+    QTest::newRow("a platform given")
+        << QStringList{"-platform", "offscreen"} << false << window << 0 << ""
+        << "" << QStringList{};
     QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << true << exit << 2
                                << wrongUse("Es kann nur eine Datei auf einmal geöffnet werden.")
                                << "" << QStringList{};
@@ -103,6 +110,9 @@ void TestCommandLine::parsing_data() {
                                             << "" << QStringList{};
     QTest::newRow("unknown option")
         << QStringList{"--hilfe"} << true << exit << 2 << wrongUse("Unbekannte Option „--hilfe“.")
+        << "" << QStringList{};
+    QTest::newRow("unknown word with one dash")
+        << QStringList{"-hilfe"} << true << exit << 2 << wrongUse("Unbekannte Option „-hilfe“.")
         << "" << QStringList{};
     QTest::newRow("unknown short option")
         << QStringList{"-x", "a.txt"} << false << exit << 2 << wrongUse("Unbekannte Option „-x“.")

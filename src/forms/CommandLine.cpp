@@ -37,6 +37,16 @@ const Option kOptions[] = {
      QStringLiteral("Schreibt die CSV-Datei als Kantenliste statt als Matrix.")},
 };
 
+// Qt's own options for the window, which QApplication takes later (a session
+// manager restarts the program with -session); not in the help.
+const char* const kQtOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                           "platformtheme",   "plugin",
+                                           "qwindowgeometry", "qwindowicon",
+                                           "qwindowtitle",    "session",
+                                           "stylesheet",      "style",
+                                           "display",         "geometry"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
@@ -141,13 +151,25 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool display) {
     for (const CommandLineCommand& command : kCommands)
         parser.addOption(QCommandLineOption(command.name));
     for (const Option& option : kOptions) parser.addOption(QCommandLineOption(option.name));
+    // "-style fusion" as Qt's programs take it: single-dash words are options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const auto addQtOption = [&parser](const char* name, bool withValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (withValue) option.setValueName(QStringLiteral("WERT"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    };
+    for (const char* name : kQtOptionsWithValue) addQtOption(name, true);
+    for (const char* name : kQtFlags) addQtOption(name, false);
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty()) return wrongUse(QStringLiteral("Ungültiger Aufruf"));
+        // As it was typed, with its dashes.
         const QString& name = unknown.constFirst();
-        return wrongUse(
-            QStringLiteral("Unbekannte Option „%1%2“")
-                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+        QString typed = QStringLiteral("--") + name;
+        for (const QString& argument : arguments)
+            if (argument == u'-' + name) typed = argument;
+        return wrongUse(QStringLiteral("Unbekannte Option „%1“").arg(typed));
     }
     if (parser.isSet(kHelp)) return exitWith(0, CommandLineHelp(), {});
     if (parser.isSet(kVersion))
@@ -182,7 +204,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool display) {
     }
     if (line.input.arguments.size() > 1)
         return wrongUse(QStringLiteral("Es kann nur eine Datei auf einmal geöffnet werden"));
-    if (!display)
+    if (!display && !parser.isSet(QStringLiteral("platform")))
         return exitWith(1, {},
                         QStringLiteral("kantrel: Das Fenster braucht eine grafische "
                                        "Arbeitsumgebung (X11 oder Wayland), hier ist keine. Ohne "
