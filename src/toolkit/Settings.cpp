@@ -12,8 +12,7 @@ QString& settingsFile() {
 std::unique_ptr<QSettings> OpenSettings() {
     if (!settingsFile().isEmpty())
         return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("kantrel"), QStringLiteral("kantrel"));
+    return std::make_unique<QSettings>(QStringLiteral("kantrel"), QStringLiteral("kantrel"));
 }
 
 void SetSettingsFile(const QString& path) {
