@@ -10,6 +10,7 @@
 #include "document/IntegerCells.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/Settings.h"
 #include "toolkit/StringGrid.h"
 
 GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
@@ -54,10 +55,30 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
+    restoreChoices();
 }
 
 GraphWindow::~GraphWindow() {
     if (watching_) grid_.cells().removeObserver(this);
+    keepChoices();
+}
+
+namespace {
+const QString kView = QStringLiteral("Graph/Ansicht");
+const QString kHierarchical = QStringLiteral("Graph/Hierarchisch");
+}  // namespace
+
+void GraphWindow::restoreChoices() {
+    const auto settings = OpenSettings();
+    tabs_->setCurrentIndex(std::clamp(settings->value(kView, 0).toInt(), 0, tabs_->count() - 1));
+    if (settings->value(kHierarchical, false).toBool())
+        drawing_->setLayoutStyle(LayoutStyle::Hierarchical);
+}
+
+void GraphWindow::keepChoices() const {
+    const auto settings = OpenSettings();
+    settings->setValue(kView, tabs_->currentIndex());
+    settings->setValue(kHierarchical, drawing_->layoutStyle() == LayoutStyle::Hierarchical);
 }
 
 void GraphWindow::toggle() {
@@ -102,6 +123,7 @@ void GraphWindow::showEvent(QShowEvent* event) {
 
 void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    keepChoices();
     place_ = geometry();
     if (watching_) grid_.cells().removeObserver(this);
     watching_ = false;
