@@ -164,9 +164,9 @@ private slots:
         }) << false;
         QTest::newRow("nodes inserted and removed, names applied") << Edit([](IntegerCells& c) {
             put(c, 1, 2, QStringLiteral("8"));
-            InsertNodes(1, 2);
+            InsertNodes(c, 1, 2);
             put(c, 6, 0, QStringLiteral("3"));
-            RemoveNodes(0, 1);
+            RemoveNodes(c, 0, 1);
             Knotennamen[2] = "Köln";
             NamenAnzeigen();
         }) << false;
