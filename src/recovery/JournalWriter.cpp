@@ -49,6 +49,10 @@ JournalWriter::~JournalWriter() {
 
 void JournalWriter::push(Stream stream, Item item, std::size_t bytes) {
     pending_ += bytes;
+    if (holding_) {
+        held_.push_back({stream, std::move(item), bytes});
+        return;
+    }
     bool wasEmpty;
     {
         std::lock_guard lock(mutex_);
@@ -57,6 +61,31 @@ void JournalWriter::push(Stream stream, Item item, std::size_t bytes) {
     }
     // The thread only ever waits with nothing to do: one wake-up for a run of jobs.
     if (wasEmpty) wake_.notify_all();
+}
+
+void JournalWriter::hold() {
+    holding_ = true;
+}
+
+void JournalWriter::release() {
+    holding_ = false;
+    if (held_.empty()) return;
+    bool wasEmpty;
+    {
+        std::lock_guard lock(mutex_);
+        wasEmpty = jobs_.empty();
+        for (Job& job : held_) jobs_.push_back(std::move(job));
+    }
+    held_.clear();
+    if (wasEmpty) wake_.notify_all();
+}
+
+std::vector<int32_t> JournalWriter::valueBuffer() {
+    std::lock_guard lock(buffersMutex_);
+    if (buffers_.empty()) return {};
+    std::vector<int32_t> buffer = std::move(buffers_.back());
+    buffers_.pop_back();
+    return buffer;
 }
 
 void JournalWriter::restart() {
@@ -138,6 +167,14 @@ void JournalWriter::run() {
         lock.unlock();
         handle(job);
         pending_ -= job.bytes;
+        if (auto* tile = std::get_if<TileCells>(&job.item)) {
+            // A few hundred tiles' worth, for the next copies.
+            std::lock_guard buffersLock(buffersMutex_);
+            if (buffers_.size() < 256) {
+                tile->values.clear();
+                buffers_.push_back(std::move(tile->values));
+            }
+        }
         lock.lock();
         if (std::holds_alternative<Drain>(job.item)) {
             drainDone_ = true;

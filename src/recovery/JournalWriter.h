@@ -50,6 +50,14 @@ public:
     // Removes path once the state written so far is durable.
     void removeWhenDurable(std::string path);
 
+    // Between hold() and release(), what is handed over waits and goes to the
+    // thread at once: one lock and one wake-up for a slice of tiles.
+    void hold();
+    void release();
+    // A buffer for a tile's values, from those the thread has finished with, so
+    // that copies do not go back and forth between the threads' heaps.
+    std::vector<int32_t> valueBuffer();
+
     // Stops the thread and removes the journal: the program ends regularly.
     void finishAndRemove();
     // Waits until everything handed over is written and durable; for tests.
@@ -117,6 +125,10 @@ private:
     std::condition_variable wake_;
     std::condition_variable drained_;
     std::deque<Job> jobs_;
+    std::vector<Job> held_;  // the GUI thread's own
+    bool holding_ = false;
+    std::mutex buffersMutex_;
+    std::vector<std::vector<int32_t>> buffers_;
     bool stop_ = false;
     bool drainDone_ = false;
 

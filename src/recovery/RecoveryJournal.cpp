@@ -149,8 +149,11 @@ void RecoveryJournal::tick() {
     if (failing_ || !started_ || nodes_ < 1) return;
     QElapsedTimer clock;
     clock.start();
-    const auto measured =
-        qScopeGuard([&] { longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed()); });
+    writer_->hold();
+    const auto measured = qScopeGuard([&] {
+        writer_->release();
+        longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed());
+    });
     const qint64 slice = qint64(limits_.sliceMicroseconds) * 1000;
     bool backedUp = false;
     const auto sliceLeft = [&] {
@@ -230,6 +233,7 @@ TileCells RecoveryJournal::copyTile(std::size_t tile) {
     const int row0 = cells.tileRow * kJournalTile;
     cells.width = std::min(kJournalTile, nodes_ - col0);
     cells.height = std::min(kJournalTile, nodes_ - row0);
+    cells.values = writer_->valueBuffer();
     cells.values.reserve(std::size_t(cells.width) * std::size_t(cells.height));
     const int32_t* values = std::as_const(cells_).values();
     for (int r = 0; r < cells.height; ++r) {
