@@ -269,17 +269,18 @@ std::vector<QString> RecoveryJournal::fixedTexts() const {
 
 void RecoveryJournal::checkFailure() {
     const unsigned failures = writer_->failures();
-    if (failures != failuresSeen_) {
-        failuresSeen_ = failures;
-        // Said again only when some commit got through since the last time.
-        if (!announced_ || writer_->commits() != commitsAtFailure_) {
-            announced_ = true;
-            if (onUnprotected) onUnprotected(JournalErrorText(writer_->lastError()));
-        }
-        commitsAtFailure_ = writer_->commits();
-        failing_ = true;
-        timer_.stop();
-        retry_.start(limits_.retryMilliseconds);
+    if (failures == failuresSeen_) return;
+    failuresSeen_ = failures;
+    // Said again only when some commit got through since the last time.
+    const bool say = !announced_ || writer_->commits() != commitsAtFailure_;
+    commitsAtFailure_ = writer_->commits();
+    failing_ = true;
+    timer_.stop();
+    retry_.start(limits_.retryMilliseconds);
+    // Last: the message's box runs the event loop.
+    if (say) {
+        announced_ = true;
+        if (onUnprotected) onUnprotected(JournalErrorText(writer_->lastError()));
     }
 }
 
