@@ -140,8 +140,18 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
             QTest::qWait(5);
         }
     };
+    program.boxes.onBox = [&](const BoxRecorder::Box& box) {
+        log.line(QStringLiteral("B ") + QString(box.text).replace(u'\n', u' '));
+    };
     QRandomGenerator random(seed);
     state();
+    if (scenario == u"slow") {
+        for (int i = 1;; ++i) {
+            (void)TypeIntoCell(grid, 2 + i % 5, 3, QString::number(i));
+            state();
+            QTest::qWait(300);
+        }
+    }
     if (scenario == u"typing") {
         for (;;) {
             const int n = NodeCount();
@@ -182,10 +192,11 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
     if (scenario == u"import") {
         accept(w, 40);
         for (int round = 0;; ++round) {
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 (void)TypeIntoCell(grid, 2 + random.bounded(40), 2 + random.bounded(40),
                                    QString::number(random.bounded(1, 99)));
-            state();
+                state();
+            }
             (void)TypeInto(w->EDatei, QStringLiteral("g%1").arg(round % 2));
             Click(w->BExMatrix);
             (void)TypeIntoCell(grid, 2, 2, QString::number(round + 100));
@@ -241,7 +252,8 @@ int runRecovery(bool answer, const QString& outPath) {
 
 struct Entry {
     qint64 time;
-    QString digest;  // empty for a checkpoint mark
+    QString digest;  // empty for a checkpoint mark or a box
+    QString box;
 };
 
 std::vector<Entry> readLog(const QString& path) {
@@ -250,10 +262,11 @@ std::vector<Entry> readLog(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return entries;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() >= 2)
-            entries.push_back({parts[0].toLongLong(), parts[1] == "S" && parts.size() == 3
-                                                          ? QString::fromUtf8(parts[2])
-                                                          : QString()});
+        if (parts.size() < 2) continue;
+        Entry entry{parts[0].toLongLong(), {}, {}};
+        if (parts[1] == "S" && parts.size() == 3) entry.digest = QString::fromUtf8(parts[2]);
+        if (parts[1] == "B") entry.box = QString::fromUtf8(line.mid(parts[0].size() + 3));
+        entries.push_back(entry);
     }
     return entries;
 }
@@ -352,14 +365,16 @@ private slots:
             QVERIFY(waitFor(
                 [&] {
                     for (const Entry& e : readLog(logPath()))
-                        if (e.digest.isEmpty()) return true;
+                        if (e.digest.isEmpty() && e.box.isEmpty()) return true;
                     return false;
                 },
                 120000));
         }
         // Past the first second, so that some change must have been kept, unless the
         // kill is to come during a checkpoint.
-        QTest::qWait((atCheckpoint ? 0 : kBoundMs) + int(QRandomGenerator(seed).bounded(upToMs)));
+        const int delay = int(QRandomGenerator::global()->bounded(upToMs));
+        qInfo("killed %d ms after the first changes", delay);
+        QTest::qWait((atCheckpoint ? 0 : kBoundMs) + delay);
         const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
@@ -378,6 +393,12 @@ private slots:
         QVERIFY2(report.size() >= 3, "the program did not start again");
         if (oldest > 0 || atCheckpoint) QCOMPARE(report[0], QStringLiteral("1"));
         if (report[0] == u"1") {
+            if (!allowed.contains(report[1])) {
+                for (std::size_t i = 0; i < log.size(); ++i)
+                    if (log[i].digest == report[1])
+                        qInfo("recovered state %zu of %zu, %lld ms before the kill", i, log.size(),
+                              static_cast<long long>(killedAt - log[i].time));
+            }
             QVERIFY2(allowed.contains(report[1]),
                      qPrintable(QStringLiteral("recovered %1, kill at %2, states since %3: %4")
                                     .arg(report[1])
@@ -423,6 +444,38 @@ private slots:
         QCOMPARE(journals(), before);
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
+    }
+
+    // A folder that cannot be written never stops editing: it is said once.
+    void unwritableFolderIsSaidOnce() {
+        QFile blocker(dir_->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess child;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), blocker.fileName());
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir_->path());
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--edit"), QStringLiteral("slow"), QStringLiteral("1"), logPath()});
+        QVERIFY(child.waitForStarted());
+        const auto boxes = [&] {
+            QStringList texts;
+            for (const Entry& e : readLog(logPath()))
+                if (!e.box.isEmpty()) texts << e.box;
+            return texts;
+        };
+        QVERIFY(waitFor([&] { return !boxes().isEmpty(); }, 30000 * kSlowdown));
+        // Tried again meanwhile, and not said again.
+        QTest::qWait(6000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(boxes(),
+                 QStringList{QStringLiteral(
+                     "Die Änderungen können nicht gesichert werden: Ungültiger Dateiname")});
+        // Edits went on after it.
+        QVERIFY(!readLog(logPath()).back().digest.isEmpty());
     }
 
     // A journal cut inside a record gives what it holds before, and says so.
