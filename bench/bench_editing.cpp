@@ -65,7 +65,7 @@ void BM_ResidentMemoryWithFullHistory(benchmark::State& state) {
         const QRect block(2, 2, 2000, 2000);
         for (int step = 0; step < 10; ++step)
             w.grid.changeCells(QStringLiteral("Löschen"),
-                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               std::make_unique<BlockChange>(SavedArea(w.cells().saveBlock(block))),
                                [&] { w.cells().fill(block, QString::number(step)); });
     }
     BENCH_REQUIRE(w.grid.history().bytesHeld() > w.grid.history().budget() * 3 / 4);
@@ -144,13 +144,17 @@ void BM_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 
-// Ctrl+A, Delete: too large for the history, so it asks first and keeps nothing.
+// Ctrl+A, Delete on a grid of weights: too large for the history, so it asks first
+// and keeps nothing.
 void BM_ClearEverything(benchmark::State& state) {
     EditedGrid& w = editedGrid();
     SetBoxPresenter([](BoxKind, const QString&, const QString&, QString*) { return true; });
     for (auto _ : state) {
+        state.PauseTiming();
+        w.cells().fill(w.cells().valueArea(), u"1");
         w.grid.cells().setText(5, 5, QStringLiteral("x"));
         w.grid.selectAll();
+        state.ResumeTiming();
         w.grid.clearSelected();
         QApplication::processEvents();
     }
@@ -198,7 +202,7 @@ void BM_HistoryAtItsBound(benchmark::State& state) {
     for (auto _ : state) {
         for (int step = 0; step < 10; ++step)
             w.grid.changeCells(QStringLiteral("Löschen"),
-                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               std::make_unique<BlockChange>(SavedArea(w.cells().saveBlock(block))),
                                [&] { w.cells().fill(block, QString::number(step)); });
     }
     BENCH_REQUIRE(w.grid.history().bytesHeld() <= w.grid.history().budget());

@@ -13,6 +13,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/SavedArea.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/NodeChange.h"
 #include "document/changes/ScatteredChange.h"
@@ -56,6 +57,8 @@ private slots:
     void nextWeight_data();
     void nextWeight();
     void matrixStepsRefuseOtherCells();
+    void savedAreaKeepsTheSmallerForm_data();
+    void savedAreaKeepsTheSmallerForm();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -365,7 +368,7 @@ void TestDocument::observersAreToldWhereCellsChanged_data() {
         cells.notifyValuesChanged(block);
     }) << QStringList{"block 3,3 2x3"};
     QTest::newRow("a block restored") << CellsStep([](IntegerCells& cells) {
-        BlockChange change(cells.saveBlock(QRect(2, 5, 5, 2)));
+        BlockChange change(SavedArea::save(cells, QRect(2, 5, 5, 2)));
         cells.fill(QRect(2, 5, 5, 2), QStringLiteral("abc"));
         change.swap(cells);
         cells.notifyValuesChanged(change.bounds());
@@ -476,6 +479,49 @@ void TestDocument::nextWeight() {
     // The only weight finds itself again.
     matrixCells.setText(4, 2, QStringLiteral("0"));
     QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
+}
+
+using CellTextList = QList<std::pair<QPoint, QString>>;  // value cell (from 0), text
+
+void TestDocument::savedAreaKeepsTheSmallerForm_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<QString>("fill");  // every cell first
+    QTest::addColumn<CellTextList>("texts");
+    QTest::addColumn<bool>("sparse");
+
+    QTest::newRow("zeros") << 300 << "0" << CellTextList{} << true;
+    QTest::newRow("a few weights and odd texts")
+        << 300 << "0"
+        << CellTextList{{{0, 0}, "7"}, {{299, 299}, "-1"}, {{5, 7}, "007"}, {{7, 5}, "abc"}}
+        << true;
+    QTest::newRow("weights everywhere") << 300 << "3" << CellTextList{{{4, 4}, "x"}} << false;
+    QTest::newRow("a small grid of weights") << 3 << "1" << CellTextList{{{1, 1}, " 5"}} << false;
+}
+
+// Either way a saved area puts back exactly the texts it found, and takes no more
+// memory than the dense form.
+void TestDocument::savedAreaKeepsTheSmallerForm() {
+    QFETCH(int, nodes);
+    QFETCH(QString, fill);
+    QFETCH(CellTextList, texts);
+    QFETCH(bool, sparse);
+    MatrixInitialisieren(nodes);
+    matrixCells.fill(matrixCells.valueArea(), fill);
+    for (const auto& [cell, text] : texts) matrixCells.setText(cell.x() + 2, cell.y() + 2, text);
+    const QStringList before = CellTexts(matrixCells);
+    const QRect area = matrixCells.valueArea();
+    const std::size_t dense = SavedArea(matrixCells.saveBlock(area)).bytes();
+
+    const SavedArea saved = SavedArea::save(matrixCells, area);
+    QCOMPARE(saved.bytes() < dense / 10, sparse);
+    QVERIFY(saved.bytes() <= dense);
+    matrixCells.fill(area, QStringLiteral("9"));
+    saved.restore(matrixCells);
+    QCOMPARE(CellTexts(matrixCells), before);
+
+    // Within a limit only when it keeps to it.
+    QVERIFY(SavedArea::saveWithin(matrixCells, area, saved.bytes()));
+    QVERIFY(!SavedArea::saveWithin(matrixCells, area, saved.bytes() - 1));
 }
 
 // The steps of the matrix grid, given the names list's cells, touch nothing.

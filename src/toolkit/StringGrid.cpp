@@ -9,8 +9,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
+#include <limits>
 
 #include "document/IntegerCells.h"
 #include "document/Mirror.h"
@@ -24,6 +26,7 @@
 #include "toolkit/GridHistory.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/ValueCellDelegate.h"
 
 StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
@@ -67,6 +70,11 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { headerLines_ = {}; });
+    // The table's own fitting asks the model for every header text in its style;
+    // the grid fits to what it draws.
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int section) { fitColumn(section + cells_->fixedCols()); });
     createActions();
 
     setShowGrid(true);
@@ -125,6 +133,26 @@ void StringGrid::updateGeometries() {
     corner_->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                          horizontalHeader()->height());
     corner_->raise();
+}
+
+void StringGrid::fitColumn(int col) {
+    const int section = col - cells_->fixedCols();
+    if (section < 0 || section >= model_->columnCount()) return;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    const auto* header = static_cast<const FixedCellsHeader*>(horizontalHeader());
+    for (const QString& text : header->shownTexts(section))
+        widest = std::max(widest, metrics.horizontalAdvance(text) + FixedCellsHeader::textMargin());
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = model_->rowCount() - 1;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    for (int row = first; row <= last; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      ShownText(cells_->text(col, row + cells_->fixedRows()))) +
+                                      margin);
+    // The cell's grid line takes a pixel of its own.
+    horizontalHeader()->resizeSection(section, std::min(widest + 1, viewport()->width()));
 }
 
 QPoint StringGrid::currentCell() const {
@@ -236,19 +264,26 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     if (area.isEmpty()) return false;
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
-    std::size_t bytes = BlockChange::bytesFor(area);
-    qlonglong count = qlonglong(area.width()) * area.height();
-    if (mirrored) {
-        bytes += BlockChange::bytesFor(mirror);
-        count *= 2;
+    // The cells as they are, when they fit the history; finding out keeps them.
+    const std::size_t budget = history_->budget();
+    std::vector<SavedArea> saved;
+    std::size_t bytes = 0;
+    for (const QRect& rect : mirrored ? std::vector<QRect>{area, mirror} : std::vector{area}) {
+        std::optional<SavedArea> part = SavedArea::saveWithin(*cells_, rect, budget - bytes);
+        if (!part) {
+            saved.clear();
+            bytes = std::numeric_limits<std::size_t>::max();
+            break;
+        }
+        bytes += part->bytes();
+        saved.push_back(std::move(*part));
     }
+    qlonglong count = qlonglong(area.width()) * area.height();
+    if (mirrored) count *= 2;
     return changeCellsIfFits(
         text, bytes, count, true, mirrored ? area | mirror : area,
         [&]() -> std::unique_ptr<CellChange> {
-            if (!mirrored) return std::make_unique<BlockChange>(cells_->saveBlock(area));
-            std::vector<CellBlock> saved;
-            saved.push_back(cells_->saveBlock(area));
-            saved.push_back(cells_->saveBlock(mirror));
+            if (!mirrored) return std::make_unique<BlockChange>(std::move(saved.front()));
             return std::make_unique<BlocksChange>(std::move(saved));
         },
         [&] {

@@ -49,6 +49,11 @@ public:
     int defaultColWidth() const { return colWidth_; }
     int defaultRowHeight() const { return rowHeight_; }
 
+    // Fits value column col (grid coordinates) to its widest text on the screen: its
+    // fixed texts and those of the rows in view, as a double click on the column's
+    // edge in the fixed rows does. At most as wide as the view.
+    void fitColumn(int col);
+
     // The cell (column, row) that holds the cursor, or (-1, -1).
     QPoint currentCell() const;
     void setCurrentCell(int col, int row);
