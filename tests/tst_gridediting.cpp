@@ -244,6 +244,7 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QApplication::sendEvent(grid()->viewport(), &event);
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
+    QVERIFY(offered.removeOne(QStringLiteral("Hilfe\tF1")));
     QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
                                    "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
                                    "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",

@@ -11,6 +11,7 @@
 #include "document/IntegerCells.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/Settings.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/WindowPlacement.h"
 
@@ -56,10 +57,30 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
+    restoreChoices();
 }
 
 GraphWindow::~GraphWindow() {
     if (watching_) grid_.cells().removeObserver(this);
+    keepChoices();
+}
+
+namespace {
+const QString kView = QStringLiteral("Graph/Ansicht");
+const QString kHierarchical = QStringLiteral("Graph/Hierarchisch");
+}  // namespace
+
+void GraphWindow::restoreChoices() {
+    const auto settings = OpenSettings();
+    tabs_->setCurrentIndex(std::clamp(settings->value(kView, 0).toInt(), 0, tabs_->count() - 1));
+    if (settings->value(kHierarchical, false).toBool())
+        drawing_->setLayoutStyle(LayoutStyle::Hierarchical);
+}
+
+void GraphWindow::keepChoices() const {
+    const auto settings = OpenSettings();
+    settings->setValue(kView, tabs_->currentIndex());
+    settings->setValue(kHierarchical, drawing_->layoutStyle() == LayoutStyle::Hierarchical);
 }
 
 void GraphWindow::toggle() {
@@ -116,6 +137,7 @@ void GraphWindow::moveEvent(QMoveEvent* event) {
 
 void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    keepChoices();
     if (watching_) grid_.cells().removeObserver(this);
     watching_ = false;
 }

@@ -356,18 +356,22 @@ struct CommandKey {
                                                     : event->keyCombination() == combination;
     }
 
+    QKeySequence sequence() const {
+        return standard != QKeySequence::UnknownKey ? QKeySequence(standard)
+                                                    : QKeySequence(combination);
+    }
+
     QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
     QKeyCombination combination;
 };
 
 }  // namespace
 
-// One editing command: its caption and the German name of its key as the context
-// menu shows them, the keys that run it, and what it does. The menu and the key
-// handling are both made from one table of them, so they cannot disagree.
+// One editing command: its caption as the context menu shows it, the keys that run
+// it (the menu names the first), and what it does. The menu and the key handling
+// are both made from one table of them, so they cannot disagree.
 struct StringGrid::EditCommand {
     const char* caption;
-    const char* keyText;
     std::vector<CommandKey> keys;
     void (StringGrid::*run)();
     // Whether the menu offers the command now; always when there is no test.
@@ -378,44 +382,33 @@ struct StringGrid::EditCommand {
 const std::vector<StringGrid::EditCommand>& StringGrid::editCommands() {
     static const std::vector<EditCommand> commands{
         {.caption = "Rückgängig",
-         .keyText = "Strg+Z",
          .keys = {QKeySequence::Undo},
          .run = &StringGrid::undo,
          .available = &StringGrid::canUndo},
         {.caption = "Wiederholen",
-         .keyText = "Strg+Y",
-         .keys = {QKeySequence::Redo, QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+         .keys = {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), QKeySequence::Redo,
                   QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)},
          .run = &StringGrid::redo,
          .available = &StringGrid::canRedo,
          .separatorAfter = true},
-        {.caption = "Ausschneiden",
-         .keyText = "Strg+X",
-         .keys = {QKeySequence::Cut},
-         .run = &StringGrid::cut},
-        {.caption = "Kopieren",
-         .keyText = "Strg+C",
-         .keys = {QKeySequence::Copy},
-         .run = &StringGrid::copy},
+        {.caption = "Ausschneiden", .keys = {QKeySequence::Cut}, .run = &StringGrid::cut},
+        {.caption = "Kopieren", .keys = {QKeySequence::Copy}, .run = &StringGrid::copy},
         {.caption = "Einfügen",
-         .keyText = "Strg+V",
          .keys = {QKeySequence::Paste},
          .run = &StringGrid::paste,
          .available = &StringGrid::canPaste},
-        {.caption = "Löschen",
-         .keyText = "Entf",
-         .keys = {QKeySequence::Delete},
-         .run = &StringGrid::clearSelected},
+        {.caption = "Löschen", .keys = {QKeySequence::Delete}, .run = &StringGrid::clearSelected},
     };
     return commands;
 }
 
 void StringGrid::createActions() {
-    // The keys are handled by keyPressEvent; the menu only names them, in German
-    // (after the tab, QMenu's column for keys).
+    // The keys are handled by keyPressEvent; the menu only names them (after the
+    // tab, QMenu's column for keys).
     for (const EditCommand& command : editCommands()) {
         auto* action = new QAction(
-            QString::fromUtf8(command.caption) + u'\t' + QString::fromUtf8(command.keyText), this);
+            QString::fromUtf8(command.caption) + u'\t' + KeyText(command.keys.front().sequence()),
+            this);
         connect(action, &QAction::triggered, this,
                 [this, run = command.run] { RunCommand([this, run] { (this->*run)(); }); });
         actions_.push_back(action);
@@ -423,9 +416,11 @@ void StringGrid::createActions() {
 }
 
 void StringGrid::addCommand(const WindowCommand& command) {
-    auto* action = new QAction(
-        command.keyText.isEmpty() ? command.caption : command.caption + u'\t' + command.keyText,
-        this);
+    const QString keyText = !command.keyText.isEmpty() ? command.keyText
+                            : command.keys.empty()     ? QString()
+                                                       : KeyText(command.keys.front());
+    auto* action =
+        new QAction(keyText.isEmpty() ? command.caption : command.caption + u'\t' + keyText, this);
     action->setCheckable(bool(command.checked));
     connect(action, &QAction::triggered, this, [run = command.run] { RunCommand(run); });
     windowCommands_.push_back({command.keys, action, command.checked});

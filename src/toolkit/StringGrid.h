@@ -67,7 +67,8 @@ public:
     void goToCell(int col, int row);
 
     // A command of the window that holds the grid: offered after the editing
-    // commands in the context menu, with keyText after its caption, and run by
+    // commands in the context menu, with the name of its first key after its
+    // caption (keyText, when given, instead), and run by
     // every key of keys (none: the menu only) while the grid has the focus. For a
     // command that switches a state on and off, checked tells the state, which the
     // menu shows.
