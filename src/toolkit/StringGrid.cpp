@@ -265,7 +265,8 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
     // The cells as they are, when they fit the history; finding out keeps them.
-    const std::size_t budget = history_->budget();
+    const std::size_t budget =
+        history_->budget() - std::min(history_->budget(), sizeof(BlocksChange));
     std::vector<SavedArea> saved;
     std::size_t bytes = 0;
     for (const QRect& rect : mirrored ? std::vector<QRect>{area, mirror} : std::vector{area}) {
