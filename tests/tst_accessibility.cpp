@@ -11,6 +11,7 @@
 
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
+#include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
@@ -44,6 +45,8 @@ private slots:
     void realMessageBoxIsReadable();
     void realMessageBoxShowsMarkupAsTyped_data();
     void realMessageBoxShowsMarkupAsTyped();
+    void appliedNamesKeepTheFocusNearby();
+    void f6MovesBetweenTheWindows();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -174,11 +177,12 @@ void TestAccessibility::controlNames_data() {
     row("Kantrel/BInfo", A::Button, "Info");
     row("Kantrel/BSchutz", A::Button, "Schutz-Modus aktivieren");
     row("Kantrel/BKnotenUmbenennen", A::Button, "Knoten umbenennen", "Knoten-Namen-Liste");
-    row("Kantrel/NamenFrame1", A::Border, "Knoten-Namen");
+    // The panels are parts of the window, not windows of their own.
+    row("Kantrel/NamenFrame1", A::Pane, "Knoten-Namen");
     row("Kantrel/NamenFrame1/Label1", A::StaticText, "Knoten-Namen-Liste:");
     row("Kantrel/NamenFrame1/SGNamen", A::Table, "Knoten-Namen-Liste", "Namen übernehmen");
     row("Kantrel/NamenFrame1/BNamenOK", A::Button, "Namen übernehmen");
-    row("Kantrel/PWFrame1", A::Border, "Schutz-Modus: Zugriff gesperrt");
+    row("Kantrel/PWFrame1", A::Pane, "Schutz-Modus: Zugriff gesperrt");
     row("Kantrel/PWFrame1/Label1", A::StaticText, "Kantrel");
     // The window puts its own text on the panel's big label.
     row("Kantrel/PWFrame1/Label2", A::StaticText, "-Schutz-Modus-");
@@ -422,7 +426,7 @@ void TestAccessibility::realMessageBoxIsReadable() {
         QAccessible::Role role = QAccessible::NoRole;
         QString name;
         QString description;
-        bool textInAChild = false;
+        int textInChildren = 0;
         QStringList buttons;
         bool focusInBox = false;
         bool closedByEnter = false;
@@ -435,10 +439,8 @@ void TestAccessibility::realMessageBoxIsReadable() {
         seen.role = iface->role();
         seen.name = iface->text(QAccessible::Name);
         seen.description = iface->text(QAccessible::Description);
-        QAccessibleInterface* child = nullptr;
-        for (int i = 0; i < iface->childCount() && !child; ++i)
-            child = findByName(iface->child(i), text);
-        seen.textInAChild = child != nullptr;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (findByName(iface->child(i), text)) ++seen.textInChildren;
         for (QAbstractButton* button : box->buttons())
             seen.buttons << accessible(button)->text(QAccessible::Name);
         seen.focusInBox = box->isAncestorOf(QApplication::focusWidget());
@@ -464,8 +466,9 @@ void TestAccessibility::realMessageBoxIsReadable() {
     QVERIFY2(seen.role == QAccessible::AlertMessage || seen.role == QAccessible::Dialog,
              qPrintable(QString::number(seen.role)));
     QCOMPARE(seen.name, QStringLiteral("Kantrel"));
-    QCOMPARE(seen.description, text);
-    QVERIFY(seen.textInAChild);
+    // The text once: in the box's label, not again as the box's description.
+    QVERIFY2(seen.description.isEmpty(), qPrintable(seen.description));
+    QCOMPARE(seen.textInChildren, 1);
     seen.buttons.sort();
     buttons.sort();
     QCOMPARE(seen.buttons, buttons);
@@ -530,6 +533,50 @@ void TestAccessibility::realMessageBoxShowsMarkupAsTyped() {
     QCOMPARE(labelText, shownText);
     QCOMPARE(labelFormat, Qt::PlainText);
     QCOMPARE(readAloud, shownText);
+}
+
+void TestAccessibility::appliedNamesKeepTheFocusNearby() {
+    Click(w->BKnotenUmbenennen);
+    QVERIFY(TypeIntoCell(w->NamenFrame1->SGNamen, 1, 2, "Bonn"));
+    PressKey(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), w->NamenFrame1->BNamenOK);
+    PressKey(Qt::Key_Space);
+    QVERIFY(!w->NamenFrame1->isVisible());
+    QCOMPARE(w->SGMatrix->cell(3, 0), QStringLiteral("Bonn"));
+    // Back on the button that opens the list, not on the next control of the window.
+    QCOMPARE(QApplication::focusWidget(), w->BKnotenUmbenennen);
+}
+
+void TestAccessibility::f6MovesBetweenTheWindows() {
+    GraphWindow* graph = w->graphWindow();
+    w->SGMatrix->setFocus();
+    QTRY_VERIFY(w->SGMatrix->hasFocus());
+    // Without the window "Graph", F6 stays where it is.
+    PressKey(Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+    QTest::keyClick(w->SGMatrix, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(graph->isVisible());
+    // Where a window system activates the new window anyway, the user goes back.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+
+    for (int round = 0; round < 2; ++round) {
+        PressKey(Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), graph);
+        QVERIFY(graph->isAncestorOf(QApplication::focusWidget()));
+        PressKey(Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+    }
+    // Closed from its own keys, the window gives the keys back.
+    PressKey(Qt::Key_F6);
+    QTRY_COMPARE(QApplication::activeWindow(), graph);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!graph->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -13,6 +13,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/PasswordDigest.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -50,6 +51,8 @@ private slots:
     void findNode();
     void nextWeight_data();
     void nextWeight();
+    // The protection mode's password, kept without a widget.
+    void digestIsSaltedAndWipesTheText();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -464,6 +467,25 @@ void TestDocument::nextWeight() {
     // The only weight finds itself again.
     matrixCells.setText(4, 2, QStringLiteral("0"));
     QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
+}
+
+void TestDocument::digestIsSaltedAndWipesTheText() {
+    PasswordDigest first, second;
+    QString a = QStringLiteral("Geheim");
+    QString b = QStringLiteral("Geheim");
+    first.set(a);
+    second.set(b);
+    QVERIFY(a.isEmpty());
+    QVERIFY(b.isEmpty());
+    QVERIFY(first.matches("Geheim"));
+    QVERIFY(second.matches("Geheim"));
+    QVERIFY(!first.matches("geheim"));
+    // Characters a lossy 8-bit conversion would merge still differ.
+    QString c = QStringLiteral("\u4E2D");
+    first.set(c);
+    QVERIFY(first.matches(QStringLiteral("\u4E2D")));
+    QVERIFY(!first.matches(QStringLiteral("?")));
+    QVERIFY(!first.matches(QStringLiteral("\u4E2E")));
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -14,6 +14,7 @@
 #include "RunningProgram.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 

@@ -77,6 +77,7 @@ protected:
     // Closing (by "Schließen", the title bar or the window manager) asks first when
     // changes were not exported, and is refused under the lock.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -134,6 +135,8 @@ private:
     void toggleGraph();
 
     void createControls();
+    // F6 moves the keys between the main window and the graph window.
+    void connectWindowSwitch();
     void connectHandlers();
     // Whether the window may close now; asks when changes would be lost.
     bool mayClose();

@@ -131,6 +131,10 @@ private:
     static const std::vector<EditCommand>& editCommands();
 
     void applySizes();
+    // What a screen reader hears of the grid beyond what Qt tells it.
+    void connectScreenReader();
+    // The accessible table's child that stands for the value cell at index.
+    int accessibleChild(const QModelIndex& index) const;
     void createActions();
     bool copyToClipboard();
     // Runs the command whose key event is; returns whether there was one.
