@@ -311,11 +311,14 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell_data() {
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("rowHeader");
+    QTest::addColumn<QString>("announced");
     QTest::newRow("matrix") << "Kantrel/SGMatrix" << QPoint(4, 3) << "Kantrel/SEKnoten"
-                            << "B 2";
+                            << "B 2"
+                            << "Zeile B 2, Spalte C 3, Wert 7";
     QTest::newRow("names") << "Kantrel/NamenFrame1/SGNamen" << QPoint(1, 4)
                            << "Kantrel/NamenFrame1/BNamenOK"
-                           << "4";
+                           << "4"
+                           << "Zeile 4, Spalte Knoten-Name, Wert 7";
 }
 
 void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
@@ -323,6 +326,7 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
     QFETCH(QPoint, cell);
     QFETCH(QString, before);
     QFETCH(QString, rowHeader);
+    QFETCH(QString, announced);
     auto* grid = qobject_cast<StringGrid*>(control(path));
     QVERIFY(grid);
     const QString description = accessible(grid)->text(QAccessible::Description);
@@ -341,13 +345,17 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
         // Back into the grid with Shift+Tab, as from the control after it.
         QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY(grid->hasFocus());
-        QList<AccessibleEvents::Event> cellFocus;
-        for (const AccessibleEvents::Event& event : AccessibleEvents::seen())
-            if (event.type == QAccessible::Focus && event.object == grid && event.child >= 0)
-                cellFocus << event;
-        QCOMPARE(cellFocus.size(), 1);
+        // The cell comes last, after the grid, so that the screen reader stays there.
+        const auto cellFocus = [grid] {
+            QList<AccessibleEvents::Event> found;
+            for (const AccessibleEvents::Event& event : AccessibleEvents::seen())
+                if (event.type == QAccessible::Focus && event.object == grid) found << event;
+            return found;
+        };
+        QTRY_VERIFY(!cellFocus().isEmpty() && cellFocus().last().child >= 0);
+        QCOMPARE(cellFocus().first().child, -1);
         // The cell the bridge reads for that child: its text and its headers.
-        QAccessibleInterface* focused = accessible(grid)->child(cellFocus[0].child);
+        QAccessibleInterface* focused = accessible(grid)->child(cellFocus().last().child);
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("7"));
         QAccessibleTableCellInterface* place = focused->tableCellInterface();
@@ -355,6 +363,8 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
         QCOMPARE(place->columnIndex(), cell.x() - grid->cells().fixedCols());
         QCOMPARE(takeHeaderCells(place->rowHeaderCells()),
                  (HeaderCells{{QAccessible::RowHeader, rowHeader}}));
+        // And the user is told where that is.
+        QTRY_COMPARE(AccessibleEvents::announcements().join(u"/"), announced);
         // The description on the first visit only.
         QCOMPARE(accessible(grid)->text(QAccessible::Description),
                  visit == 0 && !visitedAtStart ? description : QString());

@@ -92,16 +92,41 @@ void StringGrid::connectScreenReader() {
     // current cell, as moving in the grid tells it each new one; Qt tells only
     // that the grid has the focus. From the grid's own cell editor it is no return.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now != this || (old && isAncestorOf(old))) return;
-        const QModelIndex index = currentIndex();
-        if (!index.isValid()) return;
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(accessibleChild(index));
-        QAccessible::updateAccessibility(&event);
+        if (now != this || (old && isAncestorOf(old)) || cellToldPending_) return;
+        // After Qt's own notice of the grid's focus, which comes once this returns:
+        // the cell is where the screen reader stays. Focus that passes through more
+        // than once on its way in tells it once.
+        cellToldPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                cellToldPending_ = false;
+                const QModelIndex index = currentIndex();
+                if (!hasFocus() || !index.isValid()) return;
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(accessibleChild(index));
+                QAccessible::updateAccessibility(&event);
+                // A screen reader reads a cell by its text, or its whole row, but
+                // leaves out which row and column it is in; coming in, the user is
+                // told.
+                Announce(window(), currentCellText());
+            },
+            Qt::QueuedConnection);
     });
     // The description tells how the grid works: read out on the first visit, and
     // not again on every return.
     connect(this, &StringGrid::exited, this, [this] { setAccessibleDescription(QString()); });
+}
+
+QString StringGrid::currentCellText() {
+    const QModelIndex index = currentIndex();
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(this)->tableInterface();
+    const QString value =
+        cells_->text(index.column() + cells_->fixedCols(), index.row() + cells_->fixedRows());
+    return QStringLiteral("Zeile %1, Spalte %2, Wert %3")
+        .arg(table->rowDescription(index.row()), table->columnDescription(index.column()),
+             value.isEmpty() ? QStringLiteral("leer") : ShownText(value, 64));
 }
 
 int StringGrid::accessibleChild(const QModelIndex& index) const {
