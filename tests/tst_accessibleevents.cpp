@@ -5,6 +5,7 @@
 
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
+#include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
@@ -301,6 +302,7 @@ void TestAccessibleEvents::commandsAreAnnounced() {
         QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, command));
     else
         TypeKeys("\x02\b\r");
+    if (command == "graph twice") QTRY_VERIFY(!w->graphWindow()->isVisible());
     // Whatever comes, comes with the command's keys.
     QTRY_VERIFY(!boxes()->boxes.empty() || !announced.isEmpty() || command.startsWith(u"graph"));
     QTRY_COMPARE(AccessibleEvents::announcements(), announced);

@@ -135,6 +135,8 @@ void TestScreenReader::cleanup() {
 
 void TestScreenReader::cleanupTestCase() {
     orca.stop();
+    // Keys the bridge still holds for Orca's answer come back once that fails.
+    ScreenReader::spin(300);
 }
 
 void TestScreenReader::namesPanelIsSpoken() {
@@ -231,15 +233,14 @@ void TestScreenReader::boxTextIsSpokenOnce() {
     const qsizetype mark = orca.mark();
     bool shown = false;
     // The box's own event loop runs this: once Orca has read the box and is quiet,
-    // Enter closes it, as the user would.
+    // its button closes it. (A key would come back from the bridge after the box
+    // is gone, and Qt 6.4 would then lose the key's copy.)
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         shown = box != nullptr;
         orca.waitForText(mark, text);
         orca.settle();
-        if (box && box->isAncestorOf(QApplication::focusWidget())) pressKey(Qt::Key_Return);
-        QTRY_VERIFY(!box || !box->isVisible());
-        if (box && box->isVisible()) box->done(0);
+        if (box) box->button(QMessageBox::Ok)->click();
     });
     Click(w->BInfo);
     SetBoxPresenter(recorder);

@@ -57,7 +57,11 @@ TKantrel::TKantrel()
 }
 
 // The grid binding goes first, then the grids with the window's children.
-TKantrel::~TKantrel() = default;
+TKantrel::~TKantrel() {
+    // Closing the window's children commits a cell still being edited: nothing they
+    // signal may reach this window, which is no TKantrel any more by then.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
