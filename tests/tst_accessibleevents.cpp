@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AccessibleQueries.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "forms/GraphWindow.h"
@@ -36,7 +37,7 @@ private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
 
-    QWidget* control(const QString& path) const;
+    QWidget* control(const QString& path) const { return ControlAt(*program.operator->(), path); }
     BoxRecorder* boxes() const { return program.boxes(); }
 };
 
@@ -53,39 +54,11 @@ void TestAccessibleEvents::cleanup() {
     program.stop();
 }
 
-// A control by its path of object names from its window, e.g.
-// "Kantrel/NamenFrame1/SGNamen"; the dialog's window is "SchutzForm".
-QWidget* TestAccessibleEvents::control(const QString& path) const {
-    const QStringList names = path.split(u'/');
-    QWidget* widget =
-        names.first() == w->objectName() ? static_cast<QWidget*>(w) : program->windows.schutzForm;
-    for (qsizetype i = 1; widget && i < names.size(); ++i)
-        widget = widget->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly);
-    return widget;
-}
-
 namespace {
 
-QAccessibleInterface* accessible(QObject* object) {
-    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-}
-
-using HeaderCells = QList<std::pair<QAccessible::Role, QString>>;
-
-// The roles and names of the header cells a cell reports, handed to Qt's cache as
-// a bridge does (Qt 6.4 leaves them to the caller).
-HeaderCells takeHeaderCells(const QList<QAccessibleInterface*>& cells) {
-    HeaderCells seen;
-    for (QAccessibleInterface* cell : cells) {
-        seen.append({cell->role(), cell->text(QAccessible::Name)});
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
-    }
-    return seen;
-}
-
 // What the program tells assistive technology while one lives: every event Qt
-// would hand to a screen reader's bridge, with what the bridge would read of it
-// then. On the offscreen platform no bridge listens, but the events still come.
+// would hand to the screen reader's bridge, with what the bridge would read of it
+// then. Qt hands events on only while a bridge is active; this takes its place.
 class AccessibleEvents {
 public:
     struct Event {
@@ -195,7 +168,7 @@ void TestAccessibleEvents::passwordNeverReachesAssistiveTechnology() {
     QVERIFY(field);
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
-    QAccessibleInterface* iface = accessible(field);
+    QAccessibleInterface* iface = Accessible(field);
     QVERIFY(iface);
 
     AccessibleEvents events;
@@ -331,7 +304,7 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
     QFETCH(QString, announced);
     auto* grid = qobject_cast<StringGrid*>(control(path));
     QVERIFY(grid);
-    const QString description = accessible(grid)->text(QAccessible::Description);
+    const QString description = Accessible(grid)->text(QAccessible::Description);
     QVERIFY(!description.isEmpty());
     // The matrix has the focus as the program starts: that was its first visit.
     const bool visitedAtStart = grid->hasFocus();
@@ -357,18 +330,18 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
         QTRY_VERIFY(!cellFocus().isEmpty() && cellFocus().last().child >= 0);
         QCOMPARE(cellFocus().first().child, -1);
         // The cell the bridge reads for that child: its text and its headers.
-        QAccessibleInterface* focused = accessible(grid)->child(cellFocus().last().child);
+        QAccessibleInterface* focused = Accessible(grid)->child(cellFocus().last().child);
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("7"));
         QAccessibleTableCellInterface* place = focused->tableCellInterface();
         QCOMPARE(place->rowIndex(), cell.y() - grid->cells().fixedRows());
         QCOMPARE(place->columnIndex(), cell.x() - grid->cells().fixedCols());
-        QCOMPARE(takeHeaderCells(place->rowHeaderCells()),
+        QCOMPARE(TakeHeaderCells(place->rowHeaderCells()),
                  (HeaderCells{{QAccessible::RowHeader, rowHeader}}));
         // And the user is told where that is.
         QTRY_COMPARE(AccessibleEvents::announcements().join(u"/"), announced);
         // The description on the first visit only.
-        QCOMPARE(accessible(grid)->text(QAccessible::Description),
+        QCOMPARE(Accessible(grid)->text(QAccessible::Description),
                  visit == 0 && !visitedAtStart ? description : QString());
     }
     // Leaving the cell editor for the grid is no entering: only the move after Enter
