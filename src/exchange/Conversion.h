@@ -7,10 +7,13 @@
 // writes OUT, each in the format its extension names: ".txt" the exchange file
 // (written with the matrix body, with the list body under --list), ".csv" the CSV
 // matrix (the edge list under --edges; read as the edge list also when its first
-// field is "Source"), ".graphml", ".dot" (written only).
+// line names the columns Source and Target), ".graphml", ".dot" (written only).
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
-    QString error;   // German, for stderr
+    // German, for stderr: why OUT was not written, or, with status 0, what the
+    // reading of IN assumed or changed (its encoding, names changed to fit the
+    // code page); empty when there is nothing to tell.
+    QString error;
 };
 
 // arguments are those after "--convert".

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "document/GraphDocument.h"
@@ -13,6 +14,7 @@
 #include "exchange/CsvReader.h"
 #include "exchange/EdgeCollector.h"
 #include "exchange/ForeignText.h"
+#include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr char kSeparator = ';';
+
+// Enough fields of a header for the columns of any table.
+constexpr std::size_t kHeaderFields = std::size_t(kMaxNodes) + 2;
 
 [[noreturn]] void throwFormat(const QString& text) {
     throw EFormatError(text.toStdString());
@@ -53,7 +58,7 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
             s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
             if (!s) s = end;
             const std::string_view field(p, std::size_t(s - p));
-            value = field.empty() ? 0 : WeightFromText(field, InLine(line));
+            value = field.empty() ? 0 : ForeignWeight(field, InLine(line));
         }
         if (c == n) {
             int count = c + 1;
@@ -75,7 +80,7 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
     if (count != n || truncated) throwWrongCount(line, count + int(truncated), n);
     for (int c = 0; c < n; ++c) {
         const std::string_view field = fields[first + std::size_t(c)];
-        row[c] = field.empty() ? 0 : WeightFromText(field, InLine(line));
+        row[c] = field.empty() ? 0 : ForeignWeight(field, InLine(line));
     }
 }
 
@@ -168,7 +173,7 @@ private:
             readFieldRow(fields, row.truncated, row.line, nameColumn_, weights, weights_.size(),
                          &name);
         }
-        if (names_) (*names_)[std::size_t(row.index)] = NameFromUtf8(name);
+        if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
     CsvReader& csv_;
@@ -187,6 +192,49 @@ ForeignGraph incompatible() {
     graph.lengthCompatible = false;
     return graph;
 }
+
+// How a CSV file's text is read: UTF-8 when it begins with the byte-order mark or
+// is valid UTF-8 throughout, else Windows-1252, what spreadsheets on Windows write.
+struct TextReading {
+    bool utf8 = true;
+};
+
+TextReading textReadingOf(const CsvReader& csv) {
+    return {csv.byteOrderMark() || csv.validUtf8()};
+}
+
+// The names as the file has them, into the code page by the file's text reading.
+std::vector<std::string> namesOf(std::vector<std::string> texts, TextReading reading,
+                                 ImportNotes& notes) {
+    if (!reading.utf8) {
+        notes.encoding = QStringLiteral("Windows-1252");
+        return texts;  // the code page holds them byte for byte
+    }
+    for (std::string& text : texts) text = NameFromUtf8(text, notes);
+    return texts;
+}
+
+// Whether field is the column name, in any case, blanks around it ignored.
+bool isColumn(std::string_view field, std::string_view name) {
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    if (field.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char ch = field[i];
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+        if (ch != name[i]) return false;
+    }
+    return true;
+}
+
+// Each field of the header; the first of a name counts.
+void findColumn(const std::vector<std::string_view>& fields, std::string_view name,
+                std::optional<std::size_t>* column) {
+    for (std::size_t i = 0; i < fields.size() && !*column; ++i)
+        if (isColumn(fields[i], name)) *column = i;
+}
+
+constexpr std::string_view kUndirected = "undirected";
 
 }  // namespace
 
@@ -220,49 +268,55 @@ void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
 }
 
 ForeignGraph ReadCsvMatrix(ByteSource& source) {
-    CsvReader csv(source);
-    if (!csv.next()) return incompatible();
-    csv.setSeparator(csv.findSeparator());
-    // One field more than the largest matrix can have with its corner.
-    const std::size_t limit = std::size_t(kMaxNodes) + 2;
-    const std::vector<std::string_view>& first = csv.fields(limit);
-    if (csv.truncated()) return incompatible();
-    const bool corner = first[0].empty();
-    const bool nameRow = corner ||
-                         std::any_of(first.begin() + 1, first.end(),
-                                     [](std::string_view f) { return !isInteger(f); }) ||
-                         (first.size() == 1 && !isInteger(first[0]));
-    int n = 0;
-    std::vector<std::string> names;
-    bool nameColumn = corner;
-    bool haveRow = true;
-    if (nameRow) {
-        n = int(first.size()) - (corner ? 1 : 0);
-        if (n < kMinNodes || n > kMaxNodes) return incompatible();
-        for (std::size_t i = corner ? 1 : 0; i < first.size(); ++i)
-            names.push_back(NameFromUtf8(first[i]));
-        haveRow = csv.next();
-        if (haveRow && !corner) {
-            // A name column without the corner: a row of one field more than names.
-            const std::vector<std::string_view>& row = csv.fields(std::size_t(n) + 2);
-            nameColumn = int(row.size()) == n + 1;
-        }
-    } else {
-        nameColumn = !isInteger(first[0]);
-        n = int(first.size()) - (nameColumn ? 1 : 0);
-        if (n < kMinNodes || n > kMaxNodes) return incompatible();
-    }
-    const bool namesFromColumn = !nameRow;
-    if (namesFromColumn) names = DefaultNames(n);
-
+    std::vector<std::string> names;  // as the file has them
+    bool defaultNames = false;
     ForeignGraph graph;
-    graph.weights = WeightMatrix::zeroed(n);
-    const int r = haveRow ? MatrixRows(csv, nameColumn, graph.weights,
-                                       namesFromColumn && nameColumn ? &names : nullptr)
-                                .read()
-                          : 0;
-    if (r < n) throwFormat(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
-    graph.names = std::move(names);
+    TextReading reading;
+    {
+        CsvReader csv(source);
+        if (!csv.next()) return incompatible();
+        csv.setSeparator(csv.findSeparator());
+        // One field more than the largest matrix can have with its corner.
+        const std::size_t limit = std::size_t(kMaxNodes) + 2;
+        const std::vector<std::string_view>& first = csv.fields(limit);
+        if (csv.truncated()) return incompatible();
+        const bool corner = first[0].empty();
+        const bool nameRow = corner ||
+                             std::any_of(first.begin() + 1, first.end(),
+                                         [](std::string_view f) { return !isInteger(f); }) ||
+                             (first.size() == 1 && !isInteger(first[0]));
+        int n = 0;
+        bool nameColumn = corner;
+        bool haveRow = true;
+        if (nameRow) {
+            n = int(first.size()) - (corner ? 1 : 0);
+            if (n < kMinNodes || n > kMaxNodes) return incompatible();
+            names.assign(first.begin() + (corner ? 1 : 0), first.end());
+            haveRow = csv.next();
+            if (haveRow && !corner) {
+                // A name column without the corner: a row of one field more than names.
+                const std::vector<std::string_view>& row = csv.fields(std::size_t(n) + 2);
+                nameColumn = int(row.size()) == n + 1;
+            }
+        } else {
+            nameColumn = !isInteger(first[0]);
+            n = int(first.size()) - (nameColumn ? 1 : 0);
+            if (n < kMinNodes || n > kMaxNodes) return incompatible();
+        }
+        const bool namesFromColumn = !nameRow;
+        defaultNames = namesFromColumn && !nameColumn;
+        if (namesFromColumn && nameColumn) names.resize(std::size_t(n));
+
+        graph.weights = WeightMatrix::zeroed(n);
+        const int r = haveRow ? MatrixRows(csv, nameColumn, graph.weights,
+                                           namesFromColumn && nameColumn ? &names : nullptr)
+                                    .read()
+                              : 0;
+        if (r < n) throwFormat(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
+        reading = textReadingOf(csv);
+    }
+    graph.names = defaultNames ? DefaultNames(graph.weights.size())
+                               : namesOf(std::move(names), reading, graph.notes);
     return graph;
 }
 
@@ -274,6 +328,23 @@ bool EdgesByNumber(const std::vector<std::string>& names) {
     return false;
 }
 
+EdgeListColumns EdgeListColumnsOf(const std::vector<std::string_view>& header) {
+    EdgeListColumns columns;
+    findColumn(header, "source", &columns.source);
+    findColumn(header, "target", &columns.target);
+    findColumn(header, "weight", &columns.weight);
+    findColumn(header, "type", &columns.type);
+    return columns;
+}
+
+bool IsCsvEdgeList(ByteSource& source) {
+    CsvReader csv(source);
+    if (!csv.next()) return false;
+    csv.setSeparator(csv.findSeparator());
+    const EdgeListColumns columns = EdgeListColumnsOf(csv.fields(kHeaderFields));
+    return columns.source && columns.target;
+}
+
 void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
                    const std::vector<std::string>& names) {
     const int n = weights.size();
@@ -283,19 +354,22 @@ void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
     for (int k = 0; k < n; ++k)
         nodes.push_back(byNumber ? IntToStr(k + 1)
                                  : CsvField(Utf8FromName(names[std::size_t(k)]), kSeparator));
-    file.write("Source;Target;Weight\n");
+    // A symmetric matrix is an undirected graph: each pair once, marked so.
+    const bool undirected = IsSymmetric(weights);
+    file.write(undirected ? "Source;Target;Weight;Type\n" : "Source;Target;Weight\n");
     for (int r = 0; r < n; ++r) {
         const int32_t* row = weights.row(r);
         const std::string& source = nodes[std::size_t(r)];
-        for (int c = 0; c < n; ++c) {
+        for (int c = undirected ? r : 0; c < n; ++c) {
             if (row[c] == 0) continue;
             const std::string& target = nodes[std::size_t(c)];
-            char* out = file.reserve(source.size() + target.size() + 14);
+            char* out = file.reserve(source.size() + target.size() + 26);
             out = std::copy(source.begin(), source.end(), out);
             *out++ = kSeparator;
             out = std::copy(target.begin(), target.end(), out);
             *out++ = kSeparator;
             out = IntToChars(row[c], out);
+            if (undirected) out = std::copy_n(";Undirected", 11, out);
             *out++ = '\n';
             file.advance(out);
         }
@@ -303,48 +377,57 @@ void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
 }
 
 ForeignGraph ReadCsvEdges(ByteSource& source) {
-    CsvReader csv(source);
-    if (!csv.next()) return incompatible();
-    csv.setSeparator(csv.findSeparator());
-    std::size_t sourceColumn = 0, targetColumn = 1, weightColumn = 2;
-    // Enough fields for the columns of any usual edge table.
-    constexpr std::size_t kLimit = 64;
-    bool haveRow = true;
+    EdgeCollector edges;
+    TextReading reading;
     {
-        const std::vector<std::string_view>& first = csv.fields(kLimit);
-        const auto named = [](std::string_view field, QStringView name) {
-            return QString::fromUtf8(field.data(), qsizetype(field.size()))
-                       .trimmed()
-                       .compare(name, Qt::CaseInsensitive) == 0;
-        };
-        if (named(first[0], u"Source")) {
-            weightColumn = kLimit;  // none unless named
-            for (std::size_t i = 0; i < first.size(); ++i) {
-                if (named(first[i], u"Source")) sourceColumn = i;
-                if (named(first[i], u"Target")) targetColumn = i;
-                if (named(first[i], u"Weight")) weightColumn = i;
+        CsvReader csv(source);
+        if (!csv.next()) return incompatible();
+        csv.setSeparator(csv.findSeparator());
+        // Without a header: source, target and weight, in this order.
+        std::size_t sourceColumn = 0, targetColumn = 1, weightColumn = 2;
+        std::size_t typeColumn = std::size_t(-1);
+        bool haveRow = true;
+        const EdgeListColumns columns = EdgeListColumnsOf(csv.fields(kHeaderFields));
+        if (columns.source || columns.target || columns.weight) {
+            if (!columns.source || !columns.target) {
+                const QString missing = columns.source ? QStringLiteral("keine Spalte „Target“")
+                                        : columns.target
+                                            ? QStringLiteral("keine Spalte „Source“")
+                                            : QStringLiteral("keine Spalten „Source“ und „Target“");
+                throwFormat(QStringLiteral("Zeile 1 der Kantenliste nennt %1").arg(missing));
             }
+            sourceColumn = *columns.source;
+            targetColumn = *columns.target;
+            weightColumn = columns.weight.value_or(std::size_t(-1));
+            typeColumn = columns.type.value_or(std::size_t(-1));
             haveRow = csv.next();
         }
-    }
-    EdgeCollector edges;
-    try {
-        for (; haveRow; haveRow = csv.next()) {
-            const int line = csv.lineNumber();
-            const std::vector<std::string_view>& fields = csv.fields(kLimit);
-            if (fields.size() <= std::max(sourceColumn, targetColumn))
-                throwFormat(
-                    QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante").arg(line));
-            const std::string_view weightText =
-                weightColumn < fields.size() ? fields[weightColumn] : std::string_view();
-            const int32_t weight =
-                weightText.empty() ? 1 : WeightFromText(weightText, InLine(line));
-            const int s = edges.intern(fields[sourceColumn], line);
-            const int t = edges.intern(fields[targetColumn], line);
-            edges.add(s, t, weight);
+        const std::size_t nodeColumns = std::max(sourceColumn, targetColumn) + 1;
+        std::size_t used = nodeColumns;
+        for (const std::size_t column : {weightColumn, typeColumn})
+            if (column != std::size_t(-1)) used = std::max(used, column + 1);
+        try {
+            for (; haveRow; haveRow = csv.next()) {
+                const int line = csv.lineNumber();
+                const std::vector<std::string_view>& fields = csv.fields(used);
+                if (fields.size() < nodeColumns)
+                    throwFormat(QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante")
+                                    .arg(line));
+                const std::string_view weightText =
+                    weightColumn < fields.size() ? fields[weightColumn] : std::string_view();
+                const int32_t weight =
+                    weightText.empty() ? 1 : ForeignWeight(weightText, InLine(line));
+                const int s = edges.intern(fields[sourceColumn], line);
+                const int t = edges.intern(fields[targetColumn], line);
+                edges.add(s, t, weight);
+                if (typeColumn < fields.size() && s != t &&
+                    isColumn(fields[typeColumn], kUndirected))
+                    edges.add(t, s, weight);
+            }
+        } catch (const EdgeCollector::TooManyNodes&) {
+            return incompatible();
         }
-    } catch (const EdgeCollector::TooManyNodes&) {
-        return incompatible();
+        reading = textReadingOf(csv);
     }
     const int count = edges.idCount();
     if (count == 0) return incompatible();
@@ -354,23 +437,35 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
     ForeignGraph graph;
     int n = count;
     if (byNumber) {
+        // Numbered from 1, or from 0 when a node has the number 0.
+        std::vector<int32_t> numbers(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) numbers[std::size_t(i)] = *TryStrToInt(edges.id(i));
+        const auto lowest = std::min_element(numbers.begin(), numbers.end());
+        if (*lowest < 0)
+            throwFormat(QStringLiteral("Knotennummer %1 in Zeile %2 ist negativ")
+                            .arg(*lowest)
+                            .arg(edges.firstLine(int(lowest - numbers.begin()))));
+        const int32_t first = *lowest == 0 ? 0 : 1;
         n = 0;
         for (int i = 0; i < count; ++i) {
-            const int32_t number = *TryStrToInt(edges.id(i));
-            if (number > kMaxNodes) return incompatible();
-            if (number < 1)
-                throwFormat(QStringLiteral("Knotennummer %1 in Zeile %2 ist kleiner als 1")
-                                .arg(number)
-                                .arg(edges.firstLine(i)));
-            position[std::size_t(i)] = number - 1;
-            n = std::max(n, int(number));
+            const int32_t number = numbers[std::size_t(i)];
+            if (number - first >= kMaxNodes) return incompatible();
+            position[std::size_t(i)] = number - first;
+            n = std::max(n, int(number - first) + 1);
         }
-        graph.names = DefaultNames(n);
+        if (first == 0) {
+            for (int k = 0; k < n; ++k) graph.names.push_back(IntToStr(k));
+        } else {
+            graph.names = DefaultNames(n);
+        }
     } else {
+        std::vector<std::string> ids;
+        ids.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             position[std::size_t(i)] = i;
-            graph.names.push_back(NameFromUtf8(edges.id(i)));
+            ids.push_back(edges.takeId(i));
         }
+        graph.names = namesOf(std::move(ids), reading, graph.notes);
     }
     graph.weights = edges.build(n, position);
     return graph;

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "exchange/ByteSource.h"
+#include "exchange/ForeignText.h"
+#include "exchange/FormatError.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ bool CsvReader::next() {
         bool inQuotes = false;
         bool quoted = false;
         int innerLines = 0;
+        int quoteLine = 0;  // of the quote last opened
         std::size_t length = 0;
         bool found = false;
         for (;;) {
@@ -69,8 +72,10 @@ bool CsvReader::next() {
             if (!started_) {
                 started_ = true;
                 if (end_ - begin_ >= 3 &&
-                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0)
+                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) {
                     begin_ += 3;
+                    byteOrderMark_ = true;
+                }
             }
             const char* base = buffer_.get() + begin_;
             const char* const stop = buffer_.get() + end_;
@@ -85,6 +90,7 @@ bool CsvReader::next() {
                         break;
                     }
                     quoted = inQuotes = true;
+                    quoteLine = nextLine_ + innerLines;
                     p = q + 1;
                 } else {
                     const char* q = find(p, stop, '"');
@@ -99,6 +105,11 @@ bool CsvReader::next() {
                 }
             }
             scanned = std::size_t(p - base);
+            if (ended_ && inQuotes)
+                throw EFormatError(
+                    QStringLiteral("Das Anführungszeichen in Zeile %1 wird nie geschlossen")
+                        .arg(quoteLine)
+                        .toStdString());
             if (found || ended_) {
                 length = scanned;
                 break;
@@ -115,6 +126,7 @@ bool CsvReader::next() {
         if (kept == 0) continue;
         record_ = std::string_view(start, kept);
         plain_ = !quoted;
+        validUtf8_ = validUtf8_ && IsValidUtf8(record_);
         return true;
     }
 }

@@ -10,16 +10,13 @@ constexpr std::size_t kMaxWaitingEdges = std::size_t(1) << 24;
 }  // namespace
 
 int EdgeCollector::intern(std::string_view id, int line) {
-    const auto [it, fresh] = index_.try_emplace(std::string(id), int(ids_.size()));
-    if (fresh) {
-        if (int(ids_.size()) == kMaxNodes) {
-            index_.erase(it);
-            throw TooManyNodes{};
-        }
-        ids_.emplace_back(id);
-        lines_.push_back(line);
-    }
-    return it->second;
+    if (const auto it = index_.find(id); it != index_.end()) return it->second;
+    if (int(ids_.size()) == kMaxNodes) throw TooManyNodes{};
+    const std::string& kept = ids_.emplace_back(id);
+    lines_.push_back(line);
+    const int index = int(ids_.size()) - 1;
+    index_.emplace(std::string_view(kept), index);
+    return index;
 }
 
 void EdgeCollector::add(int source, int target, int32_t weight) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,8 @@ public:
     int intern(std::string_view id, int line);
     int idCount() const { return int(ids_.size()); }
     const std::string& id(int index) const { return ids_[std::size_t(index)]; }
+    // Moves the id's text out; no id may be interned or looked up after it.
+    std::string takeId(int index) { return std::move(ids_[std::size_t(index)]); }
     int firstLine(int index) const { return lines_[std::size_t(index)]; }
 
     void add(int source, int target, int32_t weight);
@@ -38,8 +41,10 @@ private:
     };
     void spill();
 
-    std::unordered_map<std::string, int> index_;
-    std::vector<std::string> ids_;
+    // The ids' texts stay where they are as more come (a deque never moves its
+    // elements), so the index holds views of them and each text is kept once.
+    std::deque<std::string> ids_;
+    std::unordered_map<std::string_view, int> index_;
     std::vector<int> lines_;
     std::vector<Edge> edges_;
     WeightMatrix spilled_;  // by id, once the triples grew too many
