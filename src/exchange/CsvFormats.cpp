@@ -241,21 +241,28 @@ constexpr std::string_view kUndirected = "undirected";
 void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
                     const std::vector<std::string>& names) {
     const int n = weights.size();
-    std::vector<std::string> fields;
-    fields.reserve(names.size());
-    for (const std::string& name : names)
-        fields.push_back(CsvField(Utf8FromName(name), kSeparator));
-    for (const std::string& field : fields) {
+    // A name that is its own field is not copied, however long it is.
+    std::vector<std::string> converted(names.size());
+    std::vector<std::string_view> fields(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (IsOwnCsvField(names[k], kSeparator)) {
+            fields[k] = names[k];
+        } else {
+            converted[k] = CsvNameField(names[k], kSeparator);
+            fields[k] = converted[k];
+        }
+    }
+    for (const std::string_view field : fields) {
         file.write(";");
         file.write(field);
     }
     file.write("\n");
     // The name, then ";" and eleven characters per value at most, then LF.
     std::size_t longestField = 0;
-    for (const std::string& field : fields) longestField = std::max(longestField, field.size());
+    for (const std::string_view field : fields) longestField = std::max(longestField, field.size());
     const std::size_t lineRoom = longestField + std::size_t(n) * 12 + 1;
     WriteLinesInParallel(file, n, lineRoom, [&](int r, char* out) {
-        const std::string& field = fields[std::size_t(r)];
+        const std::string_view field = fields[std::size_t(r)];
         out = std::copy(field.begin(), field.end(), out);
         const int32_t* row = weights.row(r);
         for (int c = 0; c < n; ++c) {
@@ -353,7 +360,7 @@ void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
     const bool byNumber = EdgesByNumber(names);
     for (int k = 0; k < n; ++k)
         nodes.push_back(byNumber ? IntToStr(k + 1)
-                                 : CsvField(Utf8FromName(names[std::size_t(k)]), kSeparator));
+                                 : CsvNameField(names[std::size_t(k)], kSeparator));
     // A symmetric matrix is an undirected graph: each pair once, marked so.
     const bool undirected = IsSymmetric(weights);
     file.write(undirected ? "Source;Target;Weight;Type\n" : "Source;Target;Weight\n");

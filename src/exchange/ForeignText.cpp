@@ -187,12 +187,14 @@ int32_t WeightFromText(std::string_view text, const QString& where) {
                             .toStdString());
 }
 
+static bool needsQuotes(std::string_view text, char separator) {
+    return !text.empty() &&
+           (text.front() == ' ' || text.back() == ' ' ||
+            text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string_view::npos);
+}
+
 std::string CsvField(std::string_view text, char separator) {
-    const bool quote =
-        !text.empty() &&
-        (text.front() == ' ' || text.back() == ' ' ||
-         text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string_view::npos);
-    if (!quote) return std::string(text);
+    if (!needsQuotes(text, separator)) return std::string(text);
     std::string field = "\"";
     for (const char ch : text) {
         if (ch == '"') field.push_back('"');
@@ -200,4 +202,15 @@ std::string CsvField(std::string_view text, char separator) {
     }
     field.push_back('"');
     return field;
+}
+
+bool IsOwnCsvField(const std::string& name, char separator) {
+    return isAscii(reinterpret_cast<const unsigned char*>(name.data()), name.size()) &&
+           !needsQuotes(name, separator);
+}
+
+std::string CsvNameField(const std::string& name, char separator) {
+    if (isAscii(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
+        return CsvField(name, separator);
+    return CsvField(Utf8FromName(name), separator);
 }

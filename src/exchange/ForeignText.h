@@ -55,3 +55,7 @@ QString ShownFileText(std::string_view text);
 // A CSV field as written: quoted when it holds the separator, a quote, a line
 // end or blanks at either end.
 std::string CsvField(std::string_view text, char separator);
+// A name of the document as such a field of UTF-8, and whether that is the name
+// itself (ASCII with nothing to quote), so that a writer needs no copy of it.
+std::string CsvNameField(const std::string& name, char separator);
+bool IsOwnCsvField(const std::string& name, char separator);
