@@ -58,7 +58,7 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
             s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
             if (!s) s = end;
             const std::string_view field(p, std::size_t(s - p));
-            value = field.empty() ? 0 : ForeignWeight(field, InLine(line));
+            value = field.empty() ? 0 : ForeignWeightInLine(field, line);
         }
         if (c == n) {
             int count = c + 1;
@@ -80,7 +80,7 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
     if (count != n || truncated) throwWrongCount(line, count + int(truncated), n);
     for (int c = 0; c < n; ++c) {
         const std::string_view field = fields[first + std::size_t(c)];
-        row[c] = field.empty() ? 0 : ForeignWeight(field, InLine(line));
+        row[c] = field.empty() ? 0 : ForeignWeightInLine(field, line);
     }
 }
 
@@ -423,7 +423,7 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
                 const std::string_view weightText =
                     weightColumn < fields.size() ? fields[weightColumn] : std::string_view();
                 const int32_t weight =
-                    weightText.empty() ? 1 : ForeignWeight(weightText, InLine(line));
+                    weightText.empty() ? 1 : ForeignWeightInLine(weightText, line);
                 const int s = edges.intern(fields[sourceColumn], line);
                 const int t = edges.intern(fields[targetColumn], line);
                 edges.add(s, t, weight);

@@ -26,3 +26,10 @@ ForeignWeightValue ReadForeignWeight(std::string_view text);
 // ("in Zeile 4"): "'2.5' in Zeile 4 ist keine ganze Zahl" for a fraction, else
 // "'x' in Zeile 4 ist kein gültiger Integerwert".
 int32_t ForeignWeight(std::string_view text, const QString& where);
+
+// The same for a field in a line of a text file, the place named only on failure.
+inline int32_t ForeignWeightInLine(std::string_view text, int line) {
+    const ForeignWeightValue weight = ReadForeignWeight(text);
+    if (weight.reading == WeightReading::Integer) return weight.value;
+    return ForeignWeight(text, QStringLiteral("in Zeile %1").arg(line));
+}
