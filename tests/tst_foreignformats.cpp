@@ -68,7 +68,7 @@ private:
 
 namespace {
 
-// Worker counts and chunk sizes the CSV matrix is read with besides the machine's:
+// Worker counts and chunk sizes the CSV files are read with besides the machine's:
 // one row by row, and chunks of one record, or a few bytes, on several workers.
 constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}};
 
@@ -296,7 +296,7 @@ void TestForeignFormats::reads() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QCOMPARE(describe(ReadForeignFile(path, format)), expected);
-    if (format == ForeignFormat::CsvMatrix) {
+    if (format != ForeignFormat::GraphMl) {
         // Read in chunks as small as one row, and row by row on one thread.
         for (const auto& [workers, chunkBytes] : kChunkings) {
             WorkerPool::ScopedLimits limits(workers, chunkBytes);
@@ -367,6 +367,11 @@ void TestForeignFormats::refuses_data() {
     QTest::newRow("edges, a weight column only")
         << edges << QByteArray("from;to;weight\nA;B;5\n")
         << "Zeile 1 der Kantenliste nennt keine Spalten „Source“ und „Target“";
+    QByteArray nearlyMany = "Source;Target;Weight\n";
+    for (int k = 0; k < kMaxNodes - 1; ++k) nearlyMany += "a" + QByteArray::number(k) + ";b\n";
+    QTest::newRow("edges, a bad weight before the 10000th node")
+        << edges << nearlyMany + "c;d;1.5\ne;f\n"
+        << "'1.5' in Zeile 10000 ist keine ganze Zahl";
     QTest::newRow("edges, a quote never closed")
         << edges << QByteArray("Source;Target\nA;B\n\"C;D\nE;F\n")
         << "Das Anführungszeichen in Zeile 3 wird nie geschlossen";
@@ -416,7 +421,7 @@ void TestForeignFormats::refuses() {
     QVERIFY(WriteBytes(path, content));
     const QString text = errorOf([&] { ReadForeignFile(path, format); });
     QVERIFY2(text.startsWith(error), qPrintable(text));
-    if (format == ForeignFormat::CsvMatrix) {
+    if (format != ForeignFormat::GraphMl) {
         for (const auto& [workers, chunkBytes] : kChunkings) {
             WorkerPool::ScopedLimits limits(workers, chunkBytes);
             QCOMPARE(errorOf([&] { ReadForeignFile(path, format); }), text);
@@ -442,6 +447,8 @@ void TestForeignFormats::incompatibleCounts_data() {
     QTest::newRow("a million fields") << ForeignFormat::CsvMatrix << QByteArray(1'000'000, ',');
     QTest::newRow("no edge") << ForeignFormat::CsvEdges << QByteArray("Source;Target;Weight\n");
     QTest::newRow("10000 named nodes") << ForeignFormat::CsvEdges << manyEdges;
+    QTest::newRow("10000 named nodes, then a bad weight")
+        << ForeignFormat::CsvEdges << manyEdges + "x;y;bad\n";
     QTest::newRow("node number 10000") << ForeignFormat::CsvEdges << QByteArray("1;10000;1\n");
     QTest::newRow("node number 9999 counted from 0")
         << ForeignFormat::CsvEdges << QByteArray("0;9999;1\n");
@@ -455,6 +462,12 @@ void TestForeignFormats::incompatibleCounts() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QVERIFY(!ReadForeignFile(path, format).lengthCompatible);
+    if (format != ForeignFormat::GraphMl) {
+        for (const auto& [workers, chunkBytes] : kChunkings) {
+            WorkerPool::ScopedLimits limits(workers, chunkBytes);
+            QVERIFY(!ReadForeignFile(path, format).lengthCompatible);
+        }
+    }
 }
 
 void TestForeignFormats::roundTrip_data() {

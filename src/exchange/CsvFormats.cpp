@@ -236,6 +236,231 @@ void findColumn(const std::vector<std::string_view>& fields, std::string_view na
 
 constexpr std::string_view kUndirected = "undirected";
 
+// Where the edge list's fields stand; a column that is not there is -1.
+struct EdgeColumns {
+    std::size_t source = 0;
+    std::size_t target = 1;
+    std::size_t weight = 2;
+    std::size_t type = std::size_t(-1);
+    std::size_t nodes() const { return std::max(source, target) + 1; }
+    std::size_t used() const {
+        std::size_t used = nodes();
+        for (const std::size_t column : {weight, type})
+            if (column != std::size_t(-1)) used = std::max(used, column + 1);
+        return used;
+    }
+};
+
+// One line of the edge list, parsed: its fields as the columns name them.
+struct EdgeFields {
+    std::string_view source;
+    std::string_view target;
+    int32_t weight;
+    bool undirected;
+};
+
+EdgeFields parseEdge(const std::vector<std::string_view>& fields, const EdgeColumns& columns,
+                     int line) {
+    if (fields.size() < columns.nodes())
+        throwFormat(QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante").arg(line));
+    const std::string_view weightText =
+        columns.weight < fields.size() ? fields[columns.weight] : std::string_view();
+    const int32_t weight = weightText.empty() ? 1 : ForeignWeightInLine(weightText, line);
+    const bool undirected =
+        columns.type < fields.size() && isColumn(fields[columns.type], kUndirected);
+    return {fields[columns.source], fields[columns.target], weight, undirected};
+}
+
+void addEdge(EdgeCollector& edges, int s, int t, const EdgeFields& edge) {
+    edges.add(s, t, edge.weight);
+    if (edge.undirected && s != t) edges.add(t, s, edge.weight);
+}
+
+// The edge list's rows, read in chunks as the matrix's are: while the worker pool
+// parses the rows of one chunk in pieces, each piece naming its nodes by ids of
+// its own, the reader gathers the next. The pieces' ids then become the
+// collector's row by row in file order, so that the nodes, their order, their
+// first lines and the first error come as from one pass over the rows.
+class EdgeRows {
+public:
+    EdgeRows(CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
+        : csv_(csv), separator_(csv.separator()), columns_(columns), edges_(edges) {}
+
+    // From the reader's present record on.
+    void read() {
+        Chunk* parsing = &chunks_[0];
+        Chunk* gathering = &chunks_[1];
+        gather(*parsing);
+        while (!parsing->rows.empty()) {
+            cut(*parsing);
+            WorkerPool::ForEach(
+                parsing->pieces.size(), [&](std::size_t i) { parse(*parsing, parsing->pieces[i]); },
+                [&] { gather(*gathering); });
+            merge(*parsing);
+            std::swap(parsing, gathering);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    struct Row {
+        uint32_t start;  // in the chunk's text
+        uint32_t size;   // of a record without quotes; else its fields' index, quoted
+        int line;
+        bool plain;
+    };
+    struct LocalEdge {
+        int source;  // the piece's ids
+        int target;
+        int32_t weight;
+        bool undirected;
+    };
+    struct Piece {
+        std::size_t begin;  // rows of the chunk
+        std::size_t end;
+        std::vector<LocalEdge> edges;  // one per row, up to a failure
+        std::vector<std::string_view> ids;
+        std::vector<int> idLines;
+        std::exception_ptr failure;  // of the row after the last edge
+    };
+    struct Chunk {
+        std::string text;
+        std::vector<Row> rows;
+        std::vector<std::vector<std::string>> quoted;  // the fields of records with quotes
+        std::vector<Piece> pieces;
+    };
+
+    void gather(Chunk& chunk) {
+        chunk.text.clear();
+        chunk.rows.clear();
+        chunk.quoted.clear();
+        try {
+            // A record longer than a chunk has a chunk of its own.
+            while (more_ && (chunk.rows.empty() ||
+                             chunk.text.size() + csv_.raw().size() <= WorkerPool::ChunkBytes())) {
+                Row row{uint32_t(chunk.text.size()), 0, csv_.lineNumber(), csv_.plain()};
+                if (row.plain) {
+                    row.size = uint32_t(csv_.raw().size());
+                    chunk.text.append(csv_.raw());
+                } else {
+                    const std::vector<std::string_view>& fields = csv_.fields(columns_.used());
+                    row.size = uint32_t(chunk.quoted.size());
+                    chunk.quoted.emplace_back(fields.begin(), fields.end());
+                }
+                chunk.rows.push_back(row);
+                more_ = csv_.next();
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            more_ = false;
+        }
+    }
+
+    void cut(Chunk& chunk) {
+        const std::size_t rows = chunk.rows.size();
+        const std::size_t count =
+            std::clamp<std::size_t>(rows / 256, 1, std::size_t(WorkerPool::WorkerCount()) * 2);
+        chunk.pieces.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Piece& piece = chunk.pieces[i];
+            piece.begin = rows * i / count;
+            piece.end = rows * (i + 1) / count;
+            piece.edges.clear();
+            piece.ids.clear();
+            piece.idLines.clear();
+            piece.failure = nullptr;
+        }
+    }
+
+    void parse(const Chunk& chunk, Piece& piece) const {
+        // The piece's own ids by open addressing: a slot holds id + 1, 0 when free.
+        // No more than kMaxNodes + 1 of them matter: that many already fail the file.
+        const std::size_t most =
+            std::min<std::size_t>(2 * (piece.end - piece.begin), std::size_t(kMaxNodes) + 1);
+        std::size_t size = 16;
+        while (size < 2 * most) size *= 2;
+        std::vector<uint32_t> table(size);
+        std::vector<uint32_t> hashes(size);
+        const auto local = [&](std::string_view id, int line) {
+            uint32_t h = 2166136261u;
+            for (const char ch : id) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+            h ^= h >> 15;
+            std::size_t slot = h & (size - 1);
+            for (; table[slot] != 0; slot = (slot + 1) & (size - 1))
+                if (hashes[slot] == h && piece.ids[table[slot] - 1] == id)
+                    return int(table[slot] - 1);
+            if (piece.ids.size() > std::size_t(kMaxNodes)) return -1;
+            piece.ids.push_back(id);
+            piece.idLines.push_back(line);
+            table[slot] = uint32_t(piece.ids.size());
+            hashes[slot] = h;
+            return int(piece.ids.size()) - 1;
+        };
+        std::vector<std::string_view> fields;
+        try {
+            for (std::size_t r = piece.begin; r < piece.end; ++r) {
+                const Row& row = chunk.rows[r];
+                fields.clear();
+                if (row.plain) {
+                    splitPlain(std::string_view(chunk.text).substr(row.start, row.size), fields);
+                } else {
+                    const std::vector<std::string>& quoted = chunk.quoted[row.size];
+                    fields.assign(quoted.begin(), quoted.end());
+                }
+                const EdgeFields edge = parseEdge(fields, columns_, row.line);
+                const int s = local(edge.source, row.line);
+                const int t = local(edge.target, row.line);
+                // More ids than a file may hold: the merge fails before this row.
+                if (s < 0 || t < 0) return;
+                piece.edges.push_back({s, t, edge.weight, edge.undirected});
+            }
+        } catch (...) {
+            piece.failure = std::current_exception();
+        }
+    }
+
+    void merge(Chunk& chunk) {
+        std::vector<int> global;
+        for (Piece& piece : chunk.pieces) {
+            global.assign(piece.ids.size(), -1);
+            const auto id = [&](int k) {
+                int& g = global[std::size_t(k)];
+                if (g < 0)
+                    g = edges_.intern(piece.ids[std::size_t(k)], piece.idLines[std::size_t(k)]);
+                return g;
+            };
+            for (const LocalEdge& e : piece.edges) {
+                const int s = id(e.source);
+                const int t = id(e.target);
+                edges_.add(s, t, e.weight);
+                if (e.undirected && s != t) edges_.add(t, s, e.weight);
+            }
+            if (piece.failure) std::rethrow_exception(piece.failure);
+        }
+    }
+
+    // The fields of a record without quotes, as many as the columns use.
+    void splitPlain(std::string_view raw, std::vector<std::string_view>& fields) const {
+        const char sep = separator_;
+        const std::size_t limit = columns_.used();
+        std::size_t from = 0;
+        while (fields.size() < limit) {
+            const std::size_t at = raw.find(sep, from);
+            fields.push_back(raw.substr(from, at == std::string_view::npos ? at : at - from));
+            if (at == std::string_view::npos) break;
+            from = at + 1;
+        }
+    }
+
+    CsvReader& csv_;
+    const char separator_;
+    const EdgeColumns columns_;
+    EdgeCollector& edges_;
+    Chunk chunks_[2];
+    bool more_ = true;
+    std::exception_ptr failure_;
+};
+
 }  // namespace
 
 void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
@@ -391,45 +616,35 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
         if (!csv.next()) return incompatible();
         csv.setSeparator(csv.findSeparator());
         // Without a header: source, target and weight, in this order.
-        std::size_t sourceColumn = 0, targetColumn = 1, weightColumn = 2;
-        std::size_t typeColumn = std::size_t(-1);
+        EdgeColumns columns;
         bool haveRow = true;
-        const EdgeListColumns columns = EdgeListColumnsOf(csv.fields(kHeaderFields));
-        if (columns.source || columns.target || columns.weight) {
-            if (!columns.source || !columns.target) {
-                const QString missing = columns.source ? QStringLiteral("keine Spalte „Target“")
-                                        : columns.target
+        const EdgeListColumns named = EdgeListColumnsOf(csv.fields(kHeaderFields));
+        if (named.source || named.target || named.weight) {
+            if (!named.source || !named.target) {
+                const QString missing = named.source ? QStringLiteral("keine Spalte „Target“")
+                                        : named.target
                                             ? QStringLiteral("keine Spalte „Source“")
                                             : QStringLiteral("keine Spalten „Source“ und „Target“");
                 throwFormat(QStringLiteral("Zeile 1 der Kantenliste nennt %1").arg(missing));
             }
-            sourceColumn = *columns.source;
-            targetColumn = *columns.target;
-            weightColumn = columns.weight.value_or(std::size_t(-1));
-            typeColumn = columns.type.value_or(std::size_t(-1));
+            columns.source = *named.source;
+            columns.target = *named.target;
+            columns.weight = named.weight.value_or(std::size_t(-1));
+            columns.type = named.type.value_or(std::size_t(-1));
             haveRow = csv.next();
         }
-        const std::size_t nodeColumns = std::max(sourceColumn, targetColumn) + 1;
-        std::size_t used = nodeColumns;
-        for (const std::size_t column : {weightColumn, typeColumn})
-            if (column != std::size_t(-1)) used = std::max(used, column + 1);
         try {
-            for (; haveRow; haveRow = csv.next()) {
-                const int line = csv.lineNumber();
-                const std::vector<std::string_view>& fields = csv.fields(used);
-                if (fields.size() < nodeColumns)
-                    throwFormat(QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante")
-                                    .arg(line));
-                const std::string_view weightText =
-                    weightColumn < fields.size() ? fields[weightColumn] : std::string_view();
-                const int32_t weight =
-                    weightText.empty() ? 1 : ForeignWeightInLine(weightText, line);
-                const int s = edges.intern(fields[sourceColumn], line);
-                const int t = edges.intern(fields[targetColumn], line);
-                edges.add(s, t, weight);
-                if (typeColumn < fields.size() && s != t &&
-                    isColumn(fields[typeColumn], kUndirected))
-                    edges.add(t, s, weight);
+            if (!haveRow) {
+            } else if (WorkerPool::WorkerCount() > 1 || WorkerPool::ChunkingForced()) {
+                EdgeRows(csv, columns, edges).read();
+            } else {
+                for (; haveRow; haveRow = csv.next()) {
+                    const int line = csv.lineNumber();
+                    const EdgeFields edge = parseEdge(csv.fields(columns.used()), columns, line);
+                    const int s = edges.intern(edge.source, line);
+                    const int t = edges.intern(edge.target, line);
+                    addEdge(edges, s, t, edge);
+                }
             }
         } catch (const EdgeCollector::TooManyNodes&) {
             return incompatible();
