@@ -54,24 +54,23 @@ int64_t fileSize(const QString& path) {
     return int64_t(QFileInfo(path).size());
 }
 
-// Reads on the workers of the benchmark's argument, 0 standing for all the machine
-// gives; the graph read is given back outside the time taken.
-void withWorkers(benchmark::State& state, const std::function<ForeignGraph()>& read) {
+// Reads the file on the workers of the benchmark's argument, 0 standing for all the
+// machine gives; the graph read is given back outside the time taken.
+void readCsv(benchmark::State& state, const QString& path, ForeignFormat format) {
     const int workers = int(state.range(0));
     WorkerPool::ScopedLimits limits(workers == 0 ? 1 << 20 : workers, 0);
     for (auto _ : state) {
-        ForeignGraph graph = read();
+        ForeignGraph graph = ReadForeignFile(path, format);
         state.PauseTiming();
         BENCH_REQUIRE(graph.weights.size() == kN && graph.names.size() == std::size_t(kN));
         graph = ForeignGraph();
         state.ResumeTiming();
     }
+    state.SetBytesProcessed(state.iterations() * fileSize(path));
 }
 
 void BM_CsvEdgesImport(benchmark::State& state) {
-    Files& files = theFiles();
-    withWorkers(state, [&] { return ReadForeignFile(files.edges, ForeignFormat::CsvEdges); });
-    state.SetBytesProcessed(state.iterations() * fileSize(files.edges));
+    readCsv(state, theFiles().edges, ForeignFormat::CsvEdges);
 }
 
 // pandas splits the file into its three columns, the node names as objects.
@@ -117,9 +116,7 @@ void BM_PandasReadCsv(benchmark::State& state) {
 }
 
 void BM_CsvMatrixImport(benchmark::State& state) {
-    Files& files = theFiles();
-    withWorkers(state, [&] { return ReadForeignFile(files.matrix, ForeignFormat::CsvMatrix); });
-    state.SetBytesProcessed(state.iterations() * fileSize(files.matrix));
+    readCsv(state, theFiles().matrix, ForeignFormat::CsvMatrix);
 }
 
 // What cat does with the file: read it in blocks and throw them away.

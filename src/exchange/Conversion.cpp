@@ -61,9 +61,9 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
         const QString told = ImportNoteTexts(notes).join(u' ');
         if (outExtension == u"txt") {
             NamingMissingFolder(native(out), [&] {
-                WriteExchangeFile(out,
-                                  options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
-                                  document.weights, document.names);
+                WriteExchangeFile(
+                    out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+                    document.weights, document.names);
             });
             return {0, told};
         }

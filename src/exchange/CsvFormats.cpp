@@ -382,9 +382,7 @@ private:
         std::vector<uint32_t> table(size);
         std::vector<uint32_t> hashes(size);
         const auto local = [&](std::string_view id, int line) {
-            uint32_t h = 2166136261u;
-            for (const char ch : id) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
-            h ^= h >> 15;
+            const uint32_t h = IdHash(id);
             std::size_t slot = h & (size - 1);
             for (; table[slot] != 0; slot = (slot + 1) & (size - 1))
                 if (hashes[slot] == h && piece.ids[table[slot] - 1] == id)

@@ -14,13 +14,6 @@ constexpr std::size_t kMaxWaitingEdges = std::size_t(1) << 24;
 constexpr std::size_t kSlots = std::size_t(1) << 15;
 static_assert(kSlots >= 2 * std::size_t(kMaxNodes));
 
-// FNV-1a over the bytes, folded once more so that the low bits mix.
-uint32_t hashOf(std::string_view text) {
-    uint32_t h = 2166136261u;
-    for (const char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
-    return h ^ (h >> 15);
-}
-
 bool same(const std::string& kept, std::string_view id) {
     return kept.size() == id.size() && std::memcmp(kept.data(), id.data(), id.size()) == 0;
 }
@@ -31,7 +24,7 @@ EdgeCollector::EdgeCollector() : slotHashes_(kSlots), slots_(kSlots) {}
 
 int EdgeCollector::intern(std::string_view id, int line) {
     if (lastId_ >= 0 && same(ids_[std::size_t(lastId_)], id)) return lastId_;
-    const uint32_t hash = hashOf(id);
+    const uint32_t hash = IdHash(id);
     std::size_t slot = hash & (kSlots - 1);
     for (; slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
         const int index = slots_[slot] - 1;

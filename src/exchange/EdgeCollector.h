@@ -8,6 +8,14 @@
 
 #include "document/WeightMatrix.h"
 
+// The hash by which node ids are looked up: FNV-1a over the bytes, folded once
+// more so that the low bits mix.
+inline uint32_t IdHash(std::string_view id) {
+    uint32_t h = 2166136261u;
+    for (const char ch : id) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return h ^ (h >> 15);
+}
+
 // Gathers the edges of a file that names its nodes by text, before the node count
 // is known. Ids are interned, at most 9999 of them; the edges wait as small
 // triples, and should there be very many, in a 9999 by 9999 matrix of interned
