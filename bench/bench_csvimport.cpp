@@ -2,13 +2,14 @@
 // 0 (10^6 edges), beside their baselines in the same run: the edge list against
 // pandas' read_csv of the same file (timed inside Python around its one call),
 // the matrix against reading its bytes as cat does; each on 1 and 2 workers and
-// on all the machine gives.
+// on all the machine gives; and a hostile record at two sizes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -133,8 +134,30 @@ void BM_ReadMatrixBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * fileSize(theFiles().matrix));
 }
 
+// A hostile record: one quoted name of n doubled quotes, as 10 times the other;
+// the time grows with the file, ten times the bytes taking ten times as long.
+void BM_QuotedName(benchmark::State& state) {
+    const QString path = theFiles().dir.filePath("quotes.csv");
+    {
+        QFile file(path);
+        BENCH_REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(";\"" + QByteArray(state.range(0) * 2, '"') + "\"\nA;1\n");
+    }
+    for (auto _ : state) {
+        const ForeignGraph graph = ReadForeignFile(path, ForeignFormat::CsvMatrix);
+        BENCH_REQUIRE(graph.weights.size() == 1);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize(path));
+}
+
 }  // namespace
 
+BENCHMARK(BM_QuotedName)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CsvEdgesImport)
     ->Arg(1)
     ->Arg(2)
@@ -157,7 +180,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter({{"BM_CsvEdgesImport/0", "BM_PandasReadCsv"},
                             {"BM_CsvEdgesImport/2", "BM_CsvEdgesImport/1"},
                             {"BM_CsvMatrixImport/0", "BM_ReadMatrixBytes"},
-                            {"BM_CsvMatrixImport/2", "BM_CsvMatrixImport/1"}});
+                            {"BM_CsvMatrixImport/2", "BM_CsvMatrixImport/1"},
+                            {"BM_QuotedName/1000000", "BM_QuotedName/100000"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     delete &theFiles();

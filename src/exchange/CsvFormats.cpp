@@ -334,10 +334,12 @@ private:
         chunk.text.clear();
         chunk.rows.clear();
         chunk.quoted.clear();
+        std::size_t bytes = 0;  // of the records, with quotes or without
         try {
             // A record longer than a chunk has a chunk of its own.
-            while (more_ && (chunk.rows.empty() ||
-                             chunk.text.size() + csv_.raw().size() <= WorkerPool::ChunkBytes())) {
+            while (more_ &&
+                   (chunk.rows.empty() || bytes + csv_.raw().size() <= WorkerPool::ChunkBytes())) {
+                bytes += csv_.raw().size();
                 Row row{uint32_t(chunk.text.size()), 0, csv_.lineNumber(), csv_.plain()};
                 if (row.plain) {
                     row.size = uint32_t(csv_.raw().size());

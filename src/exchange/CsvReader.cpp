@@ -33,7 +33,23 @@ CsvReader::CsvReader(ByteSource& source)
 
 CsvReader::~CsvReader() = default;
 
+const char* CsvReader::nextLineEnd(const char* p, const char* stop) {
+    // A record with many quotes looks for the line end after each of them: the one
+    // found last still answers while it lies ahead, so each byte is looked at once.
+    const char* base = buffer_.get();
+    const auto at = std::size_t(p - base);
+    if (lineEndKnown_ && at >= lineEndFrom_ && at <= lineEnd_ &&
+        (lineEnd_ < end_ || std::size_t(stop - base) == end_))
+        return lineEnd_ < end_ ? base + lineEnd_ : nullptr;
+    const char* lf = find(p, stop, '\n');
+    lineEndKnown_ = true;
+    lineEndFrom_ = at;
+    lineEnd_ = lf ? std::size_t(lf - base) : std::size_t(stop - base);
+    return lf;
+}
+
 void CsvReader::readMore() {
+    lineEndKnown_ = false;
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -82,7 +98,7 @@ bool CsvReader::next() {
             const char* p = base + scanned;
             while (p < stop) {
                 if (!inQuotes) {
-                    const char* lf = find(p, stop, '\n');
+                    const char* lf = nextLineEnd(p, stop);
                     const char* q = find(p, lf ? lf : stop, '"');
                     if (!q) {
                         p = lf ? lf : stop;

@@ -50,6 +50,7 @@ public:
 
 private:
     void readMore();
+    const char* nextLineEnd(const char* p, const char* stop);
 
     ByteSource& source_;
     struct FreeBlock {
@@ -59,6 +60,11 @@ private:
     std::size_t capacity_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
+    // The last search for a line end: from lineEndFrom_, found at lineEnd_, or
+    // none before end_ when lineEnd_ == end_. Offsets into the buffer.
+    bool lineEndKnown_ = false;
+    std::size_t lineEndFrom_ = 0;
+    std::size_t lineEnd_ = 0;
     bool ended_ = false;
     bool started_ = false;
     bool byteOrderMark_ = false;
