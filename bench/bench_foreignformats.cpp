@@ -120,7 +120,7 @@ void BM_ExportOwnList(benchmark::State& state) {
 
 void writeForeign(benchmark::State& state, ForeignFormat format) {
     Files& f = theFiles();
-    const QString path = f.dir.filePath("out." + ForeignInfo(format).extension.toString());
+    const QString path = f.dir.filePath("out." + ForeignInfo(format).extensions.first());
     for (auto _ : state) WriteForeignFile(path, format, f.weights, f.names);
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }

@@ -178,6 +178,9 @@ void TestDesktop::droppedFileIsImported_data() {
                                    << QStringList{"Eine Matrix der Größe 2 wurde als Matrix "
                                                   "importiert!"}
                                    << true;
+    QTest::newRow("CSV by its content")
+        << QStringList{"Data/e.csv"} << false << true
+        << QStringList{"Ein Graph der Größe 2 wurde aus CSV-Kantenliste importiert!"} << true;
     QTest::newRow("changes, answered yes")
         << QStringList{"Data/g.graphml"} << true << true << QStringList{asked, imported} << true;
     QTest::newRow("changes, answered no")
@@ -201,6 +204,7 @@ void TestDesktop::droppedFileIsImported() {
     QVERIFY(WriteBytes(QStringLiteral("Data/x.txt"),
                        "ID:MATX;\r\nLEN:2;\r\n0;1;\r\n0;0;\r\nK\xF6ln\r\nBonn\r\n"));
     QVERIFY(WriteBytes(QStringLiteral("Data/n.xlsx"), "PK"));
+    QVERIFY(WriteBytes(QStringLiteral("Data/e.csv"), "Source;Target\nKöln;Bonn\n"));
     if (changed) QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, QStringLiteral("7")));
     const QStringList before = CellTexts(w->SGMatrix->cells());
     boxes->answer = answer;

@@ -102,8 +102,18 @@ struct Example {
 
 const QString kExample = QStringLiteral("A,B,C|0>1=5 1>2=2 2>0=7");
 
+// The extension a file written in the format gets.
 QString extensionOf(ForeignFormat format) {
-    return ForeignInfo(format).extension.toString();
+    switch (format) {
+        case ForeignFormat::CsvMatrix:
+        case ForeignFormat::CsvEdges:
+            return QStringLiteral("csv");
+        case ForeignFormat::GraphMl:
+            return QStringLiteral("graphml");
+        case ForeignFormat::Dot:
+            return QStringLiteral("dot");
+    }
+    return {};
 }
 
 }  // namespace
@@ -804,6 +814,27 @@ void TestForeignFormats::conversion_data() {
                                        << "Unbekanntes Dateiformat „Data/o.xlsx“: erwartet wird "
                                           ".txt, .csv, .graphml oder .dot"
                                        << "";
+    QTest::newRow("to DOT by its second extension") << "Data/g.txt"
+                                                    << "Data/o.gv" << false << false << 0 << ""
+                                                    << "digraph G {";
+    // The option names only how a .csv file is written.
+    QTest::newRow("the edge list option and GraphML")
+        << "Data/g.txt"
+        << "Data/o.graphml" << false << true << 0 << ""
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    QTest::newRow("extensions in capitals") << "Data/G.TXT"
+                                            << "Data/o.CSV" << false << false << 0 << ""
+                                            << ";A;B;C\nA;0;5;0";
+    QTest::newRow("an output without extension")
+        << "Data/g.txt"
+        << "Data/o" << false << true << 2
+        << "Unbekanntes Dateiformat „Data/o“: erwartet wird .txt, .csv, .graphml oder .dot"
+        << "";
+    QTest::newRow("an input without extension")
+        << "Data/g"
+        << "Data/o.txt" << false << false << 2
+        << "Unbekanntes Dateiformat „Data/g“: erwartet wird .txt, .csv, .graphml oder .dot"
+        << "";
     QTest::newRow("DOT read") << "Data/o.dot"
                               << "Data/o.txt" << false << false << 1
                               << "DOT-Dateien werden nur geschrieben"
@@ -848,6 +879,8 @@ void TestForeignFormats::conversion() {
                      example.names);
     WriteForeignFile(QStringLiteral("Data/m.csv"), ForeignFormat::CsvMatrix, example.weights,
                      example.names);
+    QVERIFY(QFile::copy(QStringLiteral("Data/g.txt"), QStringLiteral("Data/G.TXT")));
+    QVERIFY(QFile::copy(QStringLiteral("Data/g.txt"), QStringLiteral("Data/g")));
     QVERIFY(WriteBytes(QStringLiteral("Data/big.csv"), "Source;Target\n1;10000\n"));
     QVERIFY(WriteBytes(QStringLiteral("Data/w.csv"), "K\xF6ln\n1\n"));
     const ConversionResult result = ConvertFiles(in, out, {listBody, edgeList});

@@ -1,7 +1,6 @@
 #include "exchange/Conversion.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <optional>
 
 #include "document/Errors.h"
@@ -25,32 +24,22 @@ ConversionResult failure(int status, const QString& text) {
 }
 
 QString unknownExtension(const QString& path) {
-    return QStringLiteral(
-               "Unbekanntes Dateiformat „%1“: erwartet wird .txt, .csv, .graphml "
-               "oder .dot")
-        .arg(path);
+    return QStringLiteral("Unbekanntes Dateiformat „%1“: erwartet wird %2")
+        .arg(path, KnownExtensionsText());
 }
 
 }  // namespace
 
 ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
-    const QString inExtension = QFileInfo(in).suffix().toLower();
-    const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
         Document document;
         ImportNotes notes;
-        if (inExtension == u"txt") {
+        if (IsExchangeFile(in)) {
             ImportedFile file = NamingMissingFolder(native(in), [&] { return DateiLesen(in); });
             if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
             document = {std::move(file.weights), std::move(file.names)};
         } else {
-            std::optional<ForeignFormat> format;
-            if (inExtension == u"csv")
-                format = CsvFormatOf(in);
-            else if (inExtension == u"graphml")
-                format = ForeignFormat::GraphMl;
-            else if (inExtension == u"dot" || inExtension == u"gv")
-                return failure(1, QStringLiteral("DOT-Dateien werden nur geschrieben"));
+            const std::optional<ForeignFormat> format = FormatOfExtension(in, std::nullopt, true);
             if (!format) return failure(2, unknownExtension(in));
             ForeignGraph graph = ReadForeignFile(in, *format);
             if (!graph.lengthCompatible) return failure(1, IncompatibleLengthMessage());
@@ -59,7 +48,7 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
         }
         // What the reading assumed or changed, on stderr; a sentence per note.
         const QString told = ImportNoteTexts(notes).join(u' ');
-        if (outExtension == u"txt") {
+        if (IsExchangeFile(out)) {
             NamingMissingFolder(native(out), [&] {
                 WriteExchangeFile(
                     out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
@@ -67,13 +56,8 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
             });
             return {0, told};
         }
-        std::optional<ForeignFormat> format;
-        if (outExtension == u"csv")
-            format = options.edgeList ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
-        else if (outExtension == u"graphml")
-            format = ForeignFormat::GraphMl;
-        else if (outExtension == u"dot" || outExtension == u"gv")
-            format = ForeignFormat::Dot;
+        const std::optional<ForeignFormat> format = FormatOfExtension(
+            out, options.edgeList ? std::optional(ForeignFormat::CsvEdges) : std::nullopt, false);
         if (!format) return failure(2, unknownExtension(out));
         WriteForeignFile(out, *format, document.weights, document.names);
         return {0, told};

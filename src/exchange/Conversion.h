@@ -4,9 +4,10 @@
 #include <QStringList>
 
 // "kantrel --convert IN OUT [--list] [--edges]" without a window: reads IN and
-// writes OUT, each in the format its extension names: ".txt" the exchange file,
-// ".csv" the CSV matrix (read as the edge list when its first line names the
-// columns Source and Target), ".graphml", ".dot" (written only).
+// writes OUT, each in the format its extension names in the table of formats
+// (ForeignFormats.h): ".txt" the exchange file, ".csv" the CSV matrix (read as
+// the edge list when its first line names the columns Source and Target),
+// ".graphml", ".dot" or ".gv" (written only).
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
     // German, for stderr: why OUT was not written, or, with status 0, what the

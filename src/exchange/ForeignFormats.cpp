@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 
 #include "exchange/ByteSource.h"
@@ -14,30 +15,56 @@
 
 namespace {
 
-const ForeignFormatInfo kFormats[] = {
-    {ForeignFormat::CsvMatrix, u"CSV-Matrix", u"CSV-Matrix (*.csv)", u"csv", WriteCsvMatrix,
-     ReadCsvMatrix},
-    {ForeignFormat::CsvEdges, u"CSV-Kantenliste", u"CSV-Kantenliste (*.csv)", u"csv", WriteCsvEdges,
-     ReadCsvEdges},
-    {ForeignFormat::GraphMl, u"GraphML", u"GraphML (*.graphml)", u"graphml", WriteGraphMl,
-     ReadGraphMl},
-    {ForeignFormat::Dot, u"DOT", u"DOT (*.dot *.gv)", u"dot", WriteDot, nullptr},
-};
+const std::vector<ForeignFormatInfo>& table() {
+    static const std::vector<ForeignFormatInfo> formats{
+        {ForeignFormat::CsvMatrix,
+         u"CSV-Matrix",
+         {QStringLiteral("csv")},
+         WriteCsvMatrix,
+         ReadCsvMatrix},
+        {ForeignFormat::CsvEdges,
+         u"CSV-Kantenliste",
+         {QStringLiteral("csv")},
+         WriteCsvEdges,
+         ReadCsvEdges},
+        {ForeignFormat::GraphMl,
+         u"GraphML",
+         {QStringLiteral("graphml")},
+         WriteGraphMl,
+         ReadGraphMl},
+        {ForeignFormat::Dot,
+         u"DOT",
+         {QStringLiteral("dot"), QStringLiteral("gv")},
+         WriteDot,
+         nullptr},
+    };
+    return formats;
+}
 
 std::string fileSystemPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// Whether the format's filter names the extension.
-bool takes(const ForeignFormatInfo& info, const QString& extension) {
-    const QString pattern = QStringLiteral("*.") + extension;
-    return info.filter.contains(pattern + u' ') || info.filter.contains(pattern + u')');
+QStringList patternsOf(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
+    return patterns;
 }
 
 }  // namespace
 
+bool ForeignFormatInfo::takes(QStringView extension) const {
+    return std::any_of(extensions.begin(), extensions.end(), [&](const QString& own) {
+        return extension.compare(own, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString ForeignFormatInfo::filter() const {
+    return QStringLiteral("%1 (%2)").arg(name, patternsOf(extensions).join(u' '));
+}
+
 const ForeignFormatInfo& ForeignInfo(ForeignFormat format) {
-    for (const ForeignFormatInfo& info : kFormats)
+    for (const ForeignFormatInfo& info : table())
         if (info.format == format) return info;
     std::abort();
 }
@@ -45,22 +72,54 @@ const ForeignFormatInfo& ForeignInfo(ForeignFormat format) {
 const std::vector<ForeignFormat>& ForeignFormats() {
     static const std::vector<ForeignFormat> all = [] {
         std::vector<ForeignFormat> formats;
-        for (const ForeignFormatInfo& info : kFormats) formats.push_back(info.format);
+        for (const ForeignFormatInfo& info : table()) formats.push_back(info.format);
         return formats;
     }();
     return all;
 }
 
+const QStringList& ExchangeFileExtensions() {
+    static const QStringList extensions{QStringLiteral("txt")};
+    return extensions;
+}
+
+bool IsExchangeFile(const QString& path) {
+    const QString extension = QFileInfo(path).suffix();
+    return std::any_of(
+        ExchangeFileExtensions().begin(), ExchangeFileExtensions().end(),
+        [&](const QString& own) { return extension.compare(own, Qt::CaseInsensitive) == 0; });
+}
+
 QString ReadableFilesFilter() {
-    QStringList patterns{QStringLiteral("*.txt")};
-    for (const ForeignFormatInfo& info : kFormats) {
-        if (!info.read) continue;
-        const qsizetype open = info.filter.indexOf(u'(');
-        const QStringView inside = info.filter.mid(open + 1).chopped(1);
-        for (const QStringView pattern : inside.split(u' '))
-            if (!patterns.contains(pattern)) patterns << pattern.toString();
-    }
-    return QStringLiteral("Alle lesbaren Dateien (%1)").arg(patterns.join(u' '));
+    QStringList extensions = ExchangeFileExtensions();
+    for (const ForeignFormatInfo& info : table())
+        if (info.canRead()) extensions << info.extensions;
+    extensions.removeDuplicates();
+    return QStringLiteral("Alle lesbaren Dateien (%1)").arg(patternsOf(extensions).join(u' '));
+}
+
+QStringList ImportFilters() {
+    QStringList filters{ReadableFilesFilter()};
+    for (const ForeignFormatInfo& info : table())
+        if (info.canRead()) filters << info.filter();
+    return filters;
+}
+
+QStringList ExportFilters() {
+    QStringList filters;
+    for (const ForeignFormatInfo& info : table())
+        if (info.canWrite()) filters << info.filter();
+    return filters;
+}
+
+QString KnownExtensionsText() {
+    QStringList extensions = ExchangeFileExtensions();
+    for (const ForeignFormatInfo& info : table()) extensions << info.extensions.first();
+    extensions.removeDuplicates();
+    for (QString& extension : extensions) extension.prepend(u'.');
+    const QString last = extensions.takeLast();
+    return extensions.isEmpty() ? last
+                                : QStringLiteral("%1 oder %2").arg(extensions.join(u", "), last);
 }
 
 void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,
@@ -93,23 +152,31 @@ ForeignFormat CsvFormatOf(const QString& path) {
     });
 }
 
+std::optional<ForeignFormat> FormatOfExtension(const QString& path,
+                                               std::optional<ForeignFormat> preferred,
+                                               bool forReading) {
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.isEmpty()) return std::nullopt;
+    if (preferred && ForeignInfo(*preferred).takes(extension)) return preferred;
+    if (forReading && ForeignInfo(ForeignFormat::CsvEdges).takes(extension))
+        return CsvFormatOf(path);
+    for (const ForeignFormatInfo& info : table())
+        if (info.takes(extension)) return info.format;
+    return std::nullopt;
+}
+
 std::optional<ForeignFormat> ChosenFormat(const QString& path, const QString& filter,
                                           bool forReading) {
-    const QString extension = QFileInfo(path).suffix().toLower();
     std::optional<ForeignFormat> byFilter;
-    for (const ForeignFormatInfo& info : kFormats)
-        if (filter == info.filter) byFilter = info.format;
-    if (extension.isEmpty()) return byFilter;
-    if (byFilter && takes(ForeignInfo(*byFilter), extension)) return byFilter;
-    if (extension == u"csv") return forReading ? CsvFormatOf(path) : ForeignFormat::CsvMatrix;
-    for (const ForeignFormatInfo& info : kFormats)
-        if (takes(info, extension)) return info.format;
-    return std::nullopt;
+    for (const ForeignFormatInfo& info : table())
+        if (filter == info.filter()) byFilter = info.format;
+    if (QFileInfo(path).suffix().isEmpty()) return byFilter;
+    return FormatOfExtension(path, byFilter, forReading);
 }
 
 QString WithExtension(const QString& path, ForeignFormat format) {
     if (!QFileInfo(path).suffix().isEmpty()) return path;
-    return path + u'.' + ForeignInfo(format).extension.toString();
+    return path + u'.' + ForeignInfo(format).extensions.first();
 }
 
 QString ForeignExportMessage(const QString& fileName, ForeignFormat format) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 #include <string>
@@ -28,27 +29,50 @@ struct ForeignGraph {
     ImportNotes notes;
 };
 
+// A row of the table of formats: everything that tells one from another.
 struct ForeignFormatInfo {
     ForeignFormat format;
-    // How messages name it, e.g. "GraphML".
+    // How messages and the file dialog name it, e.g. "GraphML".
     QStringView name;
-    // The file dialog's filter, e.g. "GraphML (*.graphml)".
-    QStringView filter;
-    // The extension a file of it gets, without the dot.
-    QStringView extension;
+    // The extensions of its files, without the dot; a file written gets the first.
+    QStringList extensions;
+    // nullptr for a format that is only read.
     void (*write)(LineWriter& file, const WeightMatrix& weights,
                   const std::vector<std::string>& names);
     // nullptr for a format that is only written.
     ForeignGraph (*read)(ByteSource& file);
+
+    bool canRead() const { return read != nullptr; }
+    bool canWrite() const { return write != nullptr; }
+    // Whether a file of the extension (without the dot, in any case) is of it.
+    bool takes(QStringView extension) const;
+    // The file dialog's filter, e.g. "DOT (*.dot *.gv)".
+    QString filter() const;
 };
 
 const ForeignFormatInfo& ForeignInfo(ForeignFormat format);
 // Every format, in the order the file dialogs offer them.
 const std::vector<ForeignFormat>& ForeignFormats();
 
+// The program's own exchange file, with the matrix or the list body
+// (ExchangeCommands.h). It is no row of the table: it is 8-bit CR LF text in the
+// code page, read and written by the main window's own buttons at its place in
+// Data/, its body chosen by its header rather than by a name, and it has messages
+// of its own. The queries below that concern it include it.
+const QStringList& ExchangeFileExtensions();
+// Whether path names an exchange file, by its extension.
+bool IsExchangeFile(const QString& path);
+
 // The import dialog's first filter, every file the program reads: the exchange
 // files and each format with a reader, "Alle lesbaren Dateien (*.txt *.csv ...)".
 QString ReadableFilesFilter();
+// The import dialog's filters: that one, then each format with a reader.
+QStringList ImportFilters();
+// The export dialog's filters: each format with a writer.
+QStringList ExportFilters();
+// Every extension a file given to kantrel --convert may have, for its message:
+// ".txt, .csv, .graphml oder .dot" (the first of each format).
+QString KnownExtensionsText();
 
 // Writes the document to path; the file is replaced only once it is completely
 // written and on disk. Throws EInOutError.
@@ -63,9 +87,17 @@ ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format);
 // Target (IsCsvEdgeList), else a matrix. Throws EInOutError.
 ForeignFormat CsvFormatOf(const QString& path);
 
-// The format for a file chosen in a dialog: the filter's unless the extension
-// names another format; for reading, a .csv file chosen under a filter that is
-// no CSV one goes by its content. Nothing for an extension no format has.
+// The format path's extension names; nothing for a path without an extension or
+// with one no format has. preferred, when it takes the extension, is chosen;
+// else for reading a .csv file goes by its content (CsvFormatOf), for writing a
+// shared extension is the first format's that has it.
+std::optional<ForeignFormat> FormatOfExtension(const QString& path,
+                                               std::optional<ForeignFormat> preferred,
+                                               bool forReading);
+
+// The format for a file chosen in a dialog (or dropped, with no filter): the
+// filter's when the path has no extension, else FormatOfExtension with the
+// filter's format preferred.
 std::optional<ForeignFormat> ChosenFormat(const QString& path, const QString& filter,
                                           bool forReading);
 

@@ -411,14 +411,6 @@ QString exchangeFolder() {
     return data.exists() ? data.absolutePath() : QDir::currentPath();
 }
 
-QStringList filtersOf(bool readable) {
-    QStringList filters;
-    if (readable) filters << ReadableFilesFilter();
-    for (const ForeignFormat format : ForeignFormats())
-        if (!readable || ForeignInfo(format).read) filters << ForeignInfo(format).filter.toString();
-    return filters;
-}
-
 QString unknownFormatMessage(const QString& path) {
     return QStringLiteral("Das Format der Datei %1 ist unbekannt.").arg(QFileInfo(path).fileName());
 }
@@ -429,7 +421,7 @@ void TKantrel::exportTo() {
     MatrixUebernehmen();
     const std::optional<FileChoice> choice =
         AskFileName(FileDialogMode::Save, QStringLiteral("Exportieren nach"), exchangeFolder(),
-                    filtersOf(false));
+                    ExportFilters());
     if (!choice) return;
     const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, false);
     if (!format) {
@@ -445,12 +437,12 @@ void TKantrel::exportTo() {
 
 void TKantrel::importFrom() {
     const std::optional<FileChoice> choice = AskFileName(
-        FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), filtersOf(true));
+        FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), ImportFilters());
     if (choice) importFile(choice->path, choice->filter, true);
 }
 
 void TKantrel::importFile(const QString& path, const QString& filter, bool announce) {
-    if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+    if (IsExchangeFile(path))
         importOwn(path, announce);
     else if (const std::optional<ForeignFormat> format = ChosenFormat(path, filter, true))
         importForeign(path, *format, announce);
