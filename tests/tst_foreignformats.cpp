@@ -194,6 +194,22 @@ void TestForeignFormats::reads_data() {
     const auto edges = ForeignFormat::CsvEdges;
     QTest::newRow("edges by name")
         << edges << QByteArray("Source;Target;Weight\nA;B;5\nB;C;2\nC;A;7\n") << kExample;
+    {
+        // A record that starts a few bytes before the reader's first block of 1 MiB
+        // ends and is three blocks long: it moves to the block's start, then the
+        // block grows, in the plain and in the quoted scan.
+        const int block = 1 << 20;
+        const QByteArray header("Source;Target\n");
+        const QByteArray filler = "A;" + QByteArray(block - int(header.size()) - 5 - 3, 'p');
+        const QByteArray longName(3 * block, 'q');
+        for (const bool quoted : {false, true}) {
+            const QByteArray field = quoted ? '"' + longName + '"' : longName;
+            QTest::addRow("a record longer than a block%s", quoted ? ", quoted" : "")
+                << edges << header + filler + '\n' + field + ";B\n"
+                << QStringLiteral("A,%1,%2,B|0>1=1 2>3=1")
+                       .arg(QString::fromLatin1(filler.mid(2)), QString::fromLatin1(longName));
+        }
+    }
     QTest::newRow("edges in order of first appearance")
         << edges << QByteArray("source,target,weight\nB,C,2\nA,B,5\n")
         << QStringLiteral("B,C,A|0>1=2 2>0=5");

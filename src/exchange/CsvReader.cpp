@@ -1,9 +1,7 @@
 #include "exchange/CsvReader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "exchange/ByteSource.h"
 #include "exchange/ForeignText.h"
@@ -13,30 +11,20 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 
-char* allocateBlock(std::size_t size) {
-    if (char* block = static_cast<char*>(std::malloc(size))) return block;
-    throw std::bad_alloc();
-}
-
 const char* find(const char* from, const char* to, char ch) {
     return static_cast<const char*>(std::memchr(from, ch, std::size_t(to - from)));
 }
 
 }  // namespace
 
-void CsvReader::FreeBlock::operator()(char* block) const {
-    std::free(block);
-}
-
-CsvReader::CsvReader(ByteSource& source)
-    : source_(source), buffer_(allocateBlock(kBlockSize)), capacity_(kBlockSize) {}
+CsvReader::CsvReader(ByteSource& source) : source_(source), buffer_(kBlockSize) {}
 
 CsvReader::~CsvReader() = default;
 
 const char* CsvReader::nextLineEnd(const char* p, const char* stop) {
     // A record with many quotes looks for the line end after each of them: the one
     // found last still answers while it lies ahead, so each byte is looked at once.
-    const char* base = buffer_.get();
+    const char* base = buffer_.data();
     const auto at = std::size_t(p - base);
     if (lineEndKnown_ && at >= lineEndFrom_ && at <= lineEnd_ &&
         (lineEnd_ < end_ || std::size_t(stop - base) == end_))
@@ -50,19 +38,8 @@ const char* CsvReader::nextLineEnd(const char* p, const char* stop) {
 
 void CsvReader::readMore() {
     lineEndKnown_ = false;
-    if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    } else if (end_ == capacity_) {
-        // One record fills the whole buffer.
-        char* larger = static_cast<char*>(std::realloc(buffer_.get(), capacity_ * 2));
-        if (!larger) throw std::bad_alloc();
-        (void)buffer_.release();
-        buffer_.reset(larger);
-        capacity_ *= 2;
-    }
-    const std::size_t got = source_.read(buffer_.get() + end_, capacity_ - end_);
+    buffer_.makeRoom(begin_, end_);
+    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.capacity() - end_);
     if (got == 0)
         ended_ = true;
     else
@@ -88,13 +65,13 @@ bool CsvReader::next() {
             if (!started_) {
                 started_ = true;
                 if (end_ - begin_ >= 3 &&
-                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) {
+                    std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) {
                     begin_ += 3;
                     byteOrderMark_ = true;
                 }
             }
-            const char* base = buffer_.get() + begin_;
-            const char* const stop = buffer_.get() + end_;
+            const char* base = buffer_.data() + begin_;
+            const char* const stop = buffer_.data() + end_;
             const char* p = base + scanned;
             while (p < stop) {
                 if (!inQuotes) {
@@ -133,7 +110,7 @@ bool CsvReader::next() {
             readMore();
         }
         if (!found && length == 0) return false;
-        const char* start = buffer_.get() + begin_;
+        const char* start = buffer_.data() + begin_;
         begin_ += length + (found ? 1 : 0);
         lineNumber_ = nextLine_;
         nextLine_ += 1 + innerLines;

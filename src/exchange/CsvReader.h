@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "textfiles/GrowingBuffer.h"
 
 class ByteSource;
 
@@ -53,11 +54,7 @@ private:
     const char* nextLineEnd(const char* p, const char* stop);
 
     ByteSource& source_;
-    struct FreeBlock {
-        void operator()(char* block) const;
-    };
-    std::unique_ptr<char[], FreeBlock> buffer_;
-    std::size_t capacity_;
+    GrowingBuffer buffer_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
     // The last search for a line end: from lineEndFrom_, found at lineEnd_, or

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 #include <utility>
 
 #include "textfiles/FileErrors.h"
@@ -18,17 +16,10 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-char* allocateBlock(std::size_t size) {
-    if (char* block = static_cast<char*>(std::malloc(size))) return block;
-    throw std::bad_alloc();
-}
-
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
-    : path_(path),
-      buffer_(allocateBlock(std::max<std::size_t>(blockSize, 1))),
-      capacity_(std::max<std::size_t>(blockSize, 1)) {
+    : path_(path), buffer_(std::max<std::size_t>(blockSize, 1)) {
     fd_ = OpenRegularFile(path, &fileSize_);
 }
 
@@ -37,32 +28,12 @@ std::size_t LineReader::aheadBytes(std::size_t bytes) const {
     return std::min(bytes, fileSize_ + 1);
 }
 
-void LineReader::FreeBlock::operator()(char* block) const {
-    std::free(block);
-}
-
 LineReader::~LineReader() {
     if (fd_ >= 0) ActiveFileSystem().close(fd_);
 }
 
 void LineReader::readBlock() {
-    if (begin_ == end_) {
-        begin_ = end_ = 0;
-    } else if (end_ == capacity_) {
-        if (begin_ > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-        } else {
-            // One line fills the whole buffer. A large block grows in place or is
-            // remapped, so the line is not held twice while it grows.
-            char* larger = static_cast<char*>(std::realloc(buffer_.get(), capacity_ * 2));
-            if (!larger) throw std::bad_alloc();
-            (void)buffer_.release();
-            buffer_.reset(larger);
-            capacity_ *= 2;
-        }
-        end_ -= begin_;
-        begin_ = 0;
-    }
+    buffer_.makeRoom(begin_, end_);
     if (const int error = readMore()) ThrowFileError(error, path_);
 }
 
@@ -71,16 +42,16 @@ int LineReader::readMore() {
     if (pendingError_ != 0) return std::exchange(pendingError_, 0);
     ssize_t got;
     do {
-        got = ActiveFileSystem().read(fd_, buffer_.get() + end_, capacity_ - end_);
+        got = ActiveFileSystem().read(fd_, buffer_.data() + end_, buffer_.capacity() - end_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return errno;
     if (got == 0) {
         ended_ = true;
         return 0;
     }
-    char* fresh = buffer_.get() + end_;
+    char* fresh = buffer_.data() + end_;
     if (const void* stop = std::memchr(fresh, kCtrlZ, std::size_t(got))) {
-        end_ = std::size_t(static_cast<const char*>(stop) - buffer_.get());
+        end_ = std::size_t(static_cast<const char*>(stop) - buffer_.data());
         ended_ = true;
         return 0;
     }
@@ -98,7 +69,7 @@ void LineReader::settle() {
         }
         if (skipLf_) {
             skipLf_ = false;
-            if (buffer_[begin_] == '\n') {
+            if (buffer_.data()[begin_] == '\n') {
                 ++begin_;
                 continue;
             }
@@ -117,7 +88,7 @@ std::string_view LineReader::readLine() {
     settle();
     std::size_t scanned = 0;  // bytes after begin_ known to hold no CR
     for (;;) {
-        const char* start = buffer_.get() + begin_;
+        const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
         if (const void* cr = std::memchr(start + scanned, '\r', available - scanned)) {
             const std::size_t length = std::size_t(static_cast<const char*>(cr) - start);
@@ -138,18 +109,8 @@ void LineReader::readAhead(std::size_t bytes) {
     bytes = aheadBytes(bytes);
     if (ended_ || end_ - begin_ >= bytes) return;
     // The unread bytes go to the buffer's start, in one stretch with the new ones.
-    if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    if (capacity_ < bytes) {
-        char* larger = static_cast<char*>(std::realloc(buffer_.get(), bytes));
-        if (!larger) throw std::bad_alloc();
-        (void)buffer_.release();
-        buffer_.reset(larger);
-        capacity_ = bytes;
-    }
+    buffer_.moveToFront(begin_, end_);
+    buffer_.reserve(bytes);
     while (!ended_ && end_ < bytes) {
         if (const int error = readMore()) {
             // Reported by the read that needs the bytes the failed one did.
@@ -165,14 +126,10 @@ void LineReader::handOver(std::size_t bytes) {
     const std::size_t rest = end_ - begin_;
     const std::size_t wanted = std::max({rest, aheadBytes(bytes), std::size_t(1)});
     // A spare grown for a very long line is given back.
-    if (!spare_ || spareCapacity_ < wanted || spareCapacity_ > 4 * wanted) {
-        spare_.reset();
-        spare_.reset(allocateBlock(wanted));
-        spareCapacity_ = wanted;
-    }
-    if (rest > 0) std::memcpy(spare_.get(), buffer_.get() + begin_, rest);
-    std::swap(buffer_, spare_);
-    std::swap(capacity_, spareCapacity_);
+    if (!spare_ || spare_.capacity() < wanted || spare_.capacity() > 4 * wanted)
+        spare_.renew(wanted);
+    if (rest > 0) std::memcpy(spare_.data(), buffer_.data() + begin_, rest);
+    swap(buffer_, spare_);
     begin_ = 0;
     end_ = rest;
 }
@@ -182,7 +139,7 @@ void LineReader::readLines(int maxLines, std::size_t bytes, std::vector<std::str
     if (maxLines <= 0) return;
     settle();
     readAhead(bytes);
-    const char* const data = buffer_.get();
+    const char* const data = buffer_.data();
     std::size_t at = begin_;
     while (int(lines.size()) < maxLines && at < end_) {
         const void* cr = std::memchr(data + at, '\r', end_ - at);

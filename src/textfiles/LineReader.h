@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "textfiles/GrowingBuffer.h"
 
 // Reads an 8-bit text file line by line, byte for byte, in large blocks:
 // - a line ends at CR; an LF right after that CR belongs to the line end, an LF
@@ -52,15 +53,9 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    struct FreeBlock {
-        void operator()(char* block) const;
-    };
-    // From malloc, so that a line longer than the buffer can grow it with realloc.
-    std::unique_ptr<char[], FreeBlock> buffer_;
-    std::size_t capacity_;
+    GrowingBuffer buffer_;
     // The buffer that holds the lines readLines() gave last.
-    std::unique_ptr<char[], FreeBlock> spare_;
-    std::size_t spareCapacity_ = 0;
+    GrowingBuffer spare_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
     bool ended_ = false;        // nothing more comes from the file
