@@ -26,12 +26,9 @@ constexpr char kSeparator = ';';
 // Enough fields of a header for the columns of any table.
 constexpr std::size_t kHeaderFields = std::size_t(kMaxNodes) + 2;
 
-[[noreturn]] void throwFormat(const QString& text) {
-    throw EFormatError(text.toStdString());
-}
-
 [[noreturn]] void throwWrongCount(int line, int got, int n) {
-    throwFormat(QStringLiteral("Zeile %1 enthält %2 statt %3 Werte").arg(line).arg(got).arg(n));
+    ThrowFormatError(
+        QStringLiteral("Zeile %1 enthält %2 statt %3 Werte").arg(line).arg(got).arg(n));
 }
 
 bool isInteger(std::string_view text) {
@@ -139,9 +136,9 @@ private:
             const int n = weights_.size();
             while (more_ && chunk.bytes < WorkerPool::ChunkBytes()) {
                 if (rowCount_ == n)
-                    throwFormat(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
-                                    .arg(csv_.lineNumber())
-                                    .arg(n));
+                    ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
+                                         .arg(csv_.lineNumber())
+                                         .arg(n));
                 Row row{chunk.text.size(), 0, csv_.lineNumber(), rowCount_, csv_.plain(), {}};
                 if (row.plain) {
                     row.size = csv_.raw().size();
@@ -186,12 +183,6 @@ private:
     int rowCount_ = 0;
     std::exception_ptr failure_;
 };
-
-ForeignGraph incompatible() {
-    ForeignGraph graph;
-    graph.lengthCompatible = false;
-    return graph;
-}
 
 // How a CSV file's text is read: UTF-8 when it begins with the byte-order mark or
 // is valid UTF-8 throughout, else Windows-1252, what spreadsheets on Windows write.
@@ -262,7 +253,8 @@ struct EdgeFields {
 EdgeFields parseEdge(const std::vector<std::string_view>& fields, const EdgeColumns& columns,
                      int line) {
     if (fields.size() < columns.nodes())
-        throwFormat(QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante").arg(line));
+        ThrowFormatError(
+            QStringLiteral("Zeile %1 nennt nicht Quelle und Ziel einer Kante").arg(line));
     const std::string_view weightText =
         columns.weight < fields.size() ? fields[columns.weight] : std::string_view();
     const int32_t weight = weightText.empty() ? 1 : ForeignWeightInLine(weightText, line);
@@ -506,12 +498,12 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
     TextReading reading;
     {
         CsvReader csv(source);
-        if (!csv.next()) return incompatible();
+        if (!csv.next()) return ForeignGraph::incompatible();
         csv.setSeparator(csv.findSeparator());
         // One field more than the largest matrix can have with its corner.
         const std::size_t limit = std::size_t(kMaxNodes) + 2;
         const std::vector<std::string_view>& first = csv.fields(limit);
-        if (csv.truncated()) return incompatible();
+        if (csv.truncated()) return ForeignGraph::incompatible();
         const bool corner = first[0].empty();
         const bool nameRow = corner ||
                              std::any_of(first.begin() + 1, first.end(),
@@ -522,7 +514,7 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         bool haveRow = true;
         if (nameRow) {
             n = int(first.size()) - (corner ? 1 : 0);
-            if (n < kMinNodes || n > kMaxNodes) return incompatible();
+            if (n < kMinNodes || n > kMaxNodes) return ForeignGraph::incompatible();
             names.assign(first.begin() + (corner ? 1 : 0), first.end());
             haveRow = csv.next();
             if (haveRow && !corner) {
@@ -533,7 +525,7 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         } else {
             nameColumn = !isInteger(first[0]);
             n = int(first.size()) - (nameColumn ? 1 : 0);
-            if (n < kMinNodes || n > kMaxNodes) return incompatible();
+            if (n < kMinNodes || n > kMaxNodes) return ForeignGraph::incompatible();
         }
         const bool namesFromColumn = !nameRow;
         defaultNames = namesFromColumn && !nameColumn;
@@ -544,7 +536,8 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
                                            namesFromColumn && nameColumn ? &names : nullptr)
                                     .read()
                               : 0;
-        if (r < n) throwFormat(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
+        if (r < n)
+            ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
         reading = textReadingOf(csv);
     }
     graph.names = defaultNames ? DefaultNames(graph.weights.size())
@@ -613,7 +606,7 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
     TextReading reading;
     {
         CsvReader csv(source);
-        if (!csv.next()) return incompatible();
+        if (!csv.next()) return ForeignGraph::incompatible();
         csv.setSeparator(csv.findSeparator());
         // Without a header: source, target and weight, in this order.
         EdgeColumns columns;
@@ -625,7 +618,7 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
                                         : named.target
                                             ? QStringLiteral("keine Spalte „Source“")
                                             : QStringLiteral("keine Spalten „Source“ und „Target“");
-                throwFormat(QStringLiteral("Zeile 1 der Kantenliste nennt %1").arg(missing));
+                ThrowFormatError(QStringLiteral("Zeile 1 der Kantenliste nennt %1").arg(missing));
             }
             columns.source = *named.source;
             columns.target = *named.target;
@@ -649,12 +642,12 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
                 }
             }
         } catch (const EdgeCollector::TooManyNodes&) {
-            return incompatible();
+            return ForeignGraph::incompatible();
         }
         reading = textReadingOf(csv);
     }
     const int count = edges.idCount();
-    if (count == 0) return incompatible();
+    if (count == 0) return ForeignGraph::incompatible();
     std::vector<int> position(static_cast<std::size_t>(count));
     bool byNumber = true;
     for (int i = 0; i < count && byNumber; ++i) byNumber = isInteger(edges.id(i));
@@ -666,14 +659,14 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
         for (int i = 0; i < count; ++i) numbers[std::size_t(i)] = *TryStrToInt(edges.id(i));
         const auto lowest = std::min_element(numbers.begin(), numbers.end());
         if (*lowest < 0)
-            throwFormat(QStringLiteral("Knotennummer %1 in Zeile %2 ist negativ")
-                            .arg(*lowest)
-                            .arg(edges.firstLine(int(lowest - numbers.begin()))));
+            ThrowFormatError(QStringLiteral("Knotennummer %1 in Zeile %2 ist negativ")
+                                 .arg(*lowest)
+                                 .arg(edges.firstLine(int(lowest - numbers.begin()))));
         const int32_t first = *lowest == 0 ? 0 : 1;
         n = 0;
         for (int i = 0; i < count; ++i) {
             const int32_t number = numbers[std::size_t(i)];
-            if (number - first >= kMaxNodes) return incompatible();
+            if (number - first >= kMaxNodes) return ForeignGraph::incompatible();
             position[std::size_t(i)] = number - first;
             n = std::max(n, int(number - first) + 1);
         }

@@ -99,10 +99,9 @@ bool CsvReader::next() {
             }
             scanned = std::size_t(p - base);
             if (ended_ && inQuotes)
-                throw EFormatError(
+                ThrowFormatError(
                     QStringLiteral("Das Anführungszeichen in Zeile %1 wird nie geschlossen")
-                        .arg(quoteLine)
-                        .toStdString());
+                        .arg(quoteLine));
             if (found || ended_) {
                 length = scanned;
                 break;

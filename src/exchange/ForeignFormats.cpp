@@ -134,9 +134,8 @@ void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMat
 
 ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format) {
     const ForeignFormatInfo& info = ForeignInfo(format);
-    if (!info.read)
-        throw EFormatError(
-            QStringLiteral("%1-Dateien werden nur geschrieben").arg(info.name).toStdString());
+    if (!info.canRead())
+        ThrowFormatError(QStringLiteral("%1-Dateien werden nur geschrieben").arg(info.name));
     const std::string native = fileSystemPath(path);
     return NamingMissingFolder(native, [&] {
         ByteSource file(native);

@@ -27,6 +27,13 @@ struct ForeignGraph {
     WeightMatrix weights;
     std::vector<std::string> names;
     ImportNotes notes;
+
+    // The graph of a file whose node count the program cannot hold.
+    static ForeignGraph incompatible() {
+        ForeignGraph graph;
+        graph.lengthCompatible = false;
+        return graph;
+    }
 };
 
 // A row of the table of formats: everything that tells one from another.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "document/Errors.h"
 
 // An exchange file whose body does not fit the node count of its header: a matrix
@@ -8,3 +10,8 @@ class EFormatError : public KantrelError {
 public:
     using KantrelError::KantrelError;
 };
+
+// Throws EFormatError with the German text.
+[[noreturn]] inline void ThrowFormatError(const QString& text) {
+    throw EFormatError(text.toStdString());
+}

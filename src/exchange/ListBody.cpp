@@ -47,11 +47,10 @@ void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
     if (index.empty() || weight.empty()) return;
     const int32_t c = StrToInt(index);
     if (c < 0 || c >= n)
-        throw EFormatError(QStringLiteral("Knotenindex %1 in Zeile %2 liegt außerhalb von 0 bis %3")
-                               .arg(c)
-                               .arg(lineNumber)
-                               .arg(n - 1)
-                               .toStdString());
+        ThrowFormatError(QStringLiteral("Knotenindex %1 in Zeile %2 liegt außerhalb von 0 bis %3")
+                             .arg(c)
+                             .arg(lineNumber)
+                             .arg(n - 1));
     row[c] = StrToInt(weight);
 }
 

@@ -14,8 +14,7 @@
 namespace {
 
 [[noreturn]] void throwTooManyValues(int lineNumber, int n) {
-    throw EFormatError(
-        QStringLiteral("Zeile %1 enthält mehr als %2 Werte").arg(lineNumber).arg(n).toStdString());
+    ThrowFormatError(QStringLiteral("Zeile %1 enthält mehr als %2 Werte").arg(lineNumber).arg(n));
 }
 
 }  // namespace
