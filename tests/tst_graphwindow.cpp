@@ -21,6 +21,7 @@
 #include "forms/USchutzForm.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/WindowPlacement.h"
