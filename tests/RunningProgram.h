@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/Settings.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
