@@ -328,9 +328,7 @@ void TestMainWindow::namesPanelOpensWithTheNames() {
 void TestMainWindow::renameAndApply() {
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
-    names->setFocus();
-    QTRY_VERIFY(names->hasFocus());
-    names->setCurrentCell(1, 2);
+    QVERIFY(FocusCell(names, 1, 2));
     TypeKeys("Bonn");
     // The click on the button ends the edit first.
     Click(w->NamenFrame1->BNamenOK);
