@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include "BoxRecorder.h"
+#include "FileDialogRecorder.h"
 #include "GraphCells.h"
 #include "GuiHelpers.h"
 #include "document/CodePage1252.h"
@@ -240,21 +241,23 @@ void TestDrawingView::savingAsPngAndSvg() {
         "e \x80");
     QVERIFY(showView(names, kWeights));
     QTemporaryDir dir;
-    QString asked;
-    const FileDialogPresenter before =
-        SetFileDialogPresenter([&](FileDialogMode mode, const QString& caption, const QString&,
-                                   const QStringList& filters) {
-            asked = caption + u' ' + filters.join(u';');
-            // Without a suffix: the view adds it.
-            return mode == FileDialogMode::Save
-                       ? std::optional(
-                             FileChoice{dir.filePath(QStringLiteral("zeichnung")), filters[0]})
-                       : std::nullopt;
-        });
+    FileDialogRecorder dialogs;
+    dialogs.choose = [&](const FileDialogRecorder::Asked& dialog) {
+        // Without a suffix: the view adds it.
+        return dialog.mode == FileDialogMode::Save
+                   ? std::optional(
+                         FileChoice{dir.filePath(QStringLiteral("zeichnung")), dialog.filters[0]})
+                   : std::nullopt;
+    };
+    const auto asked = [&] {
+        const FileDialogRecorder::Asked& last = dialogs.asked.constLast();
+        return last.caption + u' ' + last.filters.join(u';');
+    };
 
     QSignalSpy saved(view_.get(), &DrawingView::saved);
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG PNG-Bilder (*.png)"));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(asked(), QStringLiteral("Zeichnung speichern als PNG PNG-Bilder (*.png)"));
     QTRY_COMPARE(saved.count(), 1);
     QImage png(dir.filePath(QStringLiteral("zeichnung.png")), "PNG");
     QVERIFY(!png.isNull());
@@ -272,7 +275,8 @@ void TestDrawingView::savingAsPngAndSvg() {
     QCOMPARE(png.pixel(1, 1), qRgb(255, 255, 255));
 
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG SVG-Bilder (*.svg)"));
+    QCOMPARE(dialogs.asked.size(), 2);
+    QCOMPARE(asked(), QStringLiteral("Zeichnung speichern als SVG SVG-Bilder (*.svg)"));
     QTRY_COMPARE(saved.count(), 2);
     QFile svg(dir.filePath(QStringLiteral("zeichnung.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
@@ -289,28 +293,24 @@ void TestDrawingView::savingAsPngAndSvg() {
              (QStringList{QStringLiteral("zeichnung.png"), QStringLiteral("zeichnung.svg")}));
 
     // Cancelled: nothing written.
-    SetFileDialogPresenter([](FileDialogMode, const QString&, const QString&, const QStringList&) {
-        return std::optional<FileChoice>();
-    });
+    dialogs.choose = {};
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
     QVERIFY(!view_->saving());
     QCOMPARE(saved.count(), 2);
     QVERIFY(boxes.boxes.empty());
-    SetFileDialogPresenter(before);
 }
 
 void TestDrawingView::savingFailsWithAMessage() {
     QVERIFY(showView(kNames, kWeights));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("fehlt/zeichnung.svg"));
-    const FileDialogPresenter before = SetFileDialogPresenter(
-        [&](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
-            return std::optional(FileChoice{name, filters[0]});
-        });
+    FileDialogRecorder dialogs;
+    dialogs.choose = [&](const FileDialogRecorder::Asked& dialog) {
+        return std::optional(FileChoice{name, dialog.filters[0]});
+    };
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    SetFileDialogPresenter(before);
     QTRY_VERIFY(!view_->saving());
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QCOMPARE(boxes.boxes[0].kind, BoxKind::Error);

@@ -90,10 +90,7 @@ void TestGraphWindow::cleanup() {
 }
 
 bool TestGraphWindow::newMatrix(int nodes) {
-    w->SEKnoten->setValue(nodes);
-    Click(w->BAkzeptieren);
-    HELPER_COMPARE(grid()->cells().valueCols(), nodes);
-    return true;
+    return program->newMatrix(nodes);
 }
 
 void TestGraphWindow::pressGraphKey(QWidget* target) {
@@ -107,8 +104,7 @@ bool TestGraphWindow::openGraph() {
     HELPER_VERIFY(QTest::qWaitForWindowExposed(graph));
     // The user goes back to the grid, as a window system that activated the new
     // window would have it.
-    w->activateWindow();
-    HELPER_VERIFY(QTest::qWaitForWindowActive(w));
+    HELPER_VERIFY(Activate(w));
     QApplication::processEvents();
     return true;
 }
@@ -130,20 +126,11 @@ void TestGraphWindow::wheel(QPoint at, int delta) {
 }
 
 bool TestGraphWindow::activateLock(const QString& password) {
-    Click(w->BSchutz);
-    HELPER_TRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-    TypeKeys(password);
-    PressKey(Qt::Key_Return);
-    HELPER_VERIFY(w->PWFrame1->isVisible());
-    boxes->clear();
-    return true;
+    return program->activateLock(password);
 }
 
 bool TestGraphWindow::unlock(const QString& password) {
-    w->activateWindow();
-    HELPER_TRY_VERIFY(w->PWFrame1->PW->hasFocus());
-    TypeKeys(password);
-    PressKey(Qt::Key_Return);
+    HELPER_VERIFY(program->typeIntoLock(password));
     HELPER_COMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
     HELPER_VERIFY(!w->PWFrame1->isVisible());
     return true;
@@ -165,8 +152,7 @@ void TestGraphWindow::keyOpensAndClosesIt() {
     QVERIFY(!graph->isVisible());
     // From the graph window itself as well.
     QVERIFY(openGraph());
-    graph->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(graph));
+    QVERIFY(Activate(graph));
     pressGraphKey(QApplication::focusWidget() ? QApplication::focusWidget() : graph);
     QVERIFY(!graph->isVisible());
 }
