@@ -9,11 +9,6 @@
 
 namespace {
 
-struct Document {
-    WeightMatrix weights;
-    std::vector<std::string> names;
-};
-
 ConversionResult failure(int status, const QString& text) {
     return {status, text};
 }
@@ -44,27 +39,11 @@ ConversionResult ConvertFiles(const QStringList& arguments) {
                                          "[--edges]"));
     const QString& in = paths[0];
     const QString& out = paths[1];
-    const QString inExtension = QFileInfo(in).suffix().toLower();
     const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
-        Document document;
-        if (inExtension == u"txt") {
-            ImportedFile file = DateiLesen(in);
-            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(file.weights), std::move(file.names)};
-        } else {
-            std::optional<ForeignFormat> format;
-            if (inExtension == u"csv")
-                format = edges ? ForeignFormat::CsvEdges : CsvFormatOf(in);
-            else if (inExtension == u"graphml")
-                format = ForeignFormat::GraphMl;
-            else if (inExtension == u"dot" || inExtension == u"gv")
-                return failure(1, QStringLiteral("DOT-Dateien werden nur geschrieben"));
-            if (!format) return failure(2, unknownExtension(in));
-            ForeignGraph graph = ReadForeignFile(in, *format);
-            if (!graph.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(graph.weights), std::move(graph.names)};
-        }
+        ReadGraph document;
+        if (ConversionResult read = ReadGraphFile(in, edges, document); read.status != 0)
+            return read;
         if (outExtension == u"txt") {
             WriteExchangeFile(out, list ? BodyFormat::SparseList : BodyFormat::FullMatrix,
                               document.weights, document.names);
@@ -79,6 +58,34 @@ ConversionResult ConvertFiles(const QStringList& arguments) {
             format = ForeignFormat::Dot;
         if (!format) return failure(2, unknownExtension(out));
         WriteForeignFile(out, *format, document.weights, document.names);
+        return {};
+    } catch (const KantrelError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
+    }
+}
+
+ConversionResult ReadGraphFile(const QString& path, bool edges, ReadGraph& graph) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    try {
+        if (extension == u"txt") {
+            ImportedFile file = DateiLesen(path);
+            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+            graph = {std::move(file.weights), std::move(file.names)};
+            return {};
+        }
+        std::optional<ForeignFormat> format;
+        if (extension == u"csv")
+            format = edges ? ForeignFormat::CsvEdges : CsvFormatOf(path);
+        else if (extension == u"graphml")
+            format = ForeignFormat::GraphMl;
+        else if (extension == u"dot" || extension == u"gv")
+            return failure(1, QStringLiteral("DOT-Dateien werden nur geschrieben"));
+        if (!format) return failure(2, unknownExtension(path));
+        ForeignGraph read = ReadForeignFile(path, *format);
+        if (!read.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+        graph = {std::move(read.weights), std::move(read.names)};
         return {};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));

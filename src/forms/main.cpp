@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "exchange/Conversion.h"
+#include "forms/AnalysisCommands.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
 
@@ -26,6 +27,11 @@ int convert(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--convert") == 0) return convert(argc, argv);
+    if (argc >= 2 &&
+        (std::strcmp(argv[1], "--analyse") == 0 || std::strcmp(argv[1], "--path") == 0)) {
+        QCoreApplication app(argc, argv);
+        return ReportOutcome(RunAnalysisCommand(QCoreApplication::arguments().mid(1)));
+    }
     QApplication app(argc, argv);
     KantrelWindows windows = CreateKantrelWindows();
     TKantrel& window = *windows.main;

@@ -1,0 +1,89 @@
+#include "forms/AnalysisCommands.h"
+
+#include <QFile>
+#include <cstdio>
+
+#include "analysis/NodeTable.h"
+#include "analysis/Paths.h"
+#include "document/CodePage1252.h"
+#include "document/Errors.h"
+#include "document/NodeSearch.h"
+#include "exchange/Conversion.h"
+
+namespace {
+
+CommandOutcome failure(int status, const QString& text) {
+    return {status, {}, text};
+}
+
+// The graph of the file, or the reason it cannot be read.
+CommandOutcome readGraph(const QString& path, AnalysisGraph& graph) {
+    ReadGraph read;
+    const ConversionResult result = ReadGraphFile(path, false, read);
+    if (result.status != 0) return failure(result.status, result.error);
+    std::vector<QString> names;
+    names.reserve(read.names.size());
+    for (const std::string& name : read.names) names.push_back(FromCodePage(name));
+    graph = AnalysisGraphOf(read.weights.size(), read.weights.data(), std::move(names));
+    return {};
+}
+
+}  // namespace
+
+CommandOutcome RunAnalyse(const QString& in, const QString& out) {
+    try {
+        AnalysisGraph graph;
+        if (CommandOutcome read = readGraph(in, graph); read.status != 0) return read;
+        NodeTable table = CheapNodeTable(graph);
+        AddMeasures(table, graph);
+        WriteNodeTableCsv(QFile::encodeName(out).toStdString(), table);
+        return {};
+    } catch (const KantrelError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const AnalysisError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
+    }
+}
+
+CommandOutcome RunPath(const QString& in, const QString& from, const QString& to) {
+    try {
+        AnalysisGraph graph;
+        if (CommandOutcome read = readGraph(in, graph); read.status != 0) return read;
+        auto nameOf = [&](int node) { return graph.names[std::size_t(node) - 1]; };
+        const int fromNode = FindNode(from, graph.nodes, 0, nameOf);
+        const int toNode = FindNode(to, graph.nodes, 0, nameOf);
+        for (const auto& [query, node] : {std::pair(from, fromNode), std::pair(to, toNode)})
+            if (node == 0)
+                return failure(2, QStringLiteral("Kein Knoten „%1“ im Graphen").arg(query));
+        const PathResult path = ShortestPath(graph, fromNode - 1, toNode - 1, PathLengths::Weights);
+        const QString text = PathText(graph, fromNode - 1, toNode - 1, path) + u'\n';
+        return {path.kind == PathResult::Kind::Found ? 0 : 1, text, {}};
+    } catch (const KantrelError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const AnalysisError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
+    }
+}
+
+int ReportOutcome(const CommandOutcome& outcome) {
+    if (!outcome.output.isEmpty()) std::fputs(outcome.output.toUtf8().constData(), stdout);
+    if (!outcome.error.isEmpty()) {
+        QString text = outcome.error;
+        if (!text.endsWith(u'.') && !text.endsWith(u'!')) text += u'.';
+        std::fprintf(stderr, "kantrel: %s\n", text.toUtf8().constData());
+    }
+    return outcome.status;
+}
+
+CommandOutcome RunAnalysisCommand(const QStringList& arguments) {
+    if (arguments.size() == 3 && arguments[0] == u"--analyse")
+        return RunAnalyse(arguments[1], arguments[2]);
+    if (arguments.size() == 4 && arguments[0] == u"--path")
+        return RunPath(arguments[1], arguments[2], arguments[3]);
+    return failure(2, QStringLiteral("Aufruf: kantrel --analyse EINGABE AUSGABE.csv oder "
+                                     "kantrel --path EINGABE VON NACH"));
+}
