@@ -1,17 +1,23 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include "analysis/AnalysisGraph.h"
 #include "analysis/Centrality.h"
 #include "analysis/Connectivity.h"
 #include "analysis/NodeTable.h"
+#include "analysis/Orderings.h"
 #include "analysis/Paths.h"
+#include "document/IntegerCells.h"
 
 // The analysis of the graph against networkx, the test dependency, as the oracle:
 // random graphs, directed and symmetric, with and without negative weights.
@@ -20,6 +26,14 @@ class TestAnalysis : public QObject {
 private slots:
     void agreesWithNetworkx_data();
     void agreesWithNetworkx();
+    void graphOfTheGridCells();
+    void pathTexts_data();
+    void pathTexts();
+    void orderings_data();
+    void orderings();
+    void bandwidthOfAScrambledBand();
+    void cancelledComputationsStop();
+    void tableAsText();
 };
 
 namespace {
@@ -287,6 +301,188 @@ void TestAnalysis::agreesWithNetworkx() {
     } else {
         QVERIFY(!graph.symmetric());
     }
+}
+
+void TestAnalysis::graphOfTheGridCells() {
+    // Value cell (c + 2, r + 2) weighs from node r to node c; a text that is no
+    // integer weighs 0, integer text that is not plain decimal its value.
+    IntegerCells cells(2, 2);
+    cells.resizeWith(5, 5, IntegerCells::allocate(3, 3));
+    const QStringList names{QStringLiteral("Köln"), QString(), QStringLiteral("Bonn")};
+    for (int i = 0; i < 3; ++i) cells.setText(0, i + 2, names[i]);
+    cells.setText(3, 2, QStringLiteral("7"));
+    cells.setText(4, 3, QStringLiteral("abc"));
+    cells.setText(2, 4, QStringLiteral(" -12"));
+    cells.setText(4, 4, QStringLiteral("3"));
+    const AnalysisGraph graph = TakeAnalysisGraph(cells);
+    QCOMPARE(graph.nodes, 3);
+    QCOMPARE(graph.names, (std::vector<QString>(names.begin(), names.end())));
+    QCOMPARE(graph.edgeCount(), std::size_t(3));
+    QCOMPARE(graph.weight(0, 1), 7);
+    QCOMPARE(graph.weight(1, 2), 0);
+    QCOMPARE(graph.weight(2, 0), -12);
+    QCOMPARE(graph.weight(2, 2), 3);
+    QVERIFY(graph.hasNegative);
+    QVERIFY(!graph.symmetric());
+}
+
+using Weights = std::vector<std::tuple<int, int, int>>;
+
+void TestAnalysis::pathTexts_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<Weights>("weights");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("steps");
+    QTest::addColumn<QString>("text");
+
+    const Weights roads{{0, 1, 500}, {1, 2, 455}, {0, 2, 1000}, {2, 3, 5}};
+    QTest::newRow("weights as lengths")
+        << 4 << roads << 0 << 2 << false
+        << "Länge 955 über 2 Kanten\n1 (K1)\n  → 2 (K2) (Gewicht 500)\n  → 3 (K3) (Gewicht 455)";
+    QTest::newRow("every edge counts 1")
+        << 4 << roads << 0 << 2 << true
+        << "Länge 1 über 1 Kante\n1 (K1)\n  → 3 (K3) (Gewicht 1.000)";
+    QTest::newRow("against the direction there is no way")
+        << 4 << roads << 3 << 0 << false << "Kein Weg von 4 (K4) nach 1 (K1)";
+    QTest::newRow("a node to itself")
+        << 4 << roads << 1 << 1 << false << "Länge 0 über 0 Kanten\n2 (K2)";
+    QTest::newRow("a negative cycle on the way")
+        << 4 << Weights{{0, 1, 1}, {1, 2, -5}, {2, 1, 2}, {2, 3, 1}} << 0 << 3 << false
+        << "Der Graph enthält einen Kreis negativer Länge: 2 (K2) → 3 (K3) → 2 (K2)";
+    QTest::newRow("a negative cycle elsewhere does not matter")
+        << 4 << Weights{{0, 1, -1}, {1, 2, -5}, {2, 1, 2}, {0, 3, -4}} << 0 << 3 << false
+        << "Länge −4 über 1 Kante\n1 (K1)\n  → 4 (K4) (Gewicht −4)";
+    QTest::newRow("a negative cycle behind the target does not matter")
+        << 4 << Weights{{0, 1, 2}, {1, 2, 1}, {2, 3, -3}, {3, 2, 1}} << 0 << 1 << false
+        << "Länge 2 über 1 Kante\n1 (K1)\n  → 2 (K2) (Gewicht 2)";
+    QTest::newRow("a negative loop is a cycle")
+        << 3 << Weights{{0, 1, 2}, {1, 1, -1}, {1, 2, 1}} << 0 << 2 << false
+        << "Der Graph enthält einen Kreis negativer Länge: 2 (K2) → 2 (K2)";
+    QTest::newRow("negative weights without a cycle")
+        << 3 << Weights{{0, 1, 4}, {1, 2, -3}, {0, 2, 2}} << 0 << 2 << false
+        << "Länge 1 über 2 Kanten\n1 (K1)\n  → 2 (K2) (Gewicht 4)\n  → 3 (K3) (Gewicht −3)";
+}
+
+void TestAnalysis::pathTexts() {
+    QFETCH(int, nodes);
+    QFETCH(Weights, weights);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, steps);
+    QFETCH(QString, text);
+    std::vector<Weight> edges;
+    for (const auto& [r, c, w] : weights) edges.push_back({r, c, w});
+    const AnalysisGraph graph = graphOf(nodes, edges);
+    const PathResult path =
+        ShortestPath(graph, from, to, steps ? PathLengths::Steps : PathLengths::Weights);
+    QCOMPARE(PathText(graph, from, to, path), text);
+}
+
+void TestAnalysis::orderings_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Weights>("weights");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<std::vector<int>>("expected");
+
+    const QStringList numbered{"K1", "K2", "K3", "K4", "K5", "K6"};
+    QTest::newRow("by name, case aside, equal names in their order")
+        << QStringList{"b", "A", "c", "a", "B"} << Weights{} << int(NodeOrder::Name)
+        << std::vector<int>{1, 3, 0, 4, 2};
+    QTest::newRow("by degree, the most first")
+        << numbered << Weights{{0, 1, 1}, {2, 1, 1}, {3, 1, 1}, {3, 4, 1}, {5, 5, 1}}
+        << int(NodeOrder::Degree) << std::vector<int>{1, 3, 5, 0, 2, 4};
+    QTest::newRow("by weak component")
+        << numbered << Weights{{0, 3, 1}, {4, 1, 1}, {5, 0, 1}} << int(NodeOrder::Component)
+        << std::vector<int>{0, 3, 5, 1, 4, 2};
+    // Two triangles of heavy weights, their nodes taking turns, tied by one light edge.
+    QTest::newRow("by community") << numbered << Weights{{0, 2, 9}, {2, 4, 9}, {4, 0, 9}, {1, 3, 9},
+                                                         {3, 5, 9}, {5, 1, 9}, {0, 1, 1}}
+                                  << int(NodeOrder::Community)
+                                  << std::vector<int>{0, 2, 4, 1, 3, 5};
+    QTest::newRow("by bandwidth, a path")
+        << numbered << Weights{{0, 5, 1}, {5, 2, 1}, {2, 4, 1}, {4, 1, 1}, {1, 3, 1}}
+        << int(NodeOrder::Bandwidth) << std::vector<int>{3, 1, 4, 2, 5, 0};
+}
+
+void TestAnalysis::orderings() {
+    QFETCH(QStringList, names);
+    QFETCH(Weights, weights);
+    QFETCH(int, order);
+    QFETCH(std::vector<int>, expected);
+    std::vector<Weight> edges;
+    for (const auto& [r, c, w] : weights) edges.push_back({r, c, w});
+    AnalysisGraph graph = graphOf(int(names.size()), edges);
+    graph.names.assign(names.begin(), names.end());
+    QCOMPARE(OrderNodes(graph, NodeOrder(order)), expected);
+}
+
+void TestAnalysis::bandwidthOfAScrambledBand() {
+    // A band 3 cells wide around the diagonal, its nodes shuffled: the ordering
+    // finds a band again.
+    constexpr int n = 300;
+    std::vector<int> shuffled(n);
+    std::iota(shuffled.begin(), shuffled.end(), 0);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    std::vector<Weight> edges;
+    for (int v = 0; v < n; ++v)
+        for (int d = 1; d <= 3 && v + d < n; ++d)
+            edges.push_back({shuffled[std::size_t(v)], shuffled[std::size_t(v + d)], 1});
+    const AnalysisGraph graph = graphOf(n, edges);
+    QVERIFY(Bandwidth(graph) > 100);
+    const std::vector<int> order = ReverseCuthillMcKee(graph);
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> every(n);
+    std::iota(every.begin(), every.end(), 0);
+    QCOMPARE(sorted, every);
+    std::vector<int> position(n);
+    for (int k = 0; k < n; ++k) position[std::size_t(order[std::size_t(k)])] = k;
+    std::vector<Weight> reordered;
+    for (const Weight& e : edges)
+        reordered.push_back({position[std::size_t(e.from)], position[std::size_t(e.to)], 1});
+    QVERIFY(Bandwidth(graphOf(n, reordered)) <= 6);
+}
+
+void TestAnalysis::cancelledComputationsStop() {
+    const AnalysisGraph graph = graphOf(200, randomWeights(200, 0.05, Kind::NegativeCycles, 1));
+    AnalysisControl control;
+    control.cancelled = true;
+    QVERIFY_THROWS_EXCEPTION(AnalysisCancelled, ComputeCentralities(graph, &control));
+    QVERIFY_THROWS_EXCEPTION(AnalysisCancelled,
+                             ShortestPath(graph, 0, 199, PathLengths::Weights, &control));
+    // Not cancelled, the searches are counted.
+    AnalysisControl counted;
+    ComputeCentralities(graph, &counted);
+    QCOMPARE(counted.done.load(), int64_t(200));
+    QCOMPARE(counted.total.load(), int64_t(200));
+}
+
+void TestAnalysis::tableAsText() {
+    std::vector<Weight> edges{{0, 1, 3}, {1, 0, 3}};
+    AnalysisGraph graph = graphOf(3, edges);
+    graph.names = {QStringLiteral("a;b"), QStringLiteral("say \"hi\""),
+                   QStringLiteral("tab\there")};
+    NodeTable table = CheapNodeTable(graph);
+    // Before the measures, their cells are empty.
+    QCOMPARE(NodeTableTsv(table, {2}),
+             QStringLiteral("Nr\tName\tEingangsgrad\tAusgangsgrad\tEingangsstärke\t"
+                            "Ausgangsstärke\tKomponente\tstarke Komponente\tNähe\t"
+                            "Zwischenzentralität\tPageRank\tGemeinschaft\n"
+                            "3\ttab here\t0\t0\t0\t0\t2\t2\t\t\t\t\n"));
+    AddMeasures(table, graph);
+    QCOMPARE(table.text(0, NodeTable::Closeness, true), QStringLiteral("0,16666666666666666"));
+    QCOMPARE(table.text(0, NodeTable::Closeness, false), QStringLiteral("0,166667"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Knoten.csv"));
+    WriteNodeTableCsv(QFile::encodeName(path).toStdString(), table);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[1].startsWith("1;\"a;b\";1;1;3;3;1;1;0,16666666666666666;0;0,"));
+    QVERIFY(lines[1].endsWith(";1\r"));
+    QVERIFY(lines[2].startsWith("2;\"say \"\"hi\"\"\";1;1;3;3;1;1;"));
 }
 
 QTEST_GUILESS_MAIN(TestAnalysis)
