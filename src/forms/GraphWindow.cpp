@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "document/IntegerCells.h"
+#include "forms/AnalysisView.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/StringGrid.h"
@@ -27,6 +28,8 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     drawing_ = new DrawingView(static_cast<IntegerCells&>(grid.cells()), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    analysis_ = new AnalysisView(grid, tabs_);
+    tabs_->addTab(analysis_, QStringLiteral("Analyse"));
     drawing_->setEdgeCount([this] { return int64_t(statistics_.counts().edges); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
