@@ -57,11 +57,12 @@ def main():
     undirected = d.to_undirected()
     timed(results, "networkx_rcm",
           lambda: list(nx.utils.reverse_cuthill_mckee_ordering(undirected)))
-    # Closeness and betweenness from a part of the sources, per that many sources.
+    # Closeness from a part of the sources: one search each. This module's
+    # betweenness takes no subset of sources, and over all of them it takes many
+    # minutes; closeness alone is less than closeness and betweenness together.
     part = list(range(sources))
-    timed(results, "igraph_centralities", lambda: (
-        g.closeness(vertices=part, mode="in", weights="weight"),
-        g.betweenness(directed=True, weights="weight", sources=part)))
+    timed(results, "igraph_closeness_only", lambda: (
+        g.closeness(vertices=part, mode="in", weights="weight")))
     few = 2
     timed(results, "networkx_centralities_per_source", lambda: (
         [nx.single_source_dijkstra_path_length(d.reverse(copy=False), s) for s in range(few)],

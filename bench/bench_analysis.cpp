@@ -52,11 +52,12 @@ struct Graph {
             ++placed;
         }
         for (std::size_t at = 0; at < std::size_t(kN) * kN; ++at)
-            if (values[at] != 0)
-                std::fprintf(file, "%zu %zu %d\n", at / kN, at % kN, values[at]);
+            if (values[at] != 0) std::fprintf(file, "%zu %zu %d\n", at / kN, at % kN, values[at]);
         std::fclose(file);
         cells.notifyValuesChanged();
         graph = TakeAnalysisGraph(cells);
+        // For profiling the program's side alone.
+        if (qEnvironmentVariableIsSet("KANTREL_BENCH_NO_BASELINES")) return;
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(KANTREL_BENCH_DIR "/analysis-baselines.py"), edges,
@@ -131,12 +132,14 @@ BENCHMARK(BM_Centralities)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 // The baselines, timed by the script once each.
 void registerBaselines() {
+    if (qEnvironmentVariableIsSet("KANTREL_BENCH_NO_BASELINES")) return;
     for (const QString& name : graph().baselines.keys()) {
         const double seconds = graph().baselines[name].toDouble();
         const double scale = name == u"networkx_centralities_per_source" ? kSources : 1;
         benchmark::RegisterBenchmark(("BL_" + name.toStdString()).c_str(),
                                      [=](benchmark::State& state) {
-                                         for (auto _ : state) state.SetIterationTime(seconds * scale);
+                                         for (auto _ : state)
+                                             state.SetIterationTime(seconds * scale);
                                      })
             ->UseManualTime()
             ->Iterations(1)
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
                           {"BM_PageRank", "BL_networkx_pagerank"},
                           {"BM_Communities", "BL_igraph_communities"},
                           {"BM_Order/order:4", "BL_networkx_rcm"},
-                          {"BM_Centralities", "BL_igraph_centralities"},
+                          {"BM_Centralities", "BL_igraph_closeness_only"},
                           {"BM_Centralities", "BL_networkx_centralities_per_source"}},
                          [] { delete theGraph; });
 }

@@ -9,26 +9,30 @@
 
 namespace {
 
-Components componentsOf(const AnalysisGraph& graph, igraph_connectedness_t mode) {
-    Igraph::Session session;
-    Igraph::Graph g(graph, true);
-    Igraph::IntVector membership;
-    igraph_integer_t count = 0;
-    Igraph::Check(igraph_connected_components(g.get(), membership.get(), nullptr, &count, mode));
-    // igraph's numbers in the order of the smallest node.
+// Component numbers given in the order of each component's first node met (any
+// numbering at all), renumbered from 1 in the order of their smallest node.
+Components numbered(const std::vector<int>& anyNumber, int count) {
     std::vector<int> renumbered(std::size_t(count), 0);
     Components components;
-    components.of.resize(std::size_t(graph.nodes));
-    for (int v = 0; v < graph.nodes; ++v) {
-        int& number = renumbered[std::size_t(membership[v])];
+    components.of.resize(anyNumber.size());
+    for (std::size_t v = 0; v < anyNumber.size(); ++v) {
+        int& number = renumbered[std::size_t(anyNumber[v])];
         if (number == 0) {
             components.sizes.push_back(0);
             number = int(components.sizes.size());
         }
-        components.of[std::size_t(v)] = number;
+        components.of[v] = number;
         ++components.sizes[std::size_t(number) - 1];
     }
     return components;
+}
+
+int findRoot(std::vector<int>& parent, int v) {
+    while (parent[std::size_t(v)] != v) {
+        parent[std::size_t(v)] = parent[std::size_t(parent[std::size_t(v)])];
+        v = parent[std::size_t(v)];
+    }
+    return v;
 }
 
 QString sizesText(const Components& components, const char* one, const char* many) {
@@ -48,12 +52,79 @@ QString sizesText(const Components& components, const char* one, const char* man
 
 }  // namespace
 
+// Both components are found here rather than by igraph: at 10^6 edges igraph
+// takes longer to build its graph (sorting its edge indexes) than the whole time
+// these may take, while the edges by row are at hand (see bench_analysis).
+
 Components WeakComponents(const AnalysisGraph& graph) {
-    return componentsOf(graph, IGRAPH_WEAK);
+    std::vector<int> parent(std::size_t(graph.nodes));
+    for (int v = 0; v < graph.nodes; ++v) parent[std::size_t(v)] = v;
+    for (int r = 0; r < graph.nodes; ++r)
+        for (int64_t e = graph.offsets[std::size_t(r)]; e < graph.offsets[std::size_t(r) + 1];
+             ++e) {
+            const int a = findRoot(parent, r);
+            const int b = findRoot(parent, graph.targets[std::size_t(e)]);
+            if (a != b) parent[std::size_t(std::max(a, b))] = std::min(a, b);
+        }
+    std::vector<int> root(std::size_t(graph.nodes));
+    for (int v = 0; v < graph.nodes; ++v) root[std::size_t(v)] = findRoot(parent, v);
+    return numbered(root, graph.nodes);
 }
 
+// Tarjan's algorithm, without recursion: a search 9999 nodes deep would overflow
+// the stack.
 Components StrongComponents(const AnalysisGraph& graph) {
-    return componentsOf(graph, IGRAPH_STRONG);
+    const std::size_t n = std::size_t(graph.nodes);
+    constexpr int kUnvisited = -1;
+    std::vector<int> index(n, kUnvisited), low(n, 0), component(n, -1);
+    std::vector<char> onStack(n, 0);
+    std::vector<int> stack;
+    struct Frame {
+        int node;
+        int64_t next;  // the node's next edge to follow
+    };
+    std::vector<Frame> frames;
+    int counter = 0;
+    int components = 0;
+    for (int start = 0; start < graph.nodes; ++start) {
+        if (index[std::size_t(start)] != kUnvisited) continue;
+        frames.push_back({start, graph.offsets[std::size_t(start)]});
+        index[std::size_t(start)] = low[std::size_t(start)] = counter++;
+        stack.push_back(start);
+        onStack[std::size_t(start)] = 1;
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            const std::size_t v = std::size_t(frame.node);
+            if (frame.next < graph.offsets[v + 1]) {
+                const int w = graph.targets[std::size_t(frame.next++)];
+                if (index[std::size_t(w)] == kUnvisited) {
+                    index[std::size_t(w)] = low[std::size_t(w)] = counter++;
+                    stack.push_back(w);
+                    onStack[std::size_t(w)] = 1;
+                    frames.push_back({w, graph.offsets[std::size_t(w)]});
+                } else if (onStack[std::size_t(w)]) {
+                    low[v] = std::min(low[v], index[std::size_t(w)]);
+                }
+                continue;
+            }
+            if (low[v] == index[v]) {
+                int w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack[std::size_t(w)] = 0;
+                    component[std::size_t(w)] = components;
+                } while (w != int(v));
+                ++components;
+            }
+            frames.pop_back();
+            if (!frames.empty()) {
+                const std::size_t parent = std::size_t(frames.back().node);
+                low[parent] = std::min(low[parent], low[v]);
+            }
+        }
+    }
+    return numbered(component, components);
 }
 
 SpanningForest MinimumSpanningForest(const AnalysisGraph& graph) {

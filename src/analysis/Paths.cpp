@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <queue>
 
 #include "analysis/Igraph.h"
 #include "document/MatrixStatistics.h"
@@ -137,14 +138,52 @@ std::vector<int> negativeCycle(const AnalysisGraph& graph, int start,
     return predecessorCycle(predecessor);
 }
 
-PathResult found(const AnalysisGraph& graph, const Igraph::IntVector& vertices, PathLengths lengths,
-                 const std::vector<int>* original = nullptr) {
+// Dijkstra's search from `from` until `to` is settled, lengths not negative: the
+// nodes of the path, or none. Here rather than by igraph because building igraph's
+// graph of 10^6 edges (sorting its edge indexes) takes longer than the search
+// itself, longer than a path may take (see bench_analysis).
+std::vector<int> searchPath(const AnalysisGraph& graph, int from, int to, PathLengths lengths,
+                            const AnalysisControl* control) {
+    const std::size_t n = std::size_t(graph.nodes);
+    constexpr int64_t unreached = std::numeric_limits<int64_t>::max();
+    std::vector<int64_t> distance(n, unreached);
+    std::vector<int> predecessor(n, -1);
+    std::vector<char> settled(n, 0);
+    using Entry = std::pair<int64_t, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    distance[std::size_t(from)] = 0;
+    queue.push({0, from});
+    std::size_t steps = 0;
+    while (!queue.empty()) {
+        const auto [d, v] = queue.top();
+        queue.pop();
+        if (settled[std::size_t(v)]) continue;
+        settled[std::size_t(v)] = 1;
+        if (v == to) break;
+        if (control && ++steps % 1024 == 0) control->check();
+        for (int64_t e = graph.offsets[std::size_t(v)]; e < graph.offsets[std::size_t(v) + 1];
+             ++e) {
+            const std::size_t w = std::size_t(graph.targets[std::size_t(e)]);
+            const int64_t through =
+                d + (lengths == PathLengths::Steps ? 1 : graph.weights[std::size_t(e)]);
+            if (through < distance[w]) {
+                distance[w] = through;
+                predecessor[w] = v;
+                queue.push({through, int(w)});
+            }
+        }
+    }
+    if (!settled[std::size_t(to)]) return {};
+    std::vector<int> nodes;
+    for (int v = to; v >= 0; v = predecessor[std::size_t(v)]) nodes.push_back(v);
+    std::reverse(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+PathResult found(const AnalysisGraph& graph, std::vector<int> nodes, PathLengths lengths) {
     PathResult path;
     path.kind = PathResult::Kind::Found;
-    for (igraph_integer_t i = 0; i < vertices.size(); ++i) {
-        const int v = int(vertices[i]);
-        path.nodes.push_back(original ? (*original)[std::size_t(v)] : v);
-    }
+    path.nodes = std::move(nodes);
     for (std::size_t i = 1; i < path.nodes.size(); ++i) {
         const int32_t w = graph.weight(path.nodes[i - 1], path.nodes[i]);
         path.steps.push_back(w);
@@ -191,21 +230,14 @@ PathResult ShortestPath(const AnalysisGraph& graph, int from, int to, PathLength
         Igraph::Check(igraph_get_shortest_path_bellman_ford(
             g.graph.get(), vertices.get(), nullptr, subFrom, subTo, g.weights.get(), IGRAPH_OUT));
         if (vertices.size() == 0) return {};
-        return found(graph, vertices, lengths, &sub.original);
+        std::vector<int> nodes;
+        for (igraph_integer_t i = 0; i < vertices.size(); ++i)
+            nodes.push_back(sub.original[std::size_t(vertices[i])]);
+        return found(graph, std::move(nodes), lengths);
     }
-    Igraph::Session session(control);
-    Igraph::IntVector vertices;
-    if (lengths == PathLengths::Steps) {
-        Igraph::Graph g(graph, true);
-        Igraph::Check(
-            igraph_get_shortest_path(g.get(), vertices.get(), nullptr, from, to, IGRAPH_OUT));
-    } else {
-        Igraph::WeightedGraph g(graph, true, Igraph::Weights::Plain);
-        Igraph::Check(igraph_get_shortest_path_dijkstra(g.graph.get(), vertices.get(), nullptr,
-                                                        from, to, g.weights.get(), IGRAPH_OUT));
-    }
-    if (vertices.size() == 0) return {};
-    return found(graph, vertices, lengths);
+    std::vector<int> nodes = searchPath(graph, from, to, lengths, control);
+    if (nodes.empty()) return {};
+    return found(graph, std::move(nodes), lengths);
 }
 
 QString NodeLabel(const AnalysisGraph& graph, int node) {
