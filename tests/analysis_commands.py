@@ -33,7 +33,7 @@ assert (status, out) == (2, ""), (status, out)
 assert err == "kantrel: Kein Knoten „Rom“ im Graphen.\n", err
 
 status, out, err = run("--path", roads, "1")
-assert status == 2 and err.startswith("kantrel: Aufruf: kantrel --analyse"), (status, err)
+assert (status, err) == (2, "kantrel: Aufruf: kantrel --path EINGABE VON NACH.\n"), (status, err)
 
 status, out, err = run("--path", os.path.join(data, "missing.txt"), "1", "2")
 assert status == 1 and err.startswith("kantrel: "), (status, err)

@@ -22,36 +22,20 @@ QString unknownExtension(const QString& path) {
 
 }  // namespace
 
-ConversionResult ConvertFiles(const QStringList& arguments) {
-    QStringList paths;
-    bool list = false;
-    bool edges = false;
-    for (const QString& argument : arguments) {
-        if (argument == u"--list")
-            list = true;
-        else if (argument == u"--edges")
-            edges = true;
-        else
-            paths << argument;
-    }
-    if (paths.size() != 2)
-        return failure(2, QStringLiteral("Aufruf: kantrel --convert EINGABE AUSGABE [--list] "
-                                         "[--edges]"));
-    const QString& in = paths[0];
-    const QString& out = paths[1];
+ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
     const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
         ReadGraph document;
-        if (ConversionResult read = ReadGraphFile(in, edges, document); read.status != 0)
-            return read;
+        if (ConversionResult read = ReadGraphFile(in, document); read.status != 0) return read;
         if (outExtension == u"txt") {
-            WriteExchangeFile(out, list ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+            WriteExchangeFile(out,
+                              options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
                               document.weights, document.names);
             return {};
         }
         std::optional<ForeignFormat> format;
         if (outExtension == u"csv")
-            format = edges ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
+            format = options.edgeList ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
         else if (outExtension == u"graphml")
             format = ForeignFormat::GraphMl;
         else if (outExtension == u"dot" || outExtension == u"gv")
@@ -66,7 +50,7 @@ ConversionResult ConvertFiles(const QStringList& arguments) {
     }
 }
 
-ConversionResult ReadGraphFile(const QString& path, bool edges, ReadGraph& graph) {
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph) {
     const QString extension = QFileInfo(path).suffix().toLower();
     try {
         if (extension == u"txt") {
@@ -77,7 +61,7 @@ ConversionResult ReadGraphFile(const QString& path, bool edges, ReadGraph& graph
         }
         std::optional<ForeignFormat> format;
         if (extension == u"csv")
-            format = edges ? ForeignFormat::CsvEdges : CsvFormatOf(path);
+            format = CsvFormatOf(path);
         else if (extension == u"graphml")
             format = ForeignFormat::GraphMl;
         else if (extension == u"dot" || extension == u"gv")

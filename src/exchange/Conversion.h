@@ -8,23 +8,27 @@
 #include "document/WeightMatrix.h"
 
 // "kantrel --convert IN OUT [--list] [--edges]" without a window: reads IN and
-// writes OUT, each in the format its extension names: ".txt" the exchange file
-// (written with the matrix body, with the list body under --list), ".csv" the CSV
-// matrix (the edge list under --edges; read as the edge list also when its first
-// field is "Source"), ".graphml", ".dot" (written only).
+// writes OUT, each in the format its extension names: ".txt" the exchange file,
+// ".csv" the CSV matrix (read as the edge list when its first field is "Source"),
+// ".graphml", ".dot" (written only).
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
     QString error;   // German, for stderr
 };
 
-// arguments are those after "--convert".
-ConversionResult ConvertFiles(const QStringList& arguments);
+// How OUT is written; IN is always read by its extension and content.
+struct ConversionOptions {
+    bool listBody = false;  // an exchange file with the list body, not the matrix body
+    bool edgeList = false;  // a .csv file as the edge list, not the matrix
+};
 
-// Reads a graph from any file --convert reads, by its extension (".csv" as the edge
-// list under edges): status 0 and graph filled, or the status and message with
-// which --convert would fail.
+ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options);
+
+// Reads a graph from any file --convert reads, by its extension and content:
+// status 0 and graph filled, or the status and message with which --convert would
+// fail.
 struct ReadGraph {
     WeightMatrix weights;
     std::vector<std::string> names;
 };
-ConversionResult ReadGraphFile(const QString& path, bool edges, ReadGraph& graph);
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph);

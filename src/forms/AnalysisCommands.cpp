@@ -1,7 +1,6 @@
 #include "forms/AnalysisCommands.h"
 
 #include <QFile>
-#include <cstdio>
 
 #include "analysis/NodeTable.h"
 #include "analysis/Paths.h"
@@ -12,14 +11,14 @@
 
 namespace {
 
-CommandOutcome failure(int status, const QString& text) {
+CommandOutput failure(int status, const QString& text) {
     return {status, {}, text};
 }
 
 // The graph of the file, or the reason it cannot be read.
-CommandOutcome readGraph(const QString& path, AnalysisGraph& graph) {
+CommandOutput readGraph(const QString& path, AnalysisGraph& graph) {
     ReadGraph read;
-    const ConversionResult result = ReadGraphFile(path, false, read);
+    const ConversionResult result = ReadGraphFile(path, read);
     if (result.status != 0) return failure(result.status, result.error);
     std::vector<QString> names;
     names.reserve(read.names.size());
@@ -30,10 +29,10 @@ CommandOutcome readGraph(const QString& path, AnalysisGraph& graph) {
 
 }  // namespace
 
-CommandOutcome RunAnalyse(const QString& in, const QString& out) {
+CommandOutput RunAnalyse(const QString& in, const QString& out) {
     try {
         AnalysisGraph graph;
-        if (CommandOutcome read = readGraph(in, graph); read.status != 0) return read;
+        if (CommandOutput read = readGraph(in, graph); read.status != 0) return read;
         NodeTable table = CheapNodeTable(graph);
         AddMeasures(table, graph);
         WriteNodeTableCsv(QFile::encodeName(out).toStdString(), table);
@@ -47,10 +46,10 @@ CommandOutcome RunAnalyse(const QString& in, const QString& out) {
     }
 }
 
-CommandOutcome RunPath(const QString& in, const QString& from, const QString& to) {
+CommandOutput RunPath(const QString& in, const QString& from, const QString& to) {
     try {
         AnalysisGraph graph;
-        if (CommandOutcome read = readGraph(in, graph); read.status != 0) return read;
+        if (CommandOutput read = readGraph(in, graph); read.status != 0) return read;
         auto nameOf = [&](int node) { return graph.names[std::size_t(node) - 1]; };
         const int fromNode = FindNode(from, graph.nodes, 0, nameOf);
         const int toNode = FindNode(to, graph.nodes, 0, nameOf);
@@ -67,23 +66,4 @@ CommandOutcome RunPath(const QString& in, const QString& from, const QString& to
     } catch (const std::bad_alloc&) {
         return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
     }
-}
-
-int ReportOutcome(const CommandOutcome& outcome) {
-    if (!outcome.output.isEmpty()) std::fputs(outcome.output.toUtf8().constData(), stdout);
-    if (!outcome.error.isEmpty()) {
-        QString text = outcome.error;
-        if (!text.endsWith(u'.') && !text.endsWith(u'!')) text += u'.';
-        std::fprintf(stderr, "kantrel: %s\n", text.toUtf8().constData());
-    }
-    return outcome.status;
-}
-
-CommandOutcome RunAnalysisCommand(const QStringList& arguments) {
-    if (arguments.size() == 3 && arguments[0] == u"--analyse")
-        return RunAnalyse(arguments[1], arguments[2]);
-    if (arguments.size() == 4 && arguments[0] == u"--path")
-        return RunPath(arguments[1], arguments[2], arguments[3]);
-    return failure(2, QStringLiteral("Aufruf: kantrel --analyse EINGABE AUSGABE.csv oder "
-                                     "kantrel --path EINGABE VON NACH"));
 }
