@@ -4,12 +4,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
+#include <set>
 
 #include "GraphCells.h"
 #include "GuiHelpers.h"
@@ -40,6 +43,8 @@ private slots:
     void editMakesResultsStale();
     void longComputationShowsProgressAndCancels();
     void lockHidesTheTab();
+    void orderingTheNodesIsOneUndoStep_data();
+    void orderingTheNodesIsOneUndoStep();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -320,6 +325,95 @@ void TestAnalysisView::lockHidesTheTab() {
     QVERIFY(w->PWFrame1->isVisible());
     QVERIFY(!view->isVisible());
     QVERIFY(!graph->isVisible());
+}
+
+namespace {
+
+// Every text of the grid, headers included, row after row.
+QStringList allTexts(StringGrid* grid) {
+    QStringList texts;
+    for (int r = 0; r < grid->cells().rowCount(); ++r)
+        for (int c = 0; c < grid->cells().colCount(); ++c) texts << grid->cell(c, r);
+    return texts;
+}
+
+// The weight texts between named nodes, whatever their places.
+std::map<std::pair<QString, QString>, QString> weightsByName(StringGrid* grid) {
+    std::map<std::pair<QString, QString>, QString> weights;
+    const int n = grid->cells().valueCols();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (grid->cell(c + 2, r + 2) != u"0")
+                weights[{grid->cell(0, r + 2), grid->cell(c + 2, 0)}] = grid->cell(c + 2, r + 2);
+    return weights;
+}
+
+// Chooses item from the submenu of the grid's context menu, as a click does.
+[[nodiscard]] bool chooseFromSubmenu(StringGrid* grid, const QString& submenu,
+                                     const QString& item) {
+    bool chosen = false;
+    QTimer::singleShot(0, grid, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == submenu && action->menu())
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == item) found = inner;
+        menu->close();
+        if (!found) return;
+        chosen = true;
+        found->trigger();
+    });
+    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    HELPER_VERIFY2(chosen, qPrintable(item));
+    return true;
+}
+
+}  // namespace
+
+void TestAnalysisView::orderingTheNodesIsOneUndoStep_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QStringList>("names");  // in their new order
+
+    QTest::newRow("Name") << "Name" << QStringList{"Berlin", "Frankfurt", "Hamburg", "Hannover",
+                                                   "Insel",  "Leipzig",   "München", "Nürnberg"};
+    QTest::newRow("Grad") << "Grad" << QStringList{"Frankfurt", "Berlin",  "Hannover", "Leipzig",
+                                                   "Nürnberg",  "Hamburg", "München",  "Insel"};
+    QTest::newRow("Komponente") << "Komponente" << QStringList{};
+    QTest::newRow("Gemeinschaft") << "Gemeinschaft" << QStringList{};
+    QTest::newRow("Bandbreite") << "Bandbreite" << QStringList{};
+}
+
+void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
+    QFETCH(QString, order);
+    QFETCH(QStringList, names);
+    // The roads, with Insel last and texts that are not plain decimals, which move
+    // with their cells.
+    FillGraphCells(grid()->integerCells(), kCities, roads());
+    grid()->setCell(9, 2, QStringLiteral("abc"));
+    grid()->setCell(2, 5, QStringLiteral(" 0190"));
+    const QStringList before = allTexts(grid());
+    const auto weights = weightsByName(grid());
+    grid()->setFocus();
+    QVERIFY(chooseFromSubmenu(grid(), QStringLiteral("Knoten ordnen nach"), order));
+    const QStringList after = allTexts(grid());
+    QCOMPARE(weightsByName(grid()), weights);
+    QStringList shown;
+    for (int k = 0; k < 8; ++k) {
+        shown << grid()->cell(0, k + 2);
+        QCOMPARE(grid()->cell(k + 2, 0), shown.back());
+        QCOMPARE(grid()->cell(1, k + 2), QString::number(k + 1));
+    }
+    if (!names.isEmpty()) QCOMPARE(shown, names);
+    QCOMPARE(std::set<QString>(shown.begin(), shown.end()).size(), std::size_t(8));
+    // Ctrl+Z gives the grid back exactly, Ctrl+Y the order again.
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(allTexts(grid()), before);
+    QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(allTexts(grid()), after);
 }
 
 QTEST_MAIN(TestAnalysisView)

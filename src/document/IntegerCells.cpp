@@ -335,6 +335,27 @@ void IntegerCells::moveOddTexts(Map to) {
     odd_ = std::move(moved);
 }
 
+void IntegerCells::permuteLines(const std::vector<int>& order) {
+    const std::size_t n = std::size_t(valueCols());
+    ZeroedBuffer permuted = allocate(int(n), int(n));
+    const int32_t* from = values_.data();
+    int32_t* to = permuted.data();
+    WorkerPool::ForRanges(n, 64, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const int32_t* row = from + std::size_t(order[r]) * n;
+            int32_t* into = to + r * n;
+            for (std::size_t c = 0; c < n; ++c) into[c] = row[std::size_t(order[c])];
+        }
+    });
+    values_ = std::move(permuted);
+    knownZero_ = false;
+    std::vector<std::size_t> position(n);
+    for (std::size_t k = 0; k < n; ++k) position[std::size_t(order[k])] = k;
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        return position[index / n] * n + position[index % n];
+    });
+}
+
 void IntegerCells::insertLines(int at, int count, const std::vector<QString>& fixedTexts) {
     const std::size_t n = std::size_t(valueCols());
     const std::size_t m = n + std::size_t(count);

@@ -12,10 +12,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 
+#include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
 #include "document/IntegerCells.h"
@@ -24,6 +26,7 @@
 #include "document/NodeSearch.h"
 #include "document/changes/GraphChange.h"
 #include "document/changes/NodeChange.h"
+#include "document/changes/PermutationChange.h"
 #include "document/changes/ScatteredChange.h"
 #include "document/changes/SparseChange.h"
 #include "document/changes/TransposeChange.h"
@@ -201,6 +204,19 @@ void TKantrel::connectHandlers() {
                           [this] { return SGMatrix->isUndirected(); }});
     SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+    const QString orderBy = QStringLiteral("Knoten ordnen nach");
+    for (const auto& [order, caption] :
+         {std::pair(NodeOrder::Name, QStringLiteral("Name")),
+          std::pair(NodeOrder::Degree, QStringLiteral("Grad")),
+          std::pair(NodeOrder::Component, QStringLiteral("Komponente")),
+          std::pair(NodeOrder::Community, QStringLiteral("Gemeinschaft")),
+          std::pair(NodeOrder::Bandwidth, QStringLiteral("Bandbreite"))})
+        SGMatrix->addCommand({caption,
+                              {},
+                              {},
+                              [this, order = int(order), caption] { orderNodes(order, caption); },
+                              nullptr,
+                              orderBy});
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
     SGMatrix->addCommand(
@@ -605,6 +621,22 @@ void TKantrel::transpose() {
     SGMatrix->changeCells(QStringLiteral("Transponieren"),
                           std::make_unique<TransposeChange>(cells.valueArea()),
                           [&] { cells.transpose(); });
+}
+
+void TKantrel::orderNodes(int order, const QString& caption) {
+    IntegerCells& cells = matrixCells();
+    std::vector<int> nodes;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        nodes = OrderNodes(TakeAnalysisGraph(cells), NodeOrder(order));
+    }
+    bool moved = false;
+    for (std::size_t k = 0; k < nodes.size(); ++k) moved |= nodes[k] != int(k);
+    if (!moved) return;
+    SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
+                          std::make_unique<PermutationChange>(InverseOrder(nodes)),
+                          [&] { PermuteNodes(cells, nodes); });
 }
 
 void TKantrel::toggleGraph() {

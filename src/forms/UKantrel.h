@@ -132,6 +132,9 @@ private:
     void toggleUndirected();
     void symmetrize();
     void transpose();
+    // "Knoten ordnen nach" one of "Name", "Grad", "Komponente", "Gemeinschaft",
+    // "Bandbreite" (NodeOrder): one step of the history.
+    void orderNodes(int order, const QString& caption);
     // Replaces the whole document through install() (a reset, an import) as one
     // step of the grid's history that gives the graph before back, when that fits
     // the history; else asks first when changes were not exported. Returns whether
