@@ -18,6 +18,7 @@
 #include "analysis/Orderings.h"
 #include "analysis/Paths.h"
 #include "document/IntegerCells.h"
+#include "document/WorkerPool.h"
 
 // The analysis of the graph against networkx, the test dependency, as the oracle:
 // random graphs, directed and symmetric, with and without negative weights.
@@ -33,6 +34,7 @@ private slots:
     void orderings();
     void bandwidthOfAScrambledBand();
     void cancelledComputationsStop();
+    void sameMeasuresOnOneThreadAndOnAll();
     void tableAsText();
 };
 
@@ -223,6 +225,12 @@ void TestAnalysis::agreesWithNetworkx_data() {
 }
 
 void TestAnalysis::agreesWithNetworkx() {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // ThreadSanitizer's runtime fails on the clone() with which Qt starts a process.
+    QSKIP("networkx runs in a process of its own");
+#endif
+#endif
     QFETCH(int, nodes);
     QFETCH(double, density);
     QFETCH(int, kind);
@@ -456,6 +464,18 @@ void TestAnalysis::cancelledComputationsStop() {
     ComputeCentralities(graph, &counted);
     QCOMPARE(counted.done.load(), int64_t(200));
     QCOMPARE(counted.total.load(), int64_t(200));
+}
+
+void TestAnalysis::sameMeasuresOnOneThreadAndOnAll() {
+    const AnalysisGraph graph = graphOf(150, randomWeights(150, 0.05, Kind::Positive, 12));
+    Centralities alone;
+    {
+        WorkerPool::ScopedLimits one(1, 0);
+        alone = ComputeCentralities(graph);
+    }
+    const Centralities all = ComputeCentralities(graph);
+    compareMeasure("closeness", all.closeness, alone.closeness);
+    compareMeasure("betweenness", all.betweenness, alone.betweenness);
 }
 
 void TestAnalysis::tableAsText() {
