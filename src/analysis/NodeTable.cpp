@@ -1,22 +1,60 @@
 #include "analysis/NodeTable.h"
 
+#include <cmath>
+
 #include "analysis/Centrality.h"
 #include "analysis/Connectivity.h"
 #include "analysis/Igraph.h"
+#include "document/WorkerPool.h"
 #include "textfiles/LineWriter.h"
 
 std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control) {
-    if (graph.nodes == 0) return {};
-    Igraph::Session session(control);
-    Igraph::WeightedGraph g(graph, true, Igraph::Weights::Absolute);
-    Igraph::Vector ranks;
-    igraph_real_t eigenvalue = 0;
-    Igraph::Check(igraph_pagerank(g.graph.get(), IGRAPH_PAGERANK_ALGO_PRPACK, ranks.get(),
-                                  &eigenvalue, igraph_vss_all(), true, 0.85, g.weights.get(),
-                                  nullptr));
-    std::vector<double> result(static_cast<std::size_t>(graph.nodes));
-    for (int v = 0; v < graph.nodes; ++v) result[std::size_t(v)] = ranks[v];
-    return result;
+    const std::size_t n = std::size_t(graph.nodes);
+    if (n == 0) return {};
+    // The share of each edge in its row's weight, kept by column: a step gathers
+    // each node's rank from the edges into it, every node on its own, in parts on
+    // the worker pool.
+    std::vector<double> rowWeight(n, 0.0);
+    std::vector<int64_t> into(n + 1, 0);
+    for (std::size_t r = 0; r < n; ++r)
+        for (int64_t e = graph.offsets[r]; e < graph.offsets[r + 1]; ++e) {
+            rowWeight[r] += std::abs(double(graph.weights[std::size_t(e)]));
+            ++into[std::size_t(graph.targets[std::size_t(e)]) + 1];
+        }
+    for (std::size_t c = 0; c < n; ++c) into[c + 1] += into[c];
+    std::vector<int> sources(graph.edgeCount());
+    std::vector<double> shares(graph.edgeCount());
+    std::vector<int64_t> next(into.begin(), into.end() - 1);
+    for (std::size_t r = 0; r < n; ++r)
+        for (int64_t e = graph.offsets[r]; e < graph.offsets[r + 1]; ++e) {
+            const std::size_t at = std::size_t(next[std::size_t(graph.targets[std::size_t(e)])]++);
+            sources[at] = int(r);
+            shares[at] = std::abs(double(graph.weights[std::size_t(e)])) / rowWeight[r];
+        }
+    constexpr double kAlpha = 0.85;
+    std::vector<double> rank(n, 1.0 / double(n)), stepped(n);
+    // Until a step changes the ranks (which add up to 1) by less than rounding does.
+    for (int step = 0; step < 10000; ++step) {
+        if (control) control->check();
+        double dangling = 0;
+        for (std::size_t v = 0; v < n; ++v)
+            if (rowWeight[v] == 0) dangling += rank[v];
+        // A node without edges out hands its rank to all nodes alike.
+        const double base = (kAlpha * dangling + (1 - kAlpha)) / double(n);
+        WorkerPool::ForRanges(n, 256, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t c = begin; c < end; ++c) {
+                double gathered = 0;
+                for (int64_t e = into[c]; e < into[c + 1]; ++e)
+                    gathered += rank[std::size_t(sources[std::size_t(e)])] * shares[std::size_t(e)];
+                stepped[c] = kAlpha * gathered + base;
+            }
+        });
+        double change = 0;
+        for (std::size_t v = 0; v < n; ++v) change += std::abs(stepped[v] - rank[v]);
+        rank.swap(stepped);
+        if (change < 1e-15) break;
+    }
+    return rank;
 }
 
 Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* control) {

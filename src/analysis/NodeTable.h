@@ -9,7 +9,11 @@
 #include "analysis/AnalysisGraph.h"
 
 // PageRank as networkx's pagerank(G, alpha=0.85, weight="weight") on the directed
-// graph, weighted by the weights' magnitudes. By igraph.
+// graph, weighted by the weights' magnitudes: the fixed point itself, to rounding.
+//
+// The program's own power iteration, in parts on the worker pool: igraph's PRPACK
+// takes about 0.8 s at 10^6 edges with its graph built (bench_analysis), several
+// times the time PageRank may take, and igraph cannot run on several threads.
 std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control = nullptr);
 
 // The communities of the multilevel (Louvain) method on the graph without

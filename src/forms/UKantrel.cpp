@@ -205,18 +205,20 @@ void TKantrel::connectHandlers() {
     SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
     const QString orderBy = QStringLiteral("Knoten ordnen nach");
-    for (const auto& [order, caption] :
-         {std::pair(NodeOrder::Name, QStringLiteral("Name")),
-          std::pair(NodeOrder::Degree, QStringLiteral("Grad")),
-          std::pair(NodeOrder::Component, QStringLiteral("Komponente")),
-          std::pair(NodeOrder::Community, QStringLiteral("Gemeinschaft")),
-          std::pair(NodeOrder::Bandwidth, QStringLiteral("Bandbreite"))})
+    for (const auto& choice : {std::pair(NodeOrder::Name, QStringLiteral("Name")),
+                               std::pair(NodeOrder::Degree, QStringLiteral("Grad")),
+                               std::pair(NodeOrder::Component, QStringLiteral("Komponente")),
+                               std::pair(NodeOrder::Community, QStringLiteral("Gemeinschaft")),
+                               std::pair(NodeOrder::Bandwidth, QStringLiteral("Bandbreite"))}) {
+        const int order = int(choice.first);
+        const QString caption = choice.second;
         SGMatrix->addCommand({caption,
                               {},
                               {},
-                              [this, order = int(order), caption] { orderNodes(order, caption); },
+                              [this, order, caption] { orderNodes(order, caption); },
                               nullptr,
                               orderBy});
+    }
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
     SGMatrix->addCommand(
