@@ -25,6 +25,7 @@
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/OverviewView.h"
 #include "toolkit/StringGrid.h"
 
 // The tab "Analyse" of the graph window through the real controls: a path asked by
@@ -45,6 +46,7 @@ private slots:
     void lockHidesTheTab();
     void orderingTheNodesIsOneUndoStep_data();
     void orderingTheNodesIsOneUndoStep();
+    void overviewColoursByDensity();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -414,6 +416,40 @@ void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
     QCOMPARE(allTexts(grid()), before);
     QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(allTexts(grid()), after);
+}
+
+void TestAnalysisView::overviewColoursByDensity() {
+    // 1000 nodes: a block of the overview holds several cells each way.
+    constexpr int n = 1000;
+    std::vector<GraphWeight> weights{{900, 100, 5}};
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c) weights.push_back({r, c, 9});
+    FillGraphCells(grid()->integerCells(), NumberedNames(n), weights);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(graph));
+    OverviewView* overview = graph->overview();
+    QVERIFY(overview->isVisible());
+    QVERIFY(overview->scale().cellsPerBlock > 1);
+    auto* choice = graph->findChild<QComboBox*>(QStringLiteral("OverviewColorBy"));
+    QVERIFY(choice);
+    QCOMPARE(choice->currentText(), QStringLiteral("Stärkstes Gewicht"));
+    graph->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph));
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    QCOMPARE(choice->currentText(), QStringLiteral("Dichte"));
+    QCOMPARE(overview->colorBy(), OverviewView::ColorBy::Density);
+    const QImage shown = overview->viewport()->grab().toImage();
+    const auto at = [&](int col, int row) {
+        return QColor(
+            shown.pixel(overview->viewportRectOf(QRect(col + 2, row + 2, 1, 1)).center()));
+    };
+    // The dense corner dark green, the lone weight light green but there.
+    const QColor dense = at(50, 50), lone = at(100, 900);
+    QVERIFY2(dense.green() > dense.red() && dense.red() < 60, qPrintable(dense.name()));
+    QVERIFY2(lone.green() > lone.red() && lone != QColor(Qt::white), qPrintable(lone.name()));
+    QVERIFY(lone.red() > dense.red());
 }
 
 QTEST_MAIN(TestAnalysisView)

@@ -1,6 +1,8 @@
 #include "forms/GraphWindow.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -30,6 +32,20 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     drawing_ = new DrawingView(grid.integerCells(), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    // "Farbe nach" beside the views' tabs.
+    auto* colorBy = new QWidget(tabs_);
+    auto* colorByLayout = new QHBoxLayout(colorBy);
+    colorByLayout->setContentsMargins(4, 0, 4, 0);
+    colorByLayout->addWidget(new QLabel(QStringLiteral("Farbe nach:"), colorBy));
+    auto* colorChoice = new QComboBox(colorBy);
+    colorChoice->setObjectName(QStringLiteral("OverviewColorBy"));
+    colorChoice->addItems({QStringLiteral("Stärkstes Gewicht"), QStringLiteral("Dichte")});
+    colorByLayout->addWidget(colorChoice);
+    tabs_->setCornerWidget(colorBy, Qt::TopRightCorner);
+    connect(colorChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        overview_->setColorBy(index == 1 ? OverviewView::ColorBy::Density
+                                         : OverviewView::ColorBy::Strongest);
+    });
     analysis_ = new AnalysisView(grid, tabs_);
     tabs_->addTab(analysis_, QStringLiteral("Analyse"));
     drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });

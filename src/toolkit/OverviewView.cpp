@@ -258,16 +258,26 @@ void OverviewView::refresh() {
         paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
 }
 
+void OverviewView::setColorBy(ColorBy by) {
+    if (by == colorBy_) return;
+    colorBy_ = by;
+    if (!image_.isNull()) paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
+    viewport()->update();
+}
+
 void OverviewView::paintImage(const QRect& blockArea) {
     const uint32_t largest = std::max(largest_, overview_.largestMagnitude());
     imageLargest_ = largest;
     const int cols = overview_.cols();
     const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
     if (colours_.size() != count) colours_.assign(count, kEmpty);
+    const int64_t blockCells = int64_t(overview_.cellsPerBlock()) * overview_.cellsPerBlock();
     for (int by = blockArea.top(); by <= blockArea.bottom(); ++by)
         for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
             colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
-                MatrixOverview::color(overview_.block(bx, by), largest);
+                colorBy_ == ColorBy::Density
+                    ? MatrixOverview::densityColor(overview_.block(bx, by), blockCells)
+                    : MatrixOverview::color(overview_.block(bx, by), largest);
     // A block of one pixel is hard to see alone: each coloured block also colours
     // the empty blocks around it, the darkest one winning.
     const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
