@@ -191,6 +191,9 @@ void TestAnalysisView::pathByNameSelectsItsCells() {
     auto* result = child<QPlainTextEdit>("PathResult");
     QTRY_COMPARE(result->toPlainText().section(u'\n', 0, 0), firstLine);
     QTRY_VERIFY(!view->isBusy());
+    // Outlined in the overview too.
+    const std::vector<QPoint>& marked = graph->overview()->markedCells();
+    QCOMPARE(QList<QPoint>(marked.begin(), marked.end()), cells);
     if (cells.isEmpty()) {
         QCOMPARE(grid()->currentCell(), QPoint(3, 3));
         return;

@@ -359,7 +359,10 @@ void AnalysisView::findPath() {
             pathCells_.clear();
             for (std::size_t i = 1; i < path->nodes.size(); ++i)
                 pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
-            if (!pathCells_.empty()) selectCells(pathCells_);
+            if (pathCells_.empty())
+                emit cellsMarked({});
+            else
+                selectCells(pathCells_);
         };
     });
 }
@@ -379,6 +382,11 @@ void AnalysisView::selectCells(const std::vector<std::pair<int, int>>& cells) {
     grid_.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     grid_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     grid_.scrollTo(first);
+    std::vector<QPoint> marked;
+    const GridCells& store = grid_.cells();
+    for (const auto& [row, col] : cells)
+        marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
+    emit cellsMarked(marked);
 }
 
 void AnalysisView::goToNodeOfRow(const QModelIndex& index) {

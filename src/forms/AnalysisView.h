@@ -54,6 +54,8 @@ public:
 signals:
     // A computation ended and none is running.
     void settled();
+    // The cells of a path or spanning forest (grid coordinates) were selected.
+    void cellsMarked(const std::vector<QPoint>& cells);
 
 protected:
     void showEvent(QShowEvent* event) override;

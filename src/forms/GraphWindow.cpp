@@ -48,6 +48,7 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     });
     analysis_ = new AnalysisView(grid, tabs_);
     tabs_->addTab(analysis_, QStringLiteral("Analyse"));
+    connect(analysis_, &AnalysisView::cellsMarked, overview_, &OverviewView::setMarkedCells);
     drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {

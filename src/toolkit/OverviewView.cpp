@@ -258,6 +258,11 @@ void OverviewView::refresh() {
         paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
 }
 
+void OverviewView::setMarkedCells(std::vector<QPoint> cells) {
+    marked_ = std::move(cells);
+    viewport()->update();
+}
+
 void OverviewView::setColorBy(ColorBy by) {
     if (by == colorBy_) return;
     colorBy_ = by;
@@ -331,6 +336,15 @@ void OverviewView::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(shown.adjusted(-1, -1, 0, 0));
     painter.drawRect(shown.adjusted(-2, -2, 1, 1));
+    // Marked cells in magenta, a few pixels round each block at least, so that a
+    // single cell among 10^8 shows.
+    painter.setPen(QColor(0xC0, 0x00, 0xC0));
+    for (const QPoint& cell : marked_) {
+        const QRect at = viewportRectOf(QRect(cell, QSize(1, 1)));
+        const QPoint middle = at.center();
+        const int half = std::max(3, at.width() / 2 + 1);
+        painter.drawRect(QRect(middle - QPoint(half, half), QSize(2 * half, 2 * half)));
+    }
     painter.setClipping(false);
     paintAxes(painter);
 }

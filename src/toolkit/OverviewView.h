@@ -50,6 +50,9 @@ public:
     // MatrixOverview::densityColor).
     enum class ColorBy { Strongest, Density };
     void setColorBy(ColorBy by);
+    // Value cells (grid coordinates) outlined over the colours, e.g. a path's.
+    void setMarkedCells(std::vector<QPoint> cells);
+    const std::vector<QPoint>& markedCells() const { return marked_; }
     ColorBy colorBy() const { return colorBy_; }
 
     // The value cells the grid shows now (grid coordinates).
@@ -111,6 +114,7 @@ private:
     uint32_t imageLargest_ = 0;      // the colour scale's top the image was made with
     uint32_t largest_ = 0;
     ColorBy colorBy_ = ColorBy::Strongest;
+    std::vector<QPoint> marked_;
     QRect lastShown_;
     int axisLeft_ = 0;
     int axisTop_ = 0;
