@@ -24,6 +24,7 @@
 #include "forms/UKantrel.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
+#include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/StringGrid.h"
@@ -191,9 +192,14 @@ void TestAnalysisView::pathByNameSelectsItsCells() {
     auto* result = child<QPlainTextEdit>("PathResult");
     QTRY_COMPARE(result->toPlainText().section(u'\n', 0, 0), firstLine);
     QTRY_VERIFY(!view->isBusy());
-    // Outlined in the overview too.
+    // Outlined in the overview too, and bold in the drawing.
     const std::vector<QPoint>& marked = graph->overview()->markedCells();
     QCOMPARE(QList<QPoint>(marked.begin(), marked.end()), cells);
+    using Edges = std::set<std::pair<int, int>>;
+    Edges edges;
+    for (const QPoint& cell : cells) edges.insert({cell.y() - 2, cell.x() - 2});
+    const std::vector<std::pair<int, int>> bold = graph->drawing()->boldEdges();
+    QCOMPARE(Edges(bold.begin(), bold.end()), edges);
     if (cells.isEmpty()) {
         QCOMPARE(grid()->currentCell(), QPoint(3, 3));
         return;

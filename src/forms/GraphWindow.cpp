@@ -49,6 +49,15 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     analysis_ = new AnalysisView(grid, tabs_);
     tabs_->addTab(analysis_, QStringLiteral("Analyse"));
     connect(analysis_, &AnalysisView::cellsMarked, overview_, &OverviewView::setMarkedCells);
+    // Bold in the drawing: the same cells as edges of row node to column node.
+    connect(
+        analysis_, &AnalysisView::cellsMarked, drawing_, [this](const std::vector<QPoint>& cells) {
+            std::vector<std::pair<int, int>> edges;
+            for (const QPoint& cell : cells)
+                edges.push_back(
+                    {cell.y() - grid_.cells().fixedRows(), cell.x() - grid_.cells().fixedCols()});
+            drawing_->setBoldEdges(edges);
+        });
     drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
