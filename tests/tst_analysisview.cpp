@@ -27,6 +27,7 @@
 #include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/StringGrid.h"
 
 // The tab "Analyse" of the graph window through the real controls: a path asked by

@@ -334,6 +334,8 @@ void AnalysisView::recompute() {
 void AnalysisView::showTable(std::shared_ptr<NodeTable> table) {
     table_ = std::move(table);
     model_->setTable(table_);
+    // Qt measures at most its first thousand rows.
+    tableView_->resizeColumnsToContents();
     showStatus();
 }
 
