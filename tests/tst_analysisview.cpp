@@ -411,6 +411,8 @@ void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
     const auto weights = weightsByName(grid());
     grid()->setFocus();
     QVERIFY(chooseFromSubmenu(grid(), QStringLiteral("Knoten ordnen nach"), order));
+    // Found beside the window.
+    QTRY_VERIFY(!w->orderingNodes());
     const QStringList after = allTexts(grid());
     QCOMPARE(weightsByName(grid()), weights);
     QStringList shown;

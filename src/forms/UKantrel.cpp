@@ -12,11 +12,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 
+#include "analysis/AnalysisRunner.h"
 #include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
@@ -631,20 +631,32 @@ void TKantrel::transpose() {
                           [&] { cells.transpose(); });
 }
 
+bool TKantrel::orderingNodes() const {
+    return ordering_ && ordering_->busy();
+}
+
 void TKantrel::orderNodes(int order, const QString& caption) {
-    IntegerCells& cells = matrixCells();
-    std::vector<int> nodes;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        nodes = OrderNodes(TakeAnalysisGraph(cells), NodeOrder(order));
+    if (!ordering_) {
+        ordering_ = std::make_unique<AnalysisRunner>();
+        connect(ordering_.get(), &AnalysisRunner::failed, this,
+                [](const QString& reason) { ShowErrorBox(reason); });
     }
-    bool moved = false;
-    for (std::size_t k = 0; k < nodes.size(); ++k) moved |= nodes[k] != int(k);
-    if (!moved) return;
-    SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
-                          std::make_unique<PermutationChange>(InverseOrder(nodes)),
-                          [&] { PermuteNodes(cells, nodes); });
+    auto graph = std::make_shared<const AnalysisGraph>(TakeAnalysisGraph(matrixCells()));
+    ordering_->run([this, graph, order, caption](AnalysisControl& control) {
+        auto nodes = std::make_shared<const std::vector<int>>(
+            OrderNodes(*graph, NodeOrder(order), &control));
+        return [this, nodes, caption] {
+            IntegerCells& cells = matrixCells();
+            // Nodes inserted or deleted meanwhile leave the order nothing to apply to.
+            if (int(nodes->size()) != cells.valueCols()) return;
+            bool moved = false;
+            for (std::size_t k = 0; k < nodes->size(); ++k) moved |= (*nodes)[k] != int(k);
+            if (!moved) return;
+            SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
+                                  std::make_unique<PermutationChange>(InverseOrder(*nodes)),
+                                  [&] { PermuteNodes(cells, *nodes); });
+        };
+    });
 }
 
 void TKantrel::toggleGraph() {

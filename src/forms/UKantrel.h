@@ -22,6 +22,7 @@ class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
 class GraphWindow;
+class AnalysisRunner;
 class HelpWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
@@ -31,6 +32,8 @@ class TKantrel : public QWidget {
 public:
     TKantrel();
     ~TKantrel() override;
+    // Whether "Knoten ordnen nach" is still finding the order.
+    bool orderingNodes() const;
 
     // The protection mode's activation dialog, created after the window; the window
     // locks when the dialog activates the protection mode.
@@ -134,7 +137,8 @@ private:
     void symmetrize();
     void transpose();
     // "Knoten ordnen nach" one of "Name", "Grad", "Komponente", "Gemeinschaft",
-    // "Bandbreite" (NodeOrder): one step of the history.
+    // "Bandbreite" (NodeOrder): one step of the history. The order is found beside
+    // the window, for the graph as it was asked for, and applied once it is there.
     void orderNodes(int order, const QString& caption);
     // Replaces the whole document through install() (a reset, an import) as one
     // step of the grid's history that gives the graph before back, when that fits
@@ -165,6 +169,7 @@ private:
     // Goes before the grid it watches.
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<AnalysisRunner> ordering_;
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
     bool graphLocked_ = false;
