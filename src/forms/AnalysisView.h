@@ -46,8 +46,10 @@ public:
     bool isBusy() const;
     const NodeTable* table() const { return table_.get(); }
 
-    // Within this many milliseconds of an edit, the cheap results are there again.
-    static constexpr int kCheapDelayMs = 150;
+    // An edit waits this long for the next one before the cheap results are computed
+    // again (some 10 ms at 10^6 edges, after copying the graph), so that they are
+    // there within 0.2 s.
+    static constexpr int kCheapDelayMs = 100;
     // A computation taking longer shows its progress.
     static constexpr int kProgressAfterMs = 500;
 
