@@ -142,9 +142,10 @@ void TestGraphWindow::keyOpensAndClosesIt() {
     QCOMPARE(graph->windowTitle(), QStringLiteral("Graph"));
     QVERIFY(graph->isWindow());
     QVERIFY(!graph->isModal());
-    QCOMPARE(graph->tabs()->count(), 2);
+    QCOMPARE(graph->tabs()->count(), 3);
     QCOMPARE(graph->tabs()->tabText(0), QStringLiteral("Übersicht"));
     QCOMPARE(graph->tabs()->tabText(1), QStringLiteral("Zeichnung"));
+    QCOMPARE(graph->tabs()->tabText(2), QStringLiteral("Analyse"));
     QCOMPARE(graph->tabs()->currentWidget(), overview());
     // The main window goes on working beside it.
     QVERIFY(TypeIntoCell(grid(), 3, 3, QStringLiteral("4")));

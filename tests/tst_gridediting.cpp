@@ -244,13 +244,14 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
     QVERIFY(offered.removeOne(QStringLiteral("Hilfe\tF1")));
-    QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                                   "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
-                                   "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G",
-                                   "Knoten einfügen\tStrg++", "Knoten löschen\tStrg+-",
-                                   "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen",
-                                   "Transponieren", "Exportieren nach…", "Importieren aus…"}));
+    QCOMPARE(
+        offered,
+        (QStringList{
+            "Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)", "Ausschneiden\tStrg+X",
+            "Kopieren\tStrg+C", "Einfügen\tStrg+V", "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
+            "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G", "Knoten einfügen\tStrg++",
+            "Knoten löschen\tStrg+-", "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen",
+            "Transponieren", "Knoten ordnen nach", "Exportieren nach…", "Importieren aus…"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-struct Document {
-    WeightMatrix weights;
-    std::vector<std::string> names;
-};
-
 std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -34,31 +29,12 @@ QString unknownExtension(const QString& path) {
 }  // namespace
 
 ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
-    const QString inExtension = QFileInfo(in).suffix().toLower();
     const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
-        Document document;
-        ImportNotes notes;
-        if (inExtension == u"txt") {
-            ImportedFile file = NamingMissingFolder(native(in), [&] { return DateiLesen(in); });
-            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(file.weights), std::move(file.names)};
-        } else {
-            std::optional<ForeignFormat> format;
-            if (inExtension == u"csv")
-                format = CsvFormatOf(in);
-            else if (inExtension == u"graphml")
-                format = ForeignFormat::GraphMl;
-            else if (inExtension == u"dot" || inExtension == u"gv")
-                return failure(1, QStringLiteral("DOT-Dateien werden nur geschrieben"));
-            if (!format) return failure(2, unknownExtension(in));
-            ForeignGraph graph = ReadForeignFile(in, *format);
-            if (!graph.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(graph.weights), std::move(graph.names)};
-            notes = std::move(graph.notes);
-        }
+        ReadGraph document;
+        if (ConversionResult read = ReadGraphFile(in, document); read.status != 0) return read;
         // What the reading assumed or changed, on stderr; a sentence per note.
-        const QString told = ImportNoteTexts(notes).join(u' ');
+        const QString told = ImportNoteTexts(document.notes).join(u' ');
         if (outExtension == u"txt") {
             NamingMissingFolder(native(out), [&] {
                 WriteExchangeFile(
@@ -77,6 +53,34 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
         if (!format) return failure(2, unknownExtension(out));
         WriteForeignFile(out, *format, document.weights, document.names);
         return {0, told};
+    } catch (const KantrelError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
+    }
+}
+
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    try {
+        if (extension == u"txt") {
+            ImportedFile file = NamingMissingFolder(native(path), [&] { return DateiLesen(path); });
+            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+            graph = {std::move(file.weights), std::move(file.names), {}};
+            return {};
+        }
+        std::optional<ForeignFormat> format;
+        if (extension == u"csv")
+            format = CsvFormatOf(path);
+        else if (extension == u"graphml")
+            format = ForeignFormat::GraphMl;
+        else if (extension == u"dot" || extension == u"gv")
+            return failure(1, QStringLiteral("DOT-Dateien werden nur geschrieben"));
+        if (!format) return failure(2, unknownExtension(path));
+        ForeignGraph read = ReadForeignFile(path, *format);
+        if (!read.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+        graph = {std::move(read.weights), std::move(read.names), std::move(read.notes)};
+        return {};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,9 @@
 #include "forms/GraphWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "document/IntegerCells.h"
+#include "forms/AnalysisView.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/Settings.h"
@@ -31,6 +34,32 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     drawing_ = new DrawingView(grid.integerCells(), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    // "Farbe nach" beside the views' tabs.
+    auto* colorBy = new QWidget(tabs_);
+    auto* colorByLayout = new QHBoxLayout(colorBy);
+    colorByLayout->setContentsMargins(4, 0, 4, 0);
+    colorByLayout->addWidget(new QLabel(QStringLiteral("Farbe nach:"), colorBy));
+    auto* colorChoice = new QComboBox(colorBy);
+    colorChoice->setObjectName(QStringLiteral("OverviewColorBy"));
+    colorChoice->addItems({QStringLiteral("Stärkstes Gewicht"), QStringLiteral("Dichte")});
+    colorByLayout->addWidget(colorChoice);
+    tabs_->setCornerWidget(colorBy, Qt::TopRightCorner);
+    connect(colorChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        overview_->setColorBy(index == 1 ? OverviewView::ColorBy::Density
+                                         : OverviewView::ColorBy::Strongest);
+    });
+    analysis_ = new AnalysisView(grid, tabs_);
+    tabs_->addTab(analysis_, QStringLiteral("Analyse"));
+    connect(analysis_, &AnalysisView::cellsMarked, overview_, &OverviewView::setMarkedCells);
+    // Bold in the drawing: the same cells as edges of row node to column node.
+    connect(
+        analysis_, &AnalysisView::cellsMarked, drawing_, [this](const std::vector<QPoint>& cells) {
+            std::vector<std::pair<int, int>> edges;
+            for (const QPoint& cell : cells)
+                edges.push_back(
+                    {cell.y() - grid_.cells().fixedRows(), cell.x() - grid_.cells().fixedCols()});
+            drawing_->setBoldEdges(edges);
+        });
     drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {

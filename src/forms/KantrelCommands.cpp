@@ -9,11 +9,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "analysis/AnalysisRunner.h"
+#include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeEditing.h"
 #include "document/changes/NodeChange.h"
+#include "document/changes/PermutationChange.h"
 #include "document/changes/SparseChange.h"
 #include "document/changes/TransposeChange.h"
 #include "exchange/ExchangeCommands.h"
@@ -208,4 +211,32 @@ void TKantrel::importDropped(const QList<QUrl>& files) {
                          .arg(ShownText(QFileInfo(path).fileName(), 64))))
         return;
     importFile(path, QString(), true);
+}
+
+bool TKantrel::orderingNodes() const {
+    return ordering_ && ordering_->busy();
+}
+
+void TKantrel::orderNodes(int order, const QString& caption) {
+    if (!ordering_) {
+        ordering_ = std::make_unique<AnalysisRunner>();
+        connect(ordering_.get(), &AnalysisRunner::failed, this,
+                [](const QString& reason) { ShowErrorBox(reason); });
+    }
+    auto graph = std::make_shared<const AnalysisGraph>(TakeAnalysisGraph(matrixCells()));
+    ordering_->run([this, graph, order, caption](AnalysisControl& control) {
+        auto nodes = std::make_shared<const std::vector<int>>(
+            OrderNodes(*graph, NodeOrder(order), &control));
+        return [this, nodes, caption] {
+            IntegerCells& cells = matrixCells();
+            // Nodes inserted or deleted meanwhile leave the order nothing to apply to.
+            if (int(nodes->size()) != cells.valueCols()) return;
+            bool moved = false;
+            for (std::size_t k = 0; k < nodes->size(); ++k) moved |= (*nodes)[k] != int(k);
+            if (!moved) return;
+            SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
+                                  std::make_unique<PermutationChange>(InverseOrder(*nodes)),
+                                  [&] { PermuteNodes(cells, *nodes); });
+        };
+    });
 }

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QSessionManager>
 
+#include "analysis/AnalysisRunner.h"
+#include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
 #include "document/IntegerCells.h"
@@ -198,6 +200,21 @@ void TKantrel::connectHandlers() {
                           [this] { return SGMatrix->isUndirected(); }});
     SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+    const QString orderBy = QStringLiteral("Knoten ordnen nach");
+    for (const auto& choice : {std::pair(NodeOrder::Name, QStringLiteral("Name")),
+                               std::pair(NodeOrder::Degree, QStringLiteral("Grad")),
+                               std::pair(NodeOrder::Component, QStringLiteral("Komponente")),
+                               std::pair(NodeOrder::Community, QStringLiteral("Gemeinschaft")),
+                               std::pair(NodeOrder::Bandwidth, QStringLiteral("Bandbreite"))}) {
+        const int order = int(choice.first);
+        const QString caption = choice.second;
+        SGMatrix->addCommand({caption,
+                              {},
+                              {},
+                              [this, order, caption] { orderNodes(order, caption); },
+                              nullptr,
+                              orderBy});
+    }
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
     SGMatrix->addCommand(

@@ -69,7 +69,7 @@ constexpr qreal kSmallestText = 5;
 // in the PNG and, by the same rules, in the SVG; pixelsPerPoint is the painter's
 // scale. Lines are a pixel wide at least, whatever the zoom.
 void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPerPoint,
-                  const QRectF& visible) {
+                  const QRectF& visible, const std::set<std::pair<int, int>>* bold = nullptr) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal lineWidth = std::max(1.0, pixelsPerPoint);
     const bool edgeTexts = EdgeFontSize * pixelsPerPoint >= kSmallestText;
@@ -85,7 +85,10 @@ void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
         if (edgeTexts) reach |= QRectF(edge.labelCenter - QPointF(30, 10), QSizeF(60, 20));
         if (!reach.intersects(visible)) continue;
         const QColor color = rgb(EdgeColor(edge));
-        QPen pen(color, lineWidth);
+        // A line without arrowheads stands for both directions.
+        const bool marked = bold && (bold->count({edge.from, edge.to}) ||
+                                     (!edge.arrow && bold->count({edge.to, edge.from})));
+        QPen pen(color, marked ? 3 * lineWidth : lineWidth);
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -162,6 +165,7 @@ public:
         if (!adjusted_) fit();
         changed();
     }
+    void boldChanged() { changed(); }
 
     bool rendering() const { return rendering_; }
 
@@ -255,6 +259,7 @@ private:
     void render() {
         again_ = false;
         std::shared_ptr<const GraphDrawing> drawing = view_->drawing_;
+        std::shared_ptr<const std::set<std::pair<int, int>>> bold = view_->bold_;
         if (!drawing || width() <= 0 || height() <= 0) return;
         rendering_ = true;
         const QTransform t = transform();
@@ -269,14 +274,14 @@ private:
             update();
             if (again_) render();
         });
-        watcher->setFuture(QtConcurrent::run([drawing, t, size, ratio] {
+        watcher->setFuture(QtConcurrent::run([drawing, bold, t, size, ratio] {
             QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);
             picture.fill(Qt::white);
             QPainter painter(&picture);
             painter.setTransform(t);
             paintDrawing(painter, *drawing, t.m11(),
-                         t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
+                         t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))), bold.get());
             return picture;
         }));
     }
@@ -466,6 +471,11 @@ void DrawingView::clickedAt(QPointF p) {
         if (labelRect(metrics, drawing.edges[i].labelCenter, drawing.edges[i].label).contains(p))
             nearest = &drawing.edges[i];
     if (nearest) emit edgeClicked(nearest->from + 1, nearest->to + 1);
+}
+
+void DrawingView::setBoldEdges(const std::vector<std::pair<int, int>>& edges) {
+    bold_ = std::make_shared<const std::set<std::pair<int, int>>>(edges.begin(), edges.end());
+    canvas_->boldChanged();
 }
 
 QImage DrawingView::image(const GraphDrawing& drawing, qreal scale) {

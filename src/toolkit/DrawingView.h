@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "document/GridCells.h"
 #include "drawing/GraphLayout.h"
@@ -59,6 +62,13 @@ public:
     // (MatrixStatistics::Counts::graphEdges) from, for a window that keeps that
     // count anyway; else the cells are counted.
     void setEdgeCount(std::function<int64_t()> count) { edgeCount_ = std::move(count); }
+    // The edges (row node, column node, from 0) drawn bold, e.g. a path's; the
+    // view's picture only, not what is saved.
+    void setBoldEdges(const std::vector<std::pair<int, int>>& edges);
+    std::vector<std::pair<int, int>> boldEdges() const {
+        return bold_ ? std::vector<std::pair<int, int>>(bold_->begin(), bold_->end())
+                     : std::vector<std::pair<int, int>>{};
+    }
 
 signals:
     // Node numbers from 1.
@@ -85,6 +95,7 @@ private:
     IntegerCells& cells_;
     LayoutStyle style_ = LayoutStyle::Force;
     std::shared_ptr<const GraphDrawing> drawing_;
+    std::shared_ptr<const std::set<std::pair<int, int>>> bold_;
     LayoutRunner* runner_;
     QTimer settle_;
     bool stale_ = true;  // the cells changed since the last layout began
