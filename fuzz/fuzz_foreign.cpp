@@ -90,16 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.files[kPath.toStdString()].assign(file);
 
     const Outcome outcome = outcomeOf(fs, [&] { return ReadForeignFile(kPath, format); });
-    if (format == ForeignFormat::GraphMl) {
-        const Outcome general = outcomeOf(fs, [] {
-            ByteSource source(kPath.toStdString());
-            return ReadGraphMlWithStreamReader(source);
-        });
-        require(outcome.graph.has_value() == general.graph.has_value(),
-                "the quick and the general XML reader disagree on whether the file reads");
-        if (outcome.graph)
-            require(same(*outcome.graph, *general.graph), "the XML readers read different graphs");
-    }
     if (format == ForeignFormat::CsvMatrix) {
         // Rows read in chunks of a few bytes on several workers, and one by one.
         for (const std::size_t chunkBytes : {std::size_t(1), std::size_t(13)}) {

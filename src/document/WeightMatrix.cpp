@@ -1,5 +1,6 @@
 #include "document/WeightMatrix.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/Errors.h"
@@ -18,6 +19,19 @@ WeightMatrix WeightMatrix::zeroed(int n) {
 
 void WeightMatrix::fillZero() {
     if (!cells_.empty()) std::memset(cells_.data(), 0, cells_.size() * sizeof(int32_t));
+}
+
+// In square tiles, so that the mirrored cells come from the cache.
+bool WeightMatrix::symmetric() const {
+    constexpr int kTile = 64;
+    for (int top = 0; top < n_; top += kTile)
+        for (int left = top; left < n_; left += kTile)
+            for (int r = top; r < std::min(top + kTile, n_); ++r) {
+                const int32_t* cells = row(r);
+                for (int c = std::max(left, r + 1); c < std::min(left + kTile, n_); ++c)
+                    if (cells[c] != row(c)[r]) return false;
+            }
+    return true;
 }
 
 bool operator==(const WeightMatrix& a, const WeightMatrix& b) {

@@ -48,6 +48,8 @@ public:
     const int32_t* data() const { return cells_.data(); }
 
     void fillZero();
+    // Whether every weight equals its mirror across the diagonal.
+    bool symmetric() const;
 
     friend bool operator==(const WeightMatrix& a, const WeightMatrix& b);
 

@@ -1,7 +1,6 @@
 #include "exchange/GraphMl.h"
 
 #include <QIODevice>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <map>
@@ -15,16 +14,12 @@
 #include "exchange/EdgeCollector.h"
 #include "exchange/ForeignText.h"
 #include "exchange/FormatError.h"
-#include "exchange/SimpleXml.h"
+#include "exchange/XmlStream.h"
 #include "textfiles/LineWriter.h"
 
 namespace {
 
 constexpr char16_t kControlPictures = 0x2400;
-
-// The quick reader holds the whole file (78 MB for 10^6 edges); a larger one is
-// read in blocks, so that a file never costs more memory than that.
-constexpr std::size_t kQuickReadLimit = std::size_t(128) << 20;
 
 bool lostInXml(char16_t ch) {
     return ch < 0x20 && ch != '\t' && ch != '\n';
@@ -51,6 +46,7 @@ private:
 }
 
 struct Key {
+    std::string id;
     std::string domain;  // "node", "edge", "all", ...
     std::string name;
     std::string type;
@@ -69,7 +65,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Integer text, or for a floating type a number without fraction in the 32-bit range.
-int32_t weightOf(std::string_view text, const Key& key, int line) {
+int32_t edgeWeight(std::string_view text, const Key& key, int line) {
     text = trimmed(text);
     if (const std::optional<int32_t> value = TryStrToInt(text)) return *value;
     if (key.type == "float" || key.type == "double") {
@@ -86,44 +82,98 @@ QString shown(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 64)));
 }
 
-using Attributes = std::vector<XmlAttribute>;
-
-std::string_view valueOf(const Attributes& attributes, std::string_view name) {
-    for (const XmlAttribute& a : attributes)
-        if (a.name == name) return a.value;
-    return {};
-}
-
-bool has(const Attributes& attributes, std::string_view name) {
-    for (const XmlAttribute& a : attributes)
-        if (a.name == name) return true;
-    return false;
-}
-
-// What GraphML means, from the elements as either XML reader hands them over:
-// local names, attributes and text as UTF-8, and the line of each element.
-class GraphMlHandler : public XmlHandler {
+// UTF-8 text gathered into a name of the code page, converted a block at a time
+// so that a huge name is never held twice over.
+class NameText {
 public:
-    void startElement(std::string_view name, const Attributes& attributes, int line) override;
-    void endElement(std::string_view name) override;
-    void characters(std::string_view text) override {
-        if (depth_ == dataDepth_ || depth_ == nodeLabelDepth_) text_ += text;
+    void append(std::string_view utf8) {
+        pending_ += utf8;
+        if (pending_.size() >= kBlock) convertComplete();
     }
+    std::string take() {
+        name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(pending_.size())));
+        pending_.clear();
+        return std::exchange(name_, {});
+    }
+    void clear() {
+        pending_.clear();
+        name_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    // Converts the pending bytes up to the last character that is complete.
+    void convertComplete() {
+        std::size_t end = pending_.size();
+        std::size_t lead = end;
+        while (lead > 0 && end - lead < 4 && (uint8_t(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+        if (lead > 0) {
+            const auto first = uint8_t(pending_[lead - 1]);
+            const std::size_t length = first >= 0xF0   ? 4
+                                       : first >= 0xE0 ? 3
+                                       : first >= 0xC0 ? 2
+                                                       : 1;
+            if (end - (lead - 1) < length) end = lead - 1;
+        }
+        name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(end)));
+        pending_.erase(0, end);
+    }
+
+    std::string name_;
+    std::string pending_;
+};
+
+// What GraphML means, from the elements as the XML reader hands them over: one
+// method for the start and one for the end of each kind of element.
+class GraphMlReader : public XmlHandler {
+public:
+    explicit GraphMlReader(XmlStream& xml) : xml_(xml) {}
+    void startElement(std::string_view name, const XmlAttributes& attributes) override;
+    void endElement() override;
+    void characters(std::string_view text) override;
     ForeignGraph finish();
 
 private:
-    void finishEdge();
-    const Key* keyFor(std::string_view domain, const std::string& id) const;
-    void chooseEdgeKeys();
+    enum class Element : uint8_t { Other, Key, Default, Graph, Node, Edge, Data, NodeLabel };
+    // Where a node's name comes from, the later ones winning over the earlier.
+    enum class NameSource : uint8_t { Id, NodeLabel, NameAttribute, LabelAttribute };
+    // What the gathered text is for.
+    enum class Text : uint8_t { None, KeyDefault, NodeName, EdgeWeight };
 
-    int depth_ = 0;
+    Element startRoot(std::string_view name);
+    Element startKey(const XmlAttributes& attributes);
+    Element startDefault();
+    Element startGraph(const XmlAttributes& attributes);
+    Element startNode(const XmlAttributes& attributes);
+    Element startEdge(const XmlAttributes& attributes);
+    Element startData(const XmlAttributes& attributes);
+    Element startNodeLabel();
+    void endDefault();
+    void endGraph();
+    void endNode();
+    void endEdge();
+    void endData();
+    void endNodeLabel();
+
+    Element parent() const { return open_.empty() ? Element::Other : open_.back(); }
+    void gather(Text what);
+    void chooseEdgeKeys();
+    const Key* weightKey(std::string_view id) const;
+    const Key* keyFor(std::string_view domain, const std::string& id) const;
+    std::optional<std::string> nodeKeyNamed(std::string_view name) const;
+
+    XmlStream& xml_;
+    std::vector<Element> open_;  // the open elements below the root
     bool rootSeen_ = false;
+
     std::map<std::string, Key> keys_;
     std::vector<std::string> keyOrder_;
-    std::optional<std::string> labelKey_;
+    std::string currentKey_;               // the key element being read
+    std::optional<std::string> labelKey_;  // of the node attribute "label"
+    std::optional<std::string> nameKey_;   // of the node attribute "name"
     bool edgeKeysChosen_ = false;
-    std::optional<std::string> weightKey_;
-    const Key* weightKeyInfo_ = nullptr;  // keys_ only grows, so it stays valid
+    std::vector<const Key*> weightKeys_;  // keys_ only grows, so they stay valid
     std::vector<bool> directedGraphs_;    // per open graph element
 
     EdgeCollector ids_;
@@ -131,173 +181,266 @@ private:
     std::vector<std::string> names_;
     int nodeCount_ = 0;
 
-    // The node or edge being read.
-    int nodeDepth_ = -1;
-    bool nodeNamed_ = false;
-    int nodeLabelDepth_ = -1;  // a yEd NodeLabel
-    int edgeDepth_ = -1;
+    // The node being read; its nested graphs' nodes are not read, it stands for them.
+    bool inNode_ = false;
+    NameSource nameSource_ = NameSource::Id;
+    NameSource dataSource_ = NameSource::Id;  // of the data element being gathered
+    // The edge being read.
+    bool inEdge_ = false;
     int edgeSource_ = 0, edgeTarget_ = 0;
     bool edgeDirected_ = true;
     int edgeLine_ = 0;
     std::optional<std::string> edgeWeight_;
-    // The data element whose text is gathered.
-    int dataDepth_ = -1;
-    std::string dataKey_;
+    const Key* edgeWeightKey_ = nullptr;  // of edgeWeight_
+
+    // The text gathered: only that of the element itself, not of its children.
+    Text gathering_ = Text::None;
+    std::size_t gatherDepth_ = 0;
     std::string text_;
+    NameText name_;
 };
 
-const Key* GraphMlHandler::keyFor(std::string_view domain, const std::string& id) const {
+const Key* GraphMlReader::keyFor(std::string_view domain, const std::string& id) const {
     const auto it = keys_.find(id);
     if (it == keys_.end()) return nullptr;
     if (it->second.domain != domain && it->second.domain != "all") return nullptr;
     return &it->second;
 }
 
-void GraphMlHandler::chooseEdgeKeys() {
+// The weight is the edge attribute "weight" (networkx declares a key of that name
+// for each type it writes), else the first numeric one.
+void GraphMlReader::chooseEdgeKeys() {
     edgeKeysChosen_ = true;
     for (const std::string& id : keyOrder_)
-        if (const Key* key = keyFor("edge", id); key && key->name == "weight") {
-            weightKey_ = id;
-            return;
-        }
+        if (const Key* key = keyFor("edge", id); key && key->name == "weight")
+            weightKeys_.push_back(key);
+    if (!weightKeys_.empty()) return;
     for (const std::string& id : keyOrder_)
         if (const Key* key = keyFor("edge", id); key && isNumericType(key->type)) {
-            weightKey_ = id;
+            weightKeys_.push_back(key);
             return;
         }
 }
 
-void GraphMlHandler::startElement(std::string_view name, const Attributes& attributes, int line) {
-    ++depth_;
+const Key* GraphMlReader::weightKey(std::string_view id) const {
+    for (const Key* key : weightKeys_)
+        if (key->id == id) return key;
+    return nullptr;
+}
+
+void GraphMlReader::gather(Text what) {
+    gathering_ = what;
+    gatherDepth_ = open_.size() + 1;
+    text_.clear();
+    name_.clear();
+    xml_.wantText(what != Text::None);
+}
+
+void GraphMlReader::characters(std::string_view text) {
+    if (gathering_ == Text::NodeName)
+        name_.append(text);
+    else
+        text_ += text;
+}
+
+void GraphMlReader::startElement(std::string_view name, const XmlAttributes& attributes) {
     if (!rootSeen_) {
-        rootSeen_ = true;
-        if (name != "graphml")
-            throwFormat(
-                QStringLiteral("Keine GraphML-Datei: das Wurzelelement ist „%1“").arg(shown(name)));
+        startRoot(name);
         return;
     }
-    if (name == "key") {
-        const std::string id(valueOf(attributes, "id"));
-        Key key{std::string(valueOf(attributes, "for")),
-                std::string(valueOf(attributes, "attr.name")),
-                std::string(valueOf(attributes, "attr.type")), std::nullopt};
-        if (key.domain.empty()) key.domain = "all";
-        if (key.name == "label" && (key.domain == "node" || key.domain == "all") && !labelKey_)
-            labelKey_ = id;
-        if (keys_.emplace(id, std::move(key)).second) keyOrder_.push_back(id);
-        // The key's own text is nothing, but that of its default is.
-        dataDepth_ = depth_;
-        dataKey_ = id;
-        text_.clear();
-        return;
+    // A child's text is not its parent's.
+    if (gathering_ != Text::None && open_.size() == gatherDepth_) xml_.wantText(false);
+    Element element = Element::Other;
+    if (name == "key")
+        element = startKey(attributes);
+    else if (name == "default")
+        element = startDefault();
+    else if (name == "graph")
+        element = startGraph(attributes);
+    else if (name == "node")
+        element = startNode(attributes);
+    else if (name == "edge")
+        element = startEdge(attributes);
+    else if (name == "data")
+        element = startData(attributes);
+    else if (name == "NodeLabel")
+        element = startNodeLabel();
+    open_.push_back(element);
+}
+
+void GraphMlReader::endElement() {
+    if (open_.empty()) return;  // the root
+    const Element element = open_.back();
+    const bool gathered = gathering_ != Text::None && open_.size() == gatherDepth_;
+    open_.pop_back();
+    switch (element) {
+        case Element::Default:
+            if (gathered) endDefault();
+            break;
+        case Element::Graph:
+            endGraph();
+            break;
+        case Element::Node:
+            endNode();
+            break;
+        case Element::Edge:
+            endEdge();
+            break;
+        case Element::Data:
+            if (gathered) endData();
+            break;
+        case Element::NodeLabel:
+            if (gathered) endNodeLabel();
+            break;
+        case Element::Other:
+        case Element::Key:
+            break;
     }
-    if (name == "default" && dataDepth_ == depth_ - 1) {
-        text_.clear();
-        dataDepth_ = depth_;
-        return;
-    }
-    if (name == "graph") {
-        directedGraphs_.push_back(valueOf(attributes, "edgedefault") != "undirected");
-        return;
-    }
-    if (name == "node") {
-        // The nodes of a graph nested in a node are not read: that node stands for them.
-        if (nodeDepth_ >= 0) return;
-        const std::string_view id = valueOf(attributes, "id");
-        const int index = ids_.intern(id, line);
-        if (std::size_t(index) >= declaredAt_.size())
-            declaredAt_.resize(std::size_t(index) + 1, -1);
-        if (declaredAt_[std::size_t(index)] >= 0)
-            throwFormat(QStringLiteral("Der Knoten „%1“ %2 ist schon vorher definiert")
-                            .arg(shown(id), InLine(line)));
-        declaredAt_[std::size_t(index)] = nodeCount_++;
-        names_.push_back(NameFromXmlText(QString::fromUtf8(id.data(), qsizetype(id.size()))));
-        nodeDepth_ = depth_;
-        nodeNamed_ = false;
-        return;
-    }
-    if (name == "edge") {
-        if (!edgeKeysChosen_) chooseEdgeKeys();
-        const std::string_view source = valueOf(attributes, "source");
-        const std::string_view target = valueOf(attributes, "target");
-        if (source.empty() || target.empty())
-            throwFormat(
-                QStringLiteral("Der Kante %1 fehlt „source“ oder „target“").arg(InLine(line)));
-        edgeSource_ = ids_.intern(source, line);
-        edgeTarget_ = ids_.intern(target, line);
-        edgeDirected_ = has(attributes, "directed")
-                            ? valueOf(attributes, "directed") == "true"
-                            : directedGraphs_.empty() || directedGraphs_.back();
-        edgeLine_ = line;
-        edgeDepth_ = depth_;
-        edgeWeight_.reset();
-        return;
-    }
-    if (name == "data") {
-        const std::string_view key = valueOf(attributes, "key");
-        const bool ofNode = nodeDepth_ == depth_ - 1 && labelKey_ && key == *labelKey_;
-        const bool ofEdge = edgeDepth_ == depth_ - 1 && weightKey_ && key == *weightKey_;
-        if (ofNode || ofEdge) {
-            dataDepth_ = depth_;
-            dataKey_ = key;
-            text_.clear();
-        }
-        return;
-    }
-    if (name == "NodeLabel" && nodeDepth_ >= 0 && !nodeNamed_ && nodeLabelDepth_ < 0) {
-        nodeLabelDepth_ = depth_;
-        text_.clear();
+    if (gathered) {
+        gathering_ = Text::None;
+        xml_.wantText(false);
+    } else if (gathering_ != Text::None && open_.size() == gatherDepth_) {
+        xml_.wantText(true);
     }
 }
 
-void GraphMlHandler::endElement(std::string_view name) {
-    if (depth_ == dataDepth_) {
-        dataDepth_ = -1;
-        if (name == "default") {
-            keys_[dataKey_].byDefault = text_;
-            dataDepth_ = depth_ - 1;  // back in the key
-        } else if (name == "data") {
-            if (edgeDepth_ == depth_ - 1) {
-                edgeWeight_ = text_;
-            } else if (nodeDepth_ == depth_ - 1) {
-                names_.back() =
-                    NameFromXmlText(QString::fromUtf8(text_.data(), qsizetype(text_.size())));
-                nodeNamed_ = true;
-            }
-        }
-    } else if (depth_ == nodeLabelDepth_) {
-        nodeLabelDepth_ = -1;
-        if (!nodeNamed_) {
-            names_.back() =
-                NameFromXmlText(QString::fromUtf8(text_.data(), qsizetype(text_.size())));
-            nodeNamed_ = true;
-        }
-    } else if (depth_ == nodeDepth_) {
-        nodeDepth_ = -1;
-    } else if (depth_ == edgeDepth_) {
-        finishEdge();
-        edgeDepth_ = -1;
-    } else if (name == "graph" && !directedGraphs_.empty()) {
-        directedGraphs_.pop_back();
-    }
-    --depth_;
+GraphMlReader::Element GraphMlReader::startRoot(std::string_view name) {
+    rootSeen_ = true;
+    if (name != "graphml")
+        throwFormat(
+            QStringLiteral("Keine GraphML-Datei: das Wurzelelement ist „%1“").arg(shown(name)));
+    return Element::Other;
 }
 
-void GraphMlHandler::finishEdge() {
+GraphMlReader::Element GraphMlReader::startKey(const XmlAttributes& attributes) {
+    currentKey_ = std::string(attributes.value("id"));
+    Key key{currentKey_, std::string(attributes.value("for")),
+            std::string(attributes.value("attr.name")), std::string(attributes.value("attr.type")),
+            std::nullopt};
+    if (key.domain.empty()) key.domain = "all";
+    const bool ofNodes = key.domain == "node" || key.domain == "all";
+    if (ofNodes && key.name == "label" && !labelKey_) labelKey_ = currentKey_;
+    if (ofNodes && key.name == "name" && !nameKey_) nameKey_ = currentKey_;
+    if (keys_.emplace(currentKey_, std::move(key)).second) keyOrder_.push_back(currentKey_);
+    return Element::Key;
+}
+
+GraphMlReader::Element GraphMlReader::startDefault() {
+    if (parent() != Element::Key) return Element::Other;
+    gather(Text::KeyDefault);
+    return Element::Default;
+}
+
+void GraphMlReader::endDefault() {
+    keys_[currentKey_].byDefault = text_;
+}
+
+GraphMlReader::Element GraphMlReader::startGraph(const XmlAttributes& attributes) {
+    directedGraphs_.push_back(attributes.value("edgedefault") != "undirected");
+    return Element::Graph;
+}
+
+void GraphMlReader::endGraph() {
+    directedGraphs_.pop_back();
+}
+
+GraphMlReader::Element GraphMlReader::startNode(const XmlAttributes& attributes) {
+    if (inNode_) return Element::Other;
+    const int line = xml_.line();
+    const std::string_view id = attributes.value("id");
+    const int index = ids_.intern(id, line);
+    if (std::size_t(index) >= declaredAt_.size()) declaredAt_.resize(std::size_t(index) + 1, -1);
+    if (declaredAt_[std::size_t(index)] >= 0)
+        throwFormat(QStringLiteral("Der Knoten „%1“ %2 ist schon vorher definiert")
+                        .arg(shown(id), InLine(line)));
+    declaredAt_[std::size_t(index)] = nodeCount_++;
+    NameText name;
+    name.append(id);
+    names_.push_back(name.take());
+    inNode_ = true;
+    nameSource_ = NameSource::Id;
+    return Element::Node;
+}
+
+void GraphMlReader::endNode() {
+    inNode_ = false;
+}
+
+GraphMlReader::Element GraphMlReader::startEdge(const XmlAttributes& attributes) {
+    if (inEdge_) return Element::Other;
+    if (!edgeKeysChosen_) chooseEdgeKeys();
+    const int line = xml_.line();
+    const std::string_view source = attributes.value("source");
+    const std::string_view target = attributes.value("target");
+    if (source.empty() || target.empty())
+        throwFormat(QStringLiteral("Der Kante %1 fehlt „source“ oder „target“").arg(InLine(line)));
+    edgeSource_ = ids_.intern(source, line);
+    edgeTarget_ = ids_.intern(target, line);
+    edgeDirected_ = attributes.has("directed") ? attributes.value("directed") == "true"
+                                               : directedGraphs_.empty() || directedGraphs_.back();
+    edgeLine_ = line;
+    edgeWeight_.reset();
+    inEdge_ = true;
+    return Element::Edge;
+}
+
+void GraphMlReader::endEdge() {
+    inEdge_ = false;
     int32_t weight = 1;
-    if (weightKey_) {
-        if (!weightKeyInfo_) weightKeyInfo_ = &keys_[*weightKey_];
-        const Key& key = *weightKeyInfo_;
-        if (edgeWeight_)
-            weight = weightOf(*edgeWeight_, key, edgeLine_);
-        else if (key.byDefault)
-            weight = weightOf(*key.byDefault, key, edgeLine_);
+    if (edgeWeight_) {
+        weight = edgeWeight(*edgeWeight_, *edgeWeightKey_, edgeLine_);
+    } else {
+        for (const Key* key : weightKeys_)
+            if (key->byDefault) {
+                weight = edgeWeight(*key->byDefault, *key, edgeLine_);
+                break;
+            }
     }
     ids_.add(edgeSource_, edgeTarget_, weight);
     if (!edgeDirected_ && edgeSource_ != edgeTarget_) ids_.add(edgeTarget_, edgeSource_, weight);
 }
 
-ForeignGraph GraphMlHandler::finish() {
+GraphMlReader::Element GraphMlReader::startData(const XmlAttributes& attributes) {
+    const std::string_view key = attributes.value("key");
+    if (parent() == Element::Edge) {
+        if (const Key* weight = weightKey(key)) {
+            edgeWeightKey_ = weight;
+            gather(Text::EdgeWeight);
+        }
+    } else if (parent() == Element::Node) {
+        const NameSource source = labelKey_ && key == *labelKey_ ? NameSource::LabelAttribute
+                                  : nameKey_ && key == *nameKey_ ? NameSource::NameAttribute
+                                                                 : NameSource::Id;
+        if (source == NameSource::Id || source < nameSource_) return Element::Data;
+        dataSource_ = source;
+        gather(Text::NodeName);
+    }
+    return Element::Data;
+}
+
+void GraphMlReader::endData() {
+    if (gathering_ == Text::EdgeWeight) {
+        edgeWeight_ = text_;
+    } else {
+        names_.back() = name_.take();
+        nameSource_ = dataSource_;
+    }
+}
+
+// yEd writes a node's name only as the text of its first label.
+GraphMlReader::Element GraphMlReader::startNodeLabel() {
+    if (!inNode_ || gathering_ != Text::None || nameSource_ >= NameSource::NodeLabel)
+        return Element::Other;
+    gather(Text::NodeName);
+    return Element::NodeLabel;
+}
+
+void GraphMlReader::endNodeLabel() {
+    names_.back() = name_.take();
+    nameSource_ = NameSource::NodeLabel;
+}
+
+ForeignGraph GraphMlReader::finish() {
     ForeignGraph graph;
     if (nodeCount_ == 0) {
         graph.lengthCompatible = false;
@@ -311,65 +454,6 @@ ForeignGraph GraphMlHandler::finish() {
     graph.weights = ids_.build(nodeCount_, declaredAt_);
     graph.names = std::move(names_);
     return graph;
-}
-
-// The general reader: Qt's XML stream reader over the file in blocks.
-ForeignGraph readWithStreamReader(ByteSource& source, GraphMlHandler& handler) {
-    QXmlStreamReader xml;
-    QByteArray block(1 << 20, '\0');
-    std::string name;
-    std::vector<std::string> texts;
-    Attributes attributes;
-    for (;;) {
-        QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid &&
-            xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-            const std::size_t got = source.read(block.data(), std::size_t(block.size()));
-            if (got != 0) {
-                xml.addData(QByteArray(block.constData(), qsizetype(got)));
-                continue;
-            }
-        }
-        const int line = int(xml.lineNumber());
-        switch (token) {
-            case QXmlStreamReader::Invalid:
-                throwFormat(QStringLiteral("Die GraphML-Datei ist %1, Spalte %2 kein gültiges "
-                                           "XML: %3")
-                                .arg(InLine(line))
-                                .arg(xml.columnNumber())
-                                .arg(xml.errorString()));
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::EntityReference:
-                throwFormat(QStringLiteral("Die GraphML-Datei enthält %1 eine DTD oder "
-                                           "Entität; beides wird nicht gelesen")
-                                .arg(InLine(line)));
-            case QXmlStreamReader::StartElement: {
-                name = xml.name().toUtf8().toStdString();
-                const QXmlStreamAttributes all = xml.attributes();
-                texts.clear();
-                for (const QXmlStreamAttribute& a : all) {
-                    texts.push_back(a.name().toUtf8().toStdString());
-                    texts.push_back(a.value().toUtf8().toStdString());
-                }
-                attributes.clear();
-                for (std::size_t i = 0; i < texts.size(); i += 2)
-                    attributes.push_back({texts[i], texts[i + 1]});
-                handler.startElement(name, attributes, line);
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                name = xml.name().toUtf8().toStdString();
-                handler.endElement(name);
-                break;
-            case QXmlStreamReader::Characters:
-                handler.characters(xml.text().toUtf8().toStdString());
-                break;
-            case QXmlStreamReader::EndDocument:
-                return handler.finish();
-            default:
-                break;
-        }
-    }
 }
 
 QString nodeId(int k) {
@@ -420,7 +504,10 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     key(QStringLiteral("weight"), QStringLiteral("edge"), QStringLiteral("int"));
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
-    xml.writeAttribute(QStringLiteral("edgedefault"), QStringLiteral("directed"));
+    // A symmetric matrix is an undirected graph, one edge per pair.
+    const bool undirected = weights.symmetric();
+    xml.writeAttribute(QStringLiteral("edgedefault"),
+                       undirected ? QStringLiteral("undirected") : QStringLiteral("directed"));
     const int n = weights.size();
     std::vector<QString> ids;
     ids.reserve(std::size_t(n));
@@ -448,7 +535,7 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     for (int r = 0; r < n; ++r) {
         const int32_t* row = weights.row(r);
         const std::string& from = sources[std::size_t(r)];
-        for (int c = 0; c < n; ++c) {
+        for (int c = undirected ? r : 0; c < n; ++c) {
             if (row[c] == 0) continue;
             const std::string& to = targets[std::size_t(c)];
             char* out = file.reserve(from.size() + to.size() + 11 + kEnd.size());
@@ -463,34 +550,15 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     file.write("\n");
 }
 
-namespace {
-
-ForeignGraph tooManyNodes() {
-    ForeignGraph graph;
-    graph.lengthCompatible = false;
-    return graph;
-}
-
-}  // namespace
-
-ForeignGraph ReadGraphMlWithStreamReader(ByteSource& file) {
-    try {
-        GraphMlHandler handler;
-        return readWithStreamReader(file, handler);
-    } catch (const EdgeCollector::TooManyNodes&) {
-        return tooManyNodes();
-    }
-}
-
 ForeignGraph ReadGraphMl(ByteSource& file) {
-    // Most files take the quick reader; one it does not take, for whatever reason,
-    // is read again from its start by the general one.
     try {
-        GraphMlHandler handler;
-        if (ReadSimpleXml(file, handler, kQuickReadLimit)) return handler.finish();
+        XmlStream xml(QStringLiteral("GraphML"));
+        GraphMlReader graph(xml);
+        xml.read(file, graph);
+        return graph.finish();
     } catch (const EdgeCollector::TooManyNodes&) {
-        return tooManyNodes();
+        ForeignGraph graph;
+        graph.lengthCompatible = false;
+        return graph;
     }
-    file.rewind();
-    return ReadGraphMlWithStreamReader(file);
 }

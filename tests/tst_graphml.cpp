@@ -1,0 +1,222 @@
+#include <QTest>
+#include <random>
+
+#include "FileBytes.h"
+#include "GraphText.h"
+#include "RandomDocument.h"
+#include "ScratchDirectory.h"
+#include "Thrown.h"
+#include "document/GraphDocument.h"
+#include "exchange/ForeignFormats.h"
+
+// GraphML as other tools write it, read by the one XML reader: names, weights,
+// encodings and namespaces; XML that is not well-formed refused in German with
+// its line and column; a symmetric matrix written as an undirected graph.
+class TestGraphMl : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void reads_data();
+    void reads();
+    void refuses_data();
+    void refuses();
+    void readsFilesOfOtherTools_data();
+    void readsFilesOfOtherTools();
+    void symmetricMatrixIsUndirected_data();
+    void symmetricMatrixIsUndirected();
+    void symmetricDot();
+
+private:
+    std::unique_ptr<ScratchDirectory> dir;
+};
+
+namespace {
+
+const QString kPath = QStringLiteral("Data/in.graphml");
+
+const QByteArray kRoot = "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">";
+
+// Little-endian UTF-16 with its byte-order mark.
+QByteArray utf16(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar ch : text) {
+        bytes.push_back(char(ch.unicode() & 0xFF));
+        bytes.push_back(char(ch.unicode() >> 8));
+    }
+    return bytes;
+}
+
+WeightMatrix symmetricWeights(int n) {
+    std::mt19937 random{unsigned(n)};
+    WeightMatrix weights = RandomWeights(random, n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < r; ++c) weights.row(r)[c] = weights.row(c)[r];
+    return weights;
+}
+
+}  // namespace
+
+void TestGraphMl::init() {
+    QVERIFY(RenewScratchDirectory(dir));
+}
+
+void TestGraphMl::cleanup() {
+    dir.reset();
+}
+
+void TestGraphMl::reads_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    const QByteArray keys =
+        "<key id='v_name' for='node' attr.name='name' attr.type='string'/>"
+        "<key id='l' for='node' attr.name='label'/>"
+        "<key id='g' for='node' yfiles.type='nodegraphics'/>";
+    QTest::newRow("a name from label, else name, else a yEd label, else the id")
+        << kRoot + keys +
+               "<graph><node id='n0'><data key='l'>L</data><data key='v_name'>N</data></node>"
+               "<node id='n1'><data key='g'><y:ShapeNode xmlns:y='y'><y:NodeLabel>Y</y:NodeLabel>"
+               "</y:ShapeNode></data><data key='v_name'>M</data></node>"
+               "<node id='n2'><data key='g'><y:NodeLabel xmlns:y='y'>Y2</y:NodeLabel></data>"
+               "</node><node id='n3'/></graph></graphml>"
+        << QStringLiteral("L,M,Y2,n3|");
+    QTest::newRow("the text of a label's children is not its own")
+        << kRoot + keys +
+               "<graph><node id='a'><data key='l'>x<b>no</b>y</data></node></graph></graphml>"
+        << QStringLiteral("xy|");
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << utf16(QString::fromUtf8("<?xml version='1.0' encoding='UTF-16'?>") + kRoot +
+                 QString::fromUtf8("<graph><node id='München'/><edge source='München' "
+                                   "target='München'/></graph></graphml>"))
+        << QStringLiteral("München|0>0=1");
+    QTest::newRow("ISO-8859-1 as declared")
+        << "<?xml version='1.0' encoding='ISO-8859-1'?>" + kRoot +
+               "<graph><node id='M\xFCnchen'/></graph></graphml>"
+        << QStringLiteral("München|");
+    QTest::newRow("Windows-1252 as declared")
+        << "<?xml version='1.0' encoding='windows-1252'?>" + kRoot +
+               "<graph><node id='\x80 \x9C'/></graph></graphml>"
+        << QStringLiteral("€ œ|");
+    QTest::newRow("every key named weight holds the weight")
+        << kRoot +
+               "<key id='d2' for='edge' attr.name='weight' attr.type='long'/>"
+               "<key id='d1' for='edge' attr.name='weight' attr.type='double'/>"
+               "<graph><node id='a'/><node id='b'/><edge source='a' target='b'>"
+               "<data key='d1'>5.0</data></edge><edge source='b' target='a'>"
+               "<data key='d2'>-3</data></edge></graph></graphml>"
+        << QStringLiteral("a,b|0>1=5 1>0=-3");
+    QTest::newRow("a prefix declared where it is used")
+        << kRoot +
+               "<key id='d' xmlns:y='u'/><graph><node id='a'/><y:x xmlns:y='v'/></graph>"
+               "</graphml>"
+        << QStringLiteral("a|");
+}
+
+void TestGraphMl::reads() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QVERIFY(WriteBytes(kPath, content));
+    QCOMPARE(describe(ReadForeignFile(kPath, ForeignFormat::GraphMl)), expected);
+}
+
+void TestGraphMl::refuses_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    const QString notXml = QStringLiteral(
+        "Die GraphML-Datei ist in Zeile %1, Spalte %2 kein "
+        "gültiges XML: %3");
+    QTest::newRow("a prefix declared only on an element that has ended")
+        << QByteArray(
+               "<graphml><key id=\"d\" xmlns:y=\"u\"/><graph><node id=\"a\"/><y:x/></graph>"
+               "</graphml>")
+        << notXml.arg(1).arg(56).arg("das Namensraum-Präfix ist nicht deklariert");
+    QByteArray badByte = "<graphml><graph>\n";
+    for (int line = 2; line < 30; ++line)
+        badByte += "<node id='" + QByteArray::number(line) + "'/>\n";
+    badByte += "<node id='\xFF'/></graph></graphml>";
+    QTest::newRow("a bad UTF-8 byte on line 30")
+        << badByte << notXml.arg(30).arg(11).arg("ungültiges Zeichen oder ungültige Markierung");
+    QTest::newRow("the file ends early")
+        << QByteArray("<graphml>\n<graph><node id='a'/>")
+        << notXml.arg(2).arg(22).arg("die Datei endet, bevor alle Elemente geschlossen sind");
+    QTest::newRow("an end tag of another element")
+        << QByteArray("<graphml>\n<graph>\n<node id='a'>\n</graph></graphml>")
+        << notXml.arg(4).arg(3).arg("das schließende Tag passt nicht zum offenen Element");
+    QTest::newRow("an entity without a declaration")
+        << QByteArray("<graphml><graph><node id='&b;'/></graph></graphml>")
+        << notXml.arg(1).arg(17).arg("unbekannte Entität");
+    QTest::newRow("an encoding the reader does not know")
+        << QByteArray("<?xml version='1.0' encoding='KOI8-R'?><graphml/>")
+        << notXml.arg(1).arg(31).arg("unbekannte Zeichenkodierung");
+    QTest::newRow("a DTD without entities")
+        << QByteArray("<?xml version='1.0'?>\n\n<!DOCTYPE graphml SYSTEM 'x.dtd'><graphml/>")
+        << QStringLiteral("Die GraphML-Datei enthält in Zeile 3 eine DTD; sie wird nicht gelesen");
+}
+
+void TestGraphMl::refuses() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(WriteBytes(kPath, content));
+    QCOMPARE(errorOf([] { ReadForeignFile(kPath, ForeignFormat::GraphMl); }), error);
+}
+
+// Files as igraph's write_graphml and networkx's write_graphml write them, with
+// their defaults: igraph names the nodes n0, n1, … and keeps the names in the
+// attribute "name"; networkx writes a float weight as "5.0" under a key of its own.
+void TestGraphMl::readsFilesOfOtherTools_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("igraph, directed, names")
+        << "igraph_names.graphml" << QStringLiteral("Köln,Zoë,a & b|0>1=5 1>2=-3 2>0=25 2>2=7");
+    QTest::newRow("networkx, undirected, two weight types")
+        << "networkx_undirected.graphml" << QStringLiteral("Köln,Zoë,Ex|0>1=5 1>0=5 1>2=-3 2>1=-3");
+}
+
+void TestGraphMl::readsFilesOfOtherTools() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(ReadForeignFile(QStringLiteral(KANTREL_TEST_DATA "/") + fixture,
+                                      ForeignFormat::GraphMl)),
+             expected);
+}
+
+void TestGraphMl::symmetricMatrixIsUndirected_data() {
+    QTest::addColumn<int>("n");
+    for (const int n : {1, 2, 17, 300}) QTest::addRow("%d nodes", n) << n;
+}
+
+// One edge per pair, and the same matrix when read back.
+void TestGraphMl::symmetricMatrixIsUndirected() {
+    QFETCH(int, n);
+    const WeightMatrix weights = symmetricWeights(n);
+    int pairs = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = r; c < n; ++c) pairs += weights.row(r)[c] != 0;
+    WriteForeignFile(kPath, ForeignFormat::GraphMl, weights, DefaultNames(n));
+    const QByteArray file = ReadBytes(kPath);
+    QVERIFY(file.contains("edgedefault=\"undirected\""));
+    QCOMPARE(int(file.count("<edge ")), pairs);
+    const ForeignGraph back = ReadForeignFile(kPath, ForeignFormat::GraphMl);
+    QVERIFY(back.weights == weights);
+
+    // One weight off the mirror makes every edge directed again.
+    WeightMatrix directed = symmetricWeights(n);
+    directed.row(n - 1)[0] += 1;
+    WriteForeignFile(kPath, ForeignFormat::GraphMl, directed, DefaultNames(n));
+    QCOMPARE(ReadBytes(kPath).contains("edgedefault=\"directed\""), n > 1);
+    QVERIFY(ReadForeignFile(kPath, ForeignFormat::GraphMl).weights == directed);
+}
+
+void TestGraphMl::symmetricDot() {
+    WeightMatrix weights = WeightMatrix::zeroed(2);
+    weights.row(0)[0] = 1;
+    weights.row(0)[1] = weights.row(1)[0] = -5;
+    WriteForeignFile(QStringLiteral("Data/g.dot"), ForeignFormat::Dot, weights, {"A", "B"});
+    QCOMPARE(ReadBytes(QStringLiteral("Data/g.dot")),
+             QByteArray("graph G {\n  n0 [label=\"A\"];\n  n1 [label=\"B\"];\n"
+                        "  n0 -- n0 [label=\"1\"];\n  n0 -- n1 [label=\"-5\"];\n}\n"));
+}
+
+QTEST_GUILESS_MAIN(TestGraphMl)
+#include "tst_graphml.moc"
