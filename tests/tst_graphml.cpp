@@ -7,6 +7,7 @@
 #include "ScratchDirectory.h"
 #include "Thrown.h"
 #include "document/GraphDocument.h"
+#include "document/WorkerPool.h"
 #include "exchange/ForeignFormats.h"
 
 // GraphML as other tools write it, read by the one XML reader: names, weights,
@@ -35,6 +36,10 @@ private:
 namespace {
 
 const QString kPath = QStringLiteral("Data/in.graphml");
+
+// Worker counts and part sizes besides the machine's: in order on one worker, and
+// the edges in parts of one or a few edges on several.
+constexpr std::pair<int, std::size_t> kPartings[] = {{0, 0}, {1, 0}, {3, 1}, {2, 40}};
 
 const QByteArray kRoot = "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">";
 
@@ -106,6 +111,33 @@ void TestGraphMl::reads_data() {
                "<data key='d1'>5.0</data></edge><edge source='b' target='a'>"
                "<data key='d2'>-3</data></edge></graph></graphml>"
         << QStringLiteral("a,b|0>1=5 1>0=-3");
+    const QByteArray twoNodes =
+        kRoot +
+        "<key id='w' for='edge' attr.name='weight' attr.type='int'><default>4</default>"
+        "</key><graph edgedefault='undirected'><node id='a'/><node id='b'/>\n";
+    QTest::newRow("edges among comments, CDATA, instructions and text")
+        << twoNodes +
+               "<edge source='a' target='b'/>\n<edge source='b' target='b'><data key='w'>2</data>"
+               "</edge> <!-- <edge source='a' target='a'/> -->\n<edge source='a' target='a'/>"
+               "<![CDATA[<edge source='b' target='a'/>]]>\r\n<edge source='b' target='a'><data "
+               "key='w'>7</data></edge>text<?pi <edge source='a' target='b'/>?>\n"
+               "<edge source='a' target='b'><data key='w'>9</data></edge></graph></graphml>"
+        << QStringLiteral("a,b|0>0=4 0>1=9 1>0=9 1>1=2");
+    QTest::newRow("edges with prefixes, directed ones, nodes after them")
+        << QByteArray(
+               "<g:graphml xmlns:g='http://graphml.graphdrawing.org/xmlns' xmlns:h='h'>"
+               "<g:graph>\n"
+               "<g:edge source='x' target='y'/>\n<g:edge source='y' target='z' h:u='1'/>\n"
+               "<g:edge source='z' target='x' directed='false'/>\n<g:node id='y'/><g:node id='z'/>"
+               "<g:edge source='z' target='z'/>\n<g:node id='x'/></g:graph></g:graphml>")
+        << QStringLiteral("y,z,x|0>1=1 1>1=1 1>2=1 2>0=1 2>1=1");
+    QTest::newRow("edges of a nested graph and a second graph")
+        << kRoot +
+               "<graph><node id='a'><graph edgedefault='undirected'><node id='i'/>"
+               "<edge source='a' target='b'/> <edge source='b' target='b'/> </graph></node>"
+               "<node id='b'/><edge source='a' target='a'/> <edge source='b' target='a'/>"
+               "</graph><graph><edge source='a' target='b'/></graph></graphml>"
+        << QStringLiteral("a,b|0>0=1 0>1=1 1>0=1 1>1=1");
     QTest::newRow("a prefix declared where it is used")
         << kRoot +
                "<key id='d' xmlns:y='u'/><graph><node id='a'/><y:x xmlns:y='v'/></graph>"
@@ -117,7 +149,10 @@ void TestGraphMl::reads() {
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
     QVERIFY(WriteBytes(kPath, content));
-    QCOMPARE(describe(ReadForeignFile(kPath, ForeignFormat::GraphMl)), expected);
+    for (const auto& [workers, partBytes] : kPartings) {
+        WorkerPool::ScopedLimits limits(workers, partBytes);
+        QCOMPARE(describe(ReadForeignFile(kPath, ForeignFormat::GraphMl)), expected);
+    }
 }
 
 void TestGraphMl::refuses_data() {
@@ -158,7 +193,10 @@ void TestGraphMl::refuses() {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
     QVERIFY(WriteBytes(kPath, content));
-    QCOMPARE(errorOf([] { ReadForeignFile(kPath, ForeignFormat::GraphMl); }), error);
+    for (const auto& [workers, partBytes] : kPartings) {
+        WorkerPool::ScopedLimits limits(workers, partBytes);
+        QCOMPARE(errorOf([] { ReadForeignFile(kPath, ForeignFormat::GraphMl); }), error);
+    }
 }
 
 // Files as igraph's write_graphml and networkx's write_graphml write them, with

@@ -4,12 +4,14 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
+#include "document/WorkerPool.h"
 #include "exchange/ByteSource.h"
 #include "exchange/EdgeCollector.h"
 #include "exchange/ForeignText.h"
@@ -128,13 +130,33 @@ private:
 // method for the start and one for the end of each kind of element.
 class GraphMlReader : public XmlHandler {
 public:
+    // Thrown when a part of the edges holds more than edges: it is read in order.
+    struct NotOnlyEdges {};
+
     explicit GraphMlReader(XmlStream& xml) : xml_(xml) {}
+    // A reader of a part of the edges that follow what head has read, each a child
+    // of the same graph element; its ids are its own, in their order of first use.
+    GraphMlReader(XmlStream& xml, const GraphMlReader& head);
     void startElement(std::string_view name, const XmlAttributes& attributes) override;
     void endElement() override;
     void characters(std::string_view text) override;
     ForeignGraph finish();
 
+    // Whether the last tag read ended an edge of a graph, and where it ended (the
+    // byte after it); -1 otherwise.
+    long long edgeEndedAt() const { return edgeEndedAt_; }
+    // Takes over the edges of a part read after what this one has read; lineOffset
+    // is the count of lines before the part.
+    void takeOver(const GraphMlReader& part, int lineOffset);
+
 private:
+    struct PartEdge {
+        uint16_t source;
+        uint16_t target;
+        int32_t weight;
+        bool directed;
+    };
+
     enum class Element : uint8_t { Other, Key, Default, Graph, Node, Edge, Data, NodeLabel };
     // Where a node's name comes from, the later ones winning over the earlier.
     enum class NameSource : uint8_t { Id, NodeLabel, NameAttribute, LabelAttribute };
@@ -159,13 +181,17 @@ private:
     Element parent() const { return open_.empty() ? Element::Other : open_.back(); }
     void gather(Text what);
     void chooseEdgeKeys();
+    int idOf(std::string_view id, int line);
     const Key* weightKey(std::string_view id) const;
     const Key* keyFor(std::string_view domain, const std::string& id) const;
     std::optional<std::string> nodeKeyNamed(std::string_view name) const;
 
     XmlStream& xml_;
-    std::vector<Element> open_;  // the open elements below the root
+    const GraphMlReader* head_ = nullptr;  // of a part: what was read before it
+    std::vector<Element> open_;            // the open elements below the root
     bool rootSeen_ = false;
+    long long edgeEndedAt_ = -1;
+    std::vector<PartEdge> partEdges_;
 
     std::map<std::string, Key> keys_;
     std::vector<std::string> keyOrder_;
@@ -199,6 +225,36 @@ private:
     std::string text_;
     NameText name_;
 };
+
+GraphMlReader::GraphMlReader(XmlStream& xml, const GraphMlReader& head)
+    : xml_(xml),
+      head_(&head),
+      edgeKeysChosen_(true),
+      weightKeys_(head.weightKeys_),
+      directedGraphs_{head.directedGraphs_.back()} {}
+
+int GraphMlReader::idOf(std::string_view id, int line) {
+    if (!head_) return ids_.intern(id, line);
+    // The ids the head knows keep their index; the others are the part's own, after them.
+    const int known = head_->ids_.find(id);
+    return known >= 0 ? known : kMaxNodes + ids_.intern(id, line);
+}
+
+void GraphMlReader::takeOver(const GraphMlReader& part, int lineOffset) {
+    // The part's own ids in the order of their first use, as the reading in order
+    // would have met them.
+    std::vector<int> index(std::size_t(part.ids_.idCount()));
+    for (int i = 0; i < part.ids_.idCount(); ++i)
+        index[std::size_t(i)] = ids_.intern(part.ids_.id(i), part.ids_.firstLine(i) + lineOffset);
+    const auto global = [&index](int id) {
+        return id < kMaxNodes ? id : index[std::size_t(id - kMaxNodes)];
+    };
+    for (const PartEdge& e : part.partEdges_) {
+        const int source = global(e.source), target = global(e.target);
+        ids_.add(source, target, e.weight);
+        if (!e.directed && source != target) ids_.add(target, source, e.weight);
+    }
+}
 
 const Key* GraphMlReader::keyFor(std::string_view domain, const std::string& id) const {
     const auto it = keys_.find(id);
@@ -244,10 +300,15 @@ void GraphMlReader::characters(std::string_view text) {
 }
 
 void GraphMlReader::startElement(std::string_view name, const XmlAttributes& attributes) {
+    edgeEndedAt_ = -1;
     if (!rootSeen_) {
         startRoot(name);
         return;
     }
+    // A part holds edges and what they hold, and nothing that changes what follows.
+    if (head_ && ((open_.empty() && name != "edge") || name == "node" || name == "key" ||
+                  name == "graph" || name == "default"))
+        throw NotOnlyEdges{};
     // A child's text is not its parent's.
     if (gathering_ != Text::None && open_.size() == gatherDepth_) xml_.wantText(false);
     Element element = Element::Other;
@@ -270,6 +331,7 @@ void GraphMlReader::startElement(std::string_view name, const XmlAttributes& att
 
 void GraphMlReader::endElement() {
     if (open_.empty()) return;  // the root
+    long long edgeEndedAt = -1;
     const Element element = open_.back();
     const bool gathered = gathering_ != Text::None && open_.size() == gatherDepth_;
     open_.pop_back();
@@ -285,6 +347,7 @@ void GraphMlReader::endElement() {
             break;
         case Element::Edge:
             endEdge();
+            if (parent() == Element::Graph) edgeEndedAt = xml_.eventEnd();
             break;
         case Element::Data:
             if (gathered) endData();
@@ -296,6 +359,7 @@ void GraphMlReader::endElement() {
         case Element::Key:
             break;
     }
+    edgeEndedAt_ = edgeEndedAt;
     if (gathered) {
         gathering_ = Text::None;
         xml_.wantText(false);
@@ -306,7 +370,7 @@ void GraphMlReader::endElement() {
 
 GraphMlReader::Element GraphMlReader::startRoot(std::string_view name) {
     rootSeen_ = true;
-    if (name != "graphml")
+    if (!head_ && name != "graphml")
         throwFormat(
             QStringLiteral("Keine GraphML-Datei: das Wurzelelement ist „%1“").arg(shown(name)));
     return Element::Other;
@@ -374,8 +438,8 @@ GraphMlReader::Element GraphMlReader::startEdge(const XmlAttributes& attributes)
     const std::string_view target = attributes.value("target");
     if (source.empty() || target.empty())
         throwFormat(QStringLiteral("Der Kante %1 fehlt „source“ oder „target“").arg(InLine(line)));
-    edgeSource_ = ids_.intern(source, line);
-    edgeTarget_ = ids_.intern(target, line);
+    edgeSource_ = idOf(source, line);
+    edgeTarget_ = idOf(target, line);
     edgeDirected_ = attributes.has("directed") ? attributes.value("directed") == "true"
                                                : directedGraphs_.empty() || directedGraphs_.back();
     edgeLine_ = line;
@@ -395,6 +459,10 @@ void GraphMlReader::endEdge() {
                 weight = edgeWeight(*key->byDefault, *key, edgeLine_);
                 break;
             }
+    }
+    if (head_) {
+        partEdges_.push_back({uint16_t(edgeSource_), uint16_t(edgeTarget_), weight, edgeDirected_});
+        return;
     }
     ids_.add(edgeSource_, edgeTarget_, weight);
     if (!edgeDirected_ && edgeSource_ != edgeTarget_) ids_.add(edgeTarget_, edgeSource_, weight);
@@ -550,15 +618,239 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     file.write("\n");
 }
 
-ForeignGraph ReadGraphMl(ByteSource& file) {
+namespace {
+
+// Line breaks as the XML reader counts them (LF, CR LF, CR), and the characters
+// after the last one.
+struct LineCount {
+    long long breaks = 0;
+    long long charactersAfter = 0;
+    bool afterCr = false;
+
+    void add(std::string_view bytes) {
+        if (bytes.find('\r') == std::string_view::npos && !afterCr) {
+            const std::size_t last = bytes.rfind('\n');
+            if (last == std::string_view::npos) {
+                charactersAfter += characters(bytes);
+                return;
+            }
+            breaks += std::count(bytes.begin(), bytes.end(), '\n');
+            charactersAfter = characters(bytes.substr(last + 1));
+            return;
+        }
+        for (const char ch : bytes) {
+            if (ch == '\n') {
+                if (!afterCr) ++breaks;
+                charactersAfter = 0;
+            } else if (ch == '\r') {
+                ++breaks;
+                charactersAfter = 0;
+            } else if ((uint8_t(ch) & 0xC0) != 0x80) {
+                ++charactersAfter;
+            }
+            afterCr = ch == '\r';
+        }
+    }
+    // The count of what follows the bytes counted by this one.
+    void append(const LineCount& next) {
+        breaks += next.breaks;
+        charactersAfter =
+            next.breaks > 0 ? next.charactersAfter : charactersAfter + next.charactersAfter;
+        afterCr = next.afterCr;
+    }
+    static long long characters(std::string_view bytes) {
+        long long count = 0;
+        for (const char ch : bytes) count += (uint8_t(ch) & 0xC0) != 0x80;
+        return count;
+    }
+};
+
+// Where a part of edges may start: an edge's start tag, at or after from.
+std::size_t edgeTagAt(std::string_view bytes, std::size_t from) {
+    for (;;) {
+        const std::size_t at = bytes.find("<edge", from);
+        if (at == std::string_view::npos || at + 5 >= bytes.size()) return std::string_view::npos;
+        const char next = bytes[at + 5];
+        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '/' ||
+            next == '>')
+            return at;
+        from = at + 1;
+    }
+}
+
+bool blank(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; });
+}
+
+ForeignGraph incompatible() {
+    ForeignGraph graph;
+    graph.lengthCompatible = false;
+    return graph;
+}
+
+// The whole file in order, with one reader.
+ForeignGraph readInOrder(ByteSource& file) {
     try {
         XmlStream xml(QStringLiteral("GraphML"));
         GraphMlReader graph(xml);
         xml.read(file, graph);
         return graph.finish();
     } catch (const EdgeCollector::TooManyNodes&) {
-        ForeignGraph graph;
-        graph.lengthCompatible = false;
-        return graph;
+        return incompatible();
     }
+}
+
+// A part of the edges, read on a worker with a reader of its own inside an element
+// that declares the namespaces in force where the part stands.
+struct Part {
+    std::string_view bytes;
+    std::unique_ptr<XmlStream> xml;
+    std::unique_ptr<GraphMlReader> reader;
+    LineCount lines;
+    bool read = false;
+
+    void readAfter(const GraphMlReader& head, const std::string& open) {
+        lines.add(bytes);
+        try {
+            xml = std::make_unique<XmlStream>(QStringLiteral("GraphML"), "UTF-8");
+            reader = std::make_unique<GraphMlReader>(*xml, head);
+            xml->feed(open.data(), open.size(), false, *reader);
+            xml->feed(bytes.data(), bytes.size(), false, *reader);
+            xml->feed("</w>", 4, true, *reader);
+            read = true;
+        } catch (...) {
+            // Whatever it is, the reading in order finds it again and says where.
+        }
+    }
+};
+
+// The edges in parts on the worker pool, the rest in order: the reader in order
+// reads up to the end of an edge that a blank gap parts from the next edge's start
+// tag. From there the file goes in parts that each begin with an edge's start tag;
+// each part is read on its own and must hold nothing but edges, complete. What
+// follows the last part goes to the reader in order again, after as many line
+// breaks and blanks as the parts held, so that its lines and columns are those of
+// the file. nullopt when the file is not of that plain shape or holds any fault:
+// it is then read again in order, which finds what is wrong and where.
+std::optional<ForeignGraph> readInParts(ByteSource& file) {
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    constexpr int kTries = 16;  // edge start tags at which the parts may begin
+    constexpr std::size_t kMostPending = std::size_t(64) << 20;
+    const std::size_t partBytes = WorkerPool::ChunkingForced() ? WorkerPool::ChunkBytes() : kBlock;
+    std::size_t roundBytes = partBytes * 4 * std::size_t(WorkerPool::WorkerCount());
+
+    XmlStream xml(QStringLiteral("GraphML"));
+    GraphMlReader head(xml);
+    std::string pending;   // read, not yet given to a reader
+    long long offset = 0;  // of pending's first byte in the file
+    LineCount lines;       // of the bytes before pending
+    bool ended = false;
+    const auto readUpTo = [&](std::size_t size) {
+        while (!ended && pending.size() < size) {
+            const std::size_t had = pending.size();
+            pending.resize(size);
+            const std::size_t got = file.read(pending.data() + had, size - had);
+            pending.resize(had + got);
+            ended = got == 0;
+        }
+    };
+    const auto give = [&](std::size_t bytes, bool final) {
+        xml.feed(pending.data(), bytes, final, head);
+        lines.add(std::string_view(pending).substr(0, bytes));
+        pending.erase(0, bytes);
+        offset += static_cast<long long>(bytes);
+    };
+
+    // The head, up to the first place where the parts may begin.
+    readUpTo(kBlock);
+    // UTF-16 (with or without its byte-order mark) is read in order.
+    if (pending.size() >= 2 && (uint8_t(pending[0]) >= 0xFE || pending[0] == 0 || pending[1] == 0))
+        return std::nullopt;
+    int tries = 0;
+    std::size_t searchFrom = 0;
+    for (;;) {
+        readUpTo(kBlock);
+        const std::size_t at = edgeTagAt(pending, searchFrom);
+        if (at == std::string_view::npos) {
+            if (ended) {
+                give(pending.size(), true);
+                return head.finish();
+            }
+            // The last bytes may be the start of a tag.
+            give(pending.size() - std::min<std::size_t>(pending.size(), 5), false);
+            searchFrom = 0;
+            continue;
+        }
+        const long long before = offset;
+        xml.feed(pending.data(), at, false, head);
+        if (xml.declaresOtherEncoding()) return std::nullopt;
+        const long long end = head.edgeEndedAt();
+        const bool clean = end >= before && end <= before + static_cast<long long>(at) &&
+                           blank(std::string_view(pending).substr(std::size_t(end - before),
+                                                                  at - std::size_t(end - before)));
+        lines.add(std::string_view(pending).substr(0, at));
+        pending.erase(0, at);
+        offset += static_cast<long long>(at);
+        if (clean) break;
+        if (++tries == kTries) return std::nullopt;
+        searchFrom = 1;
+    }
+
+    // The parts, a round of them at a time.
+    const std::string open = "<w" + xml.declarationsInForce() + ">";
+    LineCount partLines;  // of all parts read
+    for (;;) {
+        readUpTo(roundBytes);
+        std::vector<std::size_t> cuts{0};
+        for (std::size_t next;
+             (next = edgeTagAt(pending, cuts.back() + partBytes)) != std::string_view::npos;)
+            cuts.push_back(next);
+        if (cuts.size() == 1) {
+            if (ended) break;
+            if (pending.size() >= kMostPending) return std::nullopt;
+            roundBytes = pending.size() + kBlock;
+            continue;
+        }
+        std::vector<Part> parts(cuts.size() - 1);
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+            parts[i].bytes = std::string_view(pending).substr(cuts[i], cuts[i + 1] - cuts[i]);
+        WorkerPool::ForEach(parts.size(), [&](std::size_t i) { parts[i].readAfter(head, open); });
+        for (const Part& part : parts) {
+            if (!part.read) return std::nullopt;
+            head.takeOver(*part.reader, int(lines.breaks + partLines.breaks));
+            partLines.append(part.lines);
+        }
+        parts.clear();
+        pending.erase(0, cuts.back());
+        if (ended && edgeTagAt(pending, partBytes) == std::string_view::npos) break;
+    }
+
+    // The rest in order, after blanks that stand for the parts.
+    const std::string breaks(std::size_t(1) << 16, '\n'), blanks(std::size_t(1) << 16, ' ');
+    for (long long left = partLines.breaks; left > 0; left -= static_cast<long long>(breaks.size()))
+        xml.feed(breaks.data(),
+                 std::size_t(std::min<long long>(left, static_cast<long long>(breaks.size()))),
+                 false, head);
+    for (long long left = partLines.charactersAfter; left > 0;
+         left -= static_cast<long long>(blanks.size()))
+        xml.feed(blanks.data(),
+                 std::size_t(std::min<long long>(left, static_cast<long long>(blanks.size()))),
+                 false, head);
+    xml.feed(pending.data(), pending.size(), true, head);
+    return head.finish();
+}
+
+}  // namespace
+
+ForeignGraph ReadGraphMl(ByteSource& file) {
+    if (WorkerPool::WorkerCount() > 1 || WorkerPool::ChunkingForced()) {
+        try {
+            if (std::optional<ForeignGraph> graph = readInParts(file)) return std::move(*graph);
+        } catch (...) {
+            // Read again in order, which says what is wrong.
+        }
+        file.rewind();
+    }
+    return readInOrder(file);
 }

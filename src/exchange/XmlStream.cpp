@@ -121,14 +121,16 @@ bool XmlAttributes::has(std::string_view localName) const {
     return find(localName) != nullptr;
 }
 
-XmlStream::XmlStream(QString kind)
-    : kind_(std::move(kind)), parser_(XML_ParserCreateNS(nullptr, kNamespaceEnd)) {
+XmlStream::XmlStream(QString kind, const char* encoding)
+    : kind_(std::move(kind)), parser_(XML_ParserCreateNS(encoding, kNamespaceEnd)) {
     if (!parser_) throw EOutOfMemory("Nicht genügend Arbeitsspeicher für den XML-Leser");
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, onStart, onEnd);
     XML_SetStartDoctypeDeclHandler(parser_, onDoctype);
     XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, nullptr);
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetXmlDeclHandler(parser_, onXmlDeclaration);
+    XML_SetNamespaceDeclHandler(parser_, onNamespaceStart, onNamespaceEnd);
 }
 
 XmlStream::~XmlStream() {
@@ -141,6 +143,45 @@ void XmlStream::wantText(bool want) {
 
 int XmlStream::line() const {
     return int(XML_GetCurrentLineNumber(parser_));
+}
+
+long long XmlStream::eventEnd() const {
+    return XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_);
+}
+
+void XmlStream::onXmlDeclaration(void* self, const char*, const char* encoding, int) {
+    if (encoding && QString::fromLatin1(encoding).toLower() != u"utf-8")
+        static_cast<XmlStream*>(self)->otherEncoding_ = true;
+}
+
+void XmlStream::onNamespaceStart(void* self, const char* prefix, const char* uri) {
+    static_cast<XmlStream*>(self)->namespaces_.emplace_back(prefix ? prefix : "", uri ? uri : "");
+}
+
+void XmlStream::onNamespaceEnd(void* self, const char*) {
+    auto& namespaces = static_cast<XmlStream*>(self)->namespaces_;
+    if (!namespaces.empty()) namespaces.pop_back();
+}
+
+std::string XmlStream::declarationsInForce() const {
+    std::string text;
+    for (std::size_t i = 0; i < namespaces_.size(); ++i) {
+        const auto& [prefix, uri] = namespaces_[i];
+        // The innermost declaration of a prefix is the one in force.
+        bool hidden = false;
+        for (std::size_t j = i + 1; j < namespaces_.size(); ++j)
+            hidden |= namespaces_[j].first == prefix;
+        if (hidden) continue;
+        text += prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"";
+        for (const char ch : uri) {
+            if (ch == '&' || ch == '<' || ch == '"' || ch == '\t' || ch == '\n' || ch == '\r')
+                text += "&#" + std::to_string(int(uint8_t(ch))) + ";";
+            else
+                text.push_back(ch);
+        }
+        text += "\"";
+    }
+    return text;
 }
 
 void XmlStream::fail(std::exception_ptr error) {

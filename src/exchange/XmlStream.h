@@ -3,7 +3,10 @@
 #include <QString>
 #include <cstddef>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class ByteSource;
 struct XML_ParserStruct;
@@ -40,8 +43,9 @@ public:
 // expanded. Faults are reported in German with their line and column.
 class XmlStream {
 public:
-    // kind names the file in messages, e.g. "GraphML".
-    explicit XmlStream(QString kind);
+    // kind names the file in messages, e.g. "GraphML". encoding, when given,
+    // overrides what the document declares.
+    explicit XmlStream(QString kind, const char* encoding = nullptr);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -57,12 +61,21 @@ public:
     void wantText(bool want);
     // The line of the element being handed over (from 1).
     int line() const;
+    // The byte just after the tag being handed over, counted from the first byte fed.
+    long long eventEnd() const;
+    // Whether the document declares an encoding other than UTF-8.
+    bool declaresOtherEncoding() const { return otherEncoding_; }
+    // The namespace declarations in force, as attributes (" xmlns:p='...'").
+    std::string declarationsInForce() const;
 
 private:
     static void onStart(void* self, const char* name, const char** attributes);
     static void onEnd(void* self, const char* name);
     static void onText(void* self, const char* text, int length);
     static void onDoctype(void* self, const char*, const char*, const char*, int);
+    static void onXmlDeclaration(void* self, const char*, const char* encoding, int);
+    static void onNamespaceStart(void* self, const char* prefix, const char* uri);
+    static void onNamespaceEnd(void* self, const char* prefix);
     void fail(std::exception_ptr error);
     void parsed(int status);
     [[noreturn]] void throwXmlError() const;
@@ -71,4 +84,6 @@ private:
     QString kind_;
     XML_ParserStruct* parser_;
     std::exception_ptr error_;
+    bool otherEncoding_ = false;
+    std::vector<std::pair<std::string, std::string>> namespaces_;  // prefix ("" default), URI
 };
