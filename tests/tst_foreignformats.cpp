@@ -296,7 +296,7 @@ void TestForeignFormats::refuses_data() {
                "<?xml version=\"1.0\"?>\n<!DOCTYPE graphml [\n<!ENTITY a \"aaaaaaaaaa\">\n"
                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n<graphml><graph>"
                "<node id=\"&b;\"/></graph></graphml>")
-        << "Die GraphML-Datei enthält in Zeile 2 eine DTD; sie wird nicht gelesen";
+        << "Die GraphML-Datei enthält in Zeile 2 eine DTD oder Entität; beides wird nicht gelesen";
     QTest::newRow("GraphML, no XML")
         << graphml << QByteArray("<graphml>\n<graph>\n<node id='a'>\n</graph></graphml>")
         << "Die GraphML-Datei ist in Zeile 4, Spalte";

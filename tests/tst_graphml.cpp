@@ -186,7 +186,9 @@ void TestGraphMl::refuses_data() {
         << notXml.arg(1).arg(31).arg("unbekannte Zeichenkodierung");
     QTest::newRow("a DTD without entities")
         << QByteArray("<?xml version='1.0'?>\n\n<!DOCTYPE graphml SYSTEM 'x.dtd'><graphml/>")
-        << QStringLiteral("Die GraphML-Datei enthält in Zeile 3 eine DTD; sie wird nicht gelesen");
+        << QStringLiteral(
+               "Die GraphML-Datei enthält in Zeile 3 eine DTD oder Entität; "
+               "beides wird nicht gelesen");
 }
 
 void TestGraphMl::refuses() {

@@ -22,11 +22,6 @@ int EdgeCollector::intern(std::string_view id, int line) {
     return it->second;
 }
 
-int EdgeCollector::find(std::string_view id) const {
-    const auto it = index_.find(std::string(id));
-    return it == index_.end() ? -1 : it->second;
-}
-
 void EdgeCollector::add(int source, int target, int32_t weight) {
     if (edges_.size() == kMaxWaitingEdges) spill();
     edges_.push_back({uint16_t(source), uint16_t(target), weight});

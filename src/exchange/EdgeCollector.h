@@ -20,8 +20,6 @@ public:
 
     // The id's index, interning it when new; line is where it was first used.
     int intern(std::string_view id, int line);
-    // The id's index, -1 when it has not been interned.
-    int find(std::string_view id) const;
     int idCount() const { return int(ids_.size()); }
     const std::string& id(int index) const { return ids_[std::size_t(index)]; }
     int firstLine(int index) const { return lines_[std::size_t(index)]; }

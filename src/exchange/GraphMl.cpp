@@ -89,8 +89,12 @@ QString shown(std::string_view text) {
 class NameText {
 public:
     void append(std::string_view utf8) {
-        pending_ += utf8;
-        if (pending_.size() >= kBlock) convertComplete();
+        while (!utf8.empty()) {
+            const std::size_t piece = std::min(utf8.size(), kBlock);
+            pending_ += utf8.substr(0, piece);
+            utf8.remove_prefix(piece);
+            if (pending_.size() >= kBlock) convertComplete();
+        }
     }
     std::string take() {
         name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(pending_.size())));
@@ -124,6 +128,43 @@ private:
 
     std::string name_;
     std::string pending_;
+};
+
+// The index of each id the collector has interned, in a flat table: an edge's two
+// ends cost a probe each instead of a lookup in the collector's map.
+class IdIndex {
+public:
+    // -1 when the id has not been interned.
+    int find(std::string_view id, const EdgeCollector& ids) const {
+        const uint32_t hash = hashOf(id);
+        for (std::size_t slot = hash & kMask;; slot = (slot + 1) & kMask) {
+            const Slot& s = slots_[slot];
+            if (s.index < 0) return -1;
+            if (s.hash == hash && ids.id(s.index) == id) return s.index;
+        }
+    }
+    void insert(std::string_view id, int index) {
+        const uint32_t hash = hashOf(id);
+        std::size_t slot = hash & kMask;
+        while (slots_[slot].index >= 0) slot = (slot + 1) & kMask;
+        slots_[slot] = {hash, index};
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        int index = -1;
+    };
+    // More than three times the most ids there can be.
+    static constexpr std::size_t kMask = (std::size_t(1) << 15) - 1;
+
+    static uint32_t hashOf(std::string_view id) {
+        uint64_t hash = 14695981039346656037u;
+        for (const char ch : id) hash = (hash ^ uint8_t(ch)) * 1099511628211u;
+        return uint32_t(hash ^ (hash >> 32));
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(kMask + 1);
 };
 
 // What GraphML means, from the elements as the XML reader hands them over: one
@@ -203,6 +244,7 @@ private:
     std::vector<bool> directedGraphs_;    // per open graph element
 
     EdgeCollector ids_;
+    IdIndex index_;                // of ids_, but in a part
     std::vector<int> declaredAt_;  // per id: its node's position, or -1
     std::vector<std::string> names_;
     int nodeCount_ = 0;
@@ -234,9 +276,16 @@ GraphMlReader::GraphMlReader(XmlStream& xml, const GraphMlReader& head)
       directedGraphs_{head.directedGraphs_.back()} {}
 
 int GraphMlReader::idOf(std::string_view id, int line) {
-    if (!head_) return ids_.intern(id, line);
+    if (!head_) {
+        int known = index_.find(id, ids_);
+        if (known < 0) {
+            known = ids_.intern(id, line);
+            index_.insert(id, known);
+        }
+        return known;
+    }
     // The ids the head knows keep their index; the others are the part's own, after them.
-    const int known = head_->ids_.find(id);
+    const int known = head_->index_.find(id, head_->ids_);
     return known >= 0 ? known : kMaxNodes + ids_.intern(id, line);
 }
 
@@ -245,7 +294,7 @@ void GraphMlReader::takeOver(const GraphMlReader& part, int lineOffset) {
     // would have met them.
     std::vector<int> index(std::size_t(part.ids_.idCount()));
     for (int i = 0; i < part.ids_.idCount(); ++i)
-        index[std::size_t(i)] = ids_.intern(part.ids_.id(i), part.ids_.firstLine(i) + lineOffset);
+        index[std::size_t(i)] = idOf(part.ids_.id(i), part.ids_.firstLine(i) + lineOffset);
     const auto global = [&index](int id) {
         return id < kMaxNodes ? id : index[std::size_t(id - kMaxNodes)];
     };
@@ -412,7 +461,7 @@ GraphMlReader::Element GraphMlReader::startNode(const XmlAttributes& attributes)
     if (inNode_) return Element::Other;
     const int line = xml_.line();
     const std::string_view id = attributes.value("id");
-    const int index = ids_.intern(id, line);
+    const int index = idOf(id, line);
     if (std::size_t(index) >= declaredAt_.size()) declaredAt_.resize(std::size_t(index) + 1, -1);
     if (declaredAt_[std::size_t(index)] >= 0)
         throwFormat(QStringLiteral("Der Knoten „%1“ %2 ist schon vorher definiert")
@@ -738,7 +787,7 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
     constexpr int kTries = 16;  // edge start tags at which the parts may begin
     constexpr std::size_t kMostPending = std::size_t(64) << 20;
     const std::size_t partBytes = WorkerPool::ChunkingForced() ? WorkerPool::ChunkBytes() : kBlock;
-    std::size_t roundBytes = partBytes * 4 * std::size_t(WorkerPool::WorkerCount());
+    std::size_t roundBytes = partBytes * 2 * std::size_t(WorkerPool::WorkerCount());
 
     XmlStream xml(QStringLiteral("GraphML"));
     GraphMlReader head(xml);

@@ -224,10 +224,10 @@ void XmlStream::onText(void* self, const char* text, int length) {
 void XmlStream::onDoctype(void* self, const char*, const char*, const char*, int) {
     auto* stream = static_cast<XmlStream*>(self);
     if (stream->error_) return;
-    stream->fail(std::make_exception_ptr(
-        EFormatError(QStringLiteral("Die %1-Datei enthält %2 eine DTD; sie wird nicht gelesen")
-                         .arg(stream->kind_, InLine(stream->line()))
-                         .toStdString())));
+    stream->fail(std::make_exception_ptr(EFormatError(
+        QStringLiteral("Die %1-Datei enthält %2 eine DTD oder Entität; beides wird nicht gelesen")
+            .arg(stream->kind_, InLine(stream->line()))
+            .toStdString())));
 }
 
 void XmlStream::throwXmlError() const {
