@@ -242,7 +242,7 @@ void TestGraphMl::symmetricMatrixIsUndirected() {
 
     // One weight off the mirror makes every edge directed again.
     WeightMatrix directed = symmetricWeights(n);
-    directed.row(n - 1)[0] += 1;
+    directed.row(n - 1)[0] = directed.row(0)[n - 1] == 5 ? 6 : 5;
     WriteForeignFile(kPath, ForeignFormat::GraphMl, directed, DefaultNames(n));
     QCOMPARE(ReadBytes(kPath).contains("edgedefault=\"directed\""), n > 1);
     QVERIFY(ReadForeignFile(kPath, ForeignFormat::GraphMl).weights == directed);

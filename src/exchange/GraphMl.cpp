@@ -136,6 +136,7 @@ class IdIndex {
 public:
     // -1 when the id has not been interned.
     int find(std::string_view id, const EdgeCollector& ids) const {
+        if (slots_.empty()) return -1;
         const uint32_t hash = hashOf(id);
         for (std::size_t slot = hash & kMask;; slot = (slot + 1) & kMask) {
             const Slot& s = slots_[slot];
@@ -144,6 +145,7 @@ public:
         }
     }
     void insert(std::string_view id, int index) {
+        if (slots_.empty()) slots_.resize(kMask + 1);
         const uint32_t hash = hashOf(id);
         std::size_t slot = hash & kMask;
         while (slots_[slot].index >= 0) slot = (slot + 1) & kMask;
@@ -164,7 +166,7 @@ private:
         return uint32_t(hash ^ (hash >> 32));
     }
 
-    std::vector<Slot> slots_ = std::vector<Slot>(kMask + 1);
+    std::vector<Slot> slots_;  // none until the first id
 };
 
 // What GraphML means, from the elements as the XML reader hands them over: one
@@ -767,6 +769,9 @@ struct Part {
             xml->feed(open.data(), open.size(), false, *reader);
             xml->feed(bytes.data(), bytes.size(), false, *reader);
             xml->feed("</w>", 4, true, *reader);
+            // The reader's edges and ids wait for their turn; its XML reader and its
+            // buffers are done with.
+            xml.reset();
             read = true;
         } catch (...) {
             // Whatever it is, the reading in order finds it again and says where.
@@ -795,15 +800,16 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
     long long offset = 0;  // of pending's first byte in the file
     LineCount lines;       // of the bytes before pending
     bool ended = false;
-    const auto readUpTo = [&](std::size_t size) {
-        while (!ended && pending.size() < size) {
-            const std::size_t had = pending.size();
-            pending.resize(size);
-            const std::size_t got = file.read(pending.data() + had, size - had);
-            pending.resize(had + got);
+    const auto readInto = [&](std::string& bytes, std::size_t size) {
+        while (!ended && bytes.size() < size) {
+            const std::size_t had = bytes.size();
+            bytes.resize(size);
+            const std::size_t got = file.read(bytes.data() + had, size - had);
+            bytes.resize(had + got);
             ended = got == 0;
         }
     };
+    const auto readUpTo = [&](std::size_t size) { readInto(pending, size); };
     const auto give = [&](std::size_t bytes, bool final) {
         xml.feed(pending.data(), bytes, final, head);
         lines.add(std::string_view(pending).substr(0, bytes));
@@ -864,7 +870,11 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
         std::vector<Part> parts(cuts.size() - 1);
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
             parts[i].bytes = std::string_view(pending).substr(cuts[i], cuts[i + 1] - cuts[i]);
-        WorkerPool::ForEach(parts.size(), [&](std::size_t i) { parts[i].readAfter(head, open); });
+        // The next round is read meanwhile.
+        std::string ahead;
+        WorkerPool::ForEach(
+            parts.size(), [&](std::size_t i) { parts[i].readAfter(head, open); },
+            [&] { readInto(ahead, roundBytes); });
         for (const Part& part : parts) {
             if (!part.read) return std::nullopt;
             head.takeOver(*part.reader, int(lines.breaks + partLines.breaks));
@@ -872,6 +882,7 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
         }
         parts.clear();
         pending.erase(0, cuts.back());
+        pending += ahead;
         if (ended && edgeTagAt(pending, partBytes) == std::string_view::npos) break;
     }
 
