@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
+#include "document/IntegerCells.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UPWFrame.h"
@@ -47,6 +49,7 @@ private slots:
     void overviewShowsTheWorkingCopy();
     void overviewCatchesUpAfterTheOtherView();
     void drawingTakesTheGridToNodesAndWeights();
+    void symmetricMatrixIsDrawnByItsPairs();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -208,7 +211,7 @@ void TestGraphWindow::statusLineCounts_data() {
     QTest::newRow("loops, symmetric, negative weights")
         << 4 << Weights{{{0, 0}, "-5"}, {{3, 3}, "17"}, {{1, 2}, "2"},
                         {{2, 1}, "2"},  {{0, 3}, "-1"}, {{3, 0}, "-1"}}
-        << "4 Knoten · 6 Kanten · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
+        << "4 Knoten · 4 Kanten, ungerichtet · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
     QTest::newRow("one way only")
         << 4 << Weights{{{1, 0}, "3"}, {{2, 0}, "3"}}
         << "4 Knoten · 2 Kanten · 0 Schleifen · nicht symmetrisch · alle Gewichte 3";
@@ -246,8 +249,9 @@ void TestGraphWindow::statusLineFollowsEditsAndUndo() {
     pressGraphKey(grid());
     QVERIFY(TypeIntoCell(grid(), 4, 4, QStringLiteral("-2")));
     QVERIFY(openGraph());
-    QCOMPARE(graph->statusText(),
-             QStringLiteral("5 Knoten · 1 Kante · 1 Schleife · symmetrisch · Gewicht −2"));
+    QCOMPARE(
+        graph->statusText(),
+        QStringLiteral("5 Knoten · 1 Kante, ungerichtet · 1 Schleife · symmetrisch · Gewicht −2"));
     QVERIFY(newMatrix(7));
     QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
     // The grid's undirected editing shows as long as it is on.
@@ -480,6 +484,36 @@ void TestGraphWindow::drawingTakesTheGridToNodesAndWeights() {
     const QPointF middle = (edge->path.front() + edge->path.back()) / 2;
     QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, view->canvasPointOf(middle).toPoint());
     QCOMPARE(grid()->currentCell(), QPoint(3, 2));
+}
+
+void TestGraphWindow::symmetricMatrixIsDrawnByItsPairs() {
+    // 250 roads both ways: 500 weights, more than the hierarchical drawing takes
+    // one by one, but 250 undirected edges.
+    const int n = 60;
+    QVERIFY(newMatrix(n));
+    IntegerCells& cells = grid()->integerCells();
+    int pairs = 0;
+    for (int from = 0; from < n && pairs < 250; ++from) {
+        for (int to = from + 1; to < n && pairs < 250; to += 7, ++pairs) {
+            cells.setTextQuietly(to + 2, from + 2, QStringLiteral("3"));
+            cells.setTextQuietly(from + 2, to + 2, QStringLiteral("3"));
+        }
+    }
+    cells.notifyValuesChanged();
+    QVERIFY(openGraph());
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("60 Knoten · 250 Kanten, ungerichtet · 0 Schleifen · symmetrisch · "
+                            "alle Gewichte 3"));
+    graph->tabs()->setCurrentIndex(1);
+    DrawingView* view = graph->drawing();
+    Click(view->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawing() && !view->layoutPending(), 20000);
+    QCOMPARE(view->drawing()->edges.size(), std::size_t(250));
+
+    // One weight without its mirror image: every weight counts again.
+    QVERIFY(TypeIntoCell(grid(), 2, n + 1, QStringLiteral("1")));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->drawing() && !view->layoutPending(), 20000);
+    QCOMPARE(view->message(), TooLargeText(LayoutStyle::Hierarchical, n, 501));
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {

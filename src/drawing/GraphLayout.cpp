@@ -165,15 +165,25 @@ std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLim
     GraphToDraw snapshot;
     snapshot.names.reserve(std::size_t(n));
     for (int r = 0; r < n; ++r) snapshot.names.push_back(cells.text(0, r + cells.fixedRows()));
+    // A symmetric matrix is an undirected graph, whose limit counts each pair of
+    // mirror images once; beyond twice the limit no count fits.
+    const std::size_t most = 2 * std::size_t(limits.edges);
     const int32_t* values = cells.values();
+    bool symmetric = true;
+    std::size_t pairs = 0;
     for (int r = 0; r < n; ++r) {
         const int32_t* row = values + std::size_t(r) * std::size_t(n);
         for (int c = 0; c < n; ++c) {
             if (row[c] == 0) continue;
-            if (int(snapshot.edges.size()) == limits.edges) return std::nullopt;
+            if (snapshot.edges.size() == most) return std::nullopt;
             snapshot.edges.push_back({r, c, row[c]});
+            symmetric =
+                symmetric && values[std::size_t(c) * std::size_t(n) + std::size_t(r)] == row[c];
+            pairs += c >= r;
         }
     }
+    const std::size_t counted = symmetric ? pairs : snapshot.edges.size();
+    if (counted > std::size_t(limits.edges)) return std::nullopt;
     return snapshot;
 }
 

@@ -33,7 +33,8 @@ DrawingLimits LimitsFor(LayoutStyle style);
 
 // Copies the graph of a matrix grid (value cell (c + 2, r + 2) is the weight of the
 // edge from node r to node c), or nothing when it has more nodes or edges than
-// limits allow; the copy then stops at the first edge too many.
+// limits allow. The edges of a symmetric matrix are counted as pairs (a loop
+// once), those of any other matrix one by one.
 std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits);
 
 // The German text of the view for a graph too large to draw.

@@ -22,6 +22,7 @@
 #include <limits>
 
 #include "document/IntegerCells.h"
+#include "document/MatrixStatistics.h"
 #include "drawing/DrawingSvg.h"
 #include "drawing/LayoutRunner.h"
 #include "toolkit/FileDialog.h"
@@ -407,7 +408,14 @@ void DrawingView::layOutNow() {
     // Too large: a layout still running is of no use.
     runner_->cancel();
     drawing_.reset();
-    const int64_t edges = edgeCount_ ? edgeCount_() : int64_t(cells_.nonZeroCount());
+    int64_t edges = 0;
+    if (edgeCount_) {
+        edges = edgeCount_();
+    } else {
+        MatrixStatistics statistics;
+        statistics.rebuild(cells_);
+        edges = statistics.counts().graphEdges();
+    }
     showMessage(TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(edges, INT32_MAX))));
 }
 

@@ -55,8 +55,9 @@ public:
     void saveAsSvg();
     bool saving() const { return saving_ > 0; }
 
-    // Where the message of a graph too large to draw takes its count of weights
-    // from, for a window that keeps that count anyway; else the cells are counted.
+    // Where the message of a graph too large to draw takes its count of edges
+    // (MatrixStatistics::Counts::graphEdges) from, for a window that keeps that
+    // count anyway; else the cells are counted.
     void setEdgeCount(std::function<int64_t()> count) { edgeCount_ = std::move(count); }
 
 signals:
