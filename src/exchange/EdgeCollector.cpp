@@ -1,6 +1,7 @@
 #include "exchange/EdgeCollector.h"
 
 #include "document/GraphDocument.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ void EdgeCollector::spill() {
 
 WeightMatrix EdgeCollector::build(int n, const std::vector<int>& position) {
     WeightMatrix weights = WeightMatrix::zeroed(n);
+    // The edges land all over the matrix: its pages are had first, on every core.
+    WorkerPool::FillCells(weights.data(), weights.cellCount(), 0);
     if (!spilled_.empty()) {
         const int count = idCount();
         for (int s = 0; s < count; ++s) {

@@ -870,19 +870,22 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
         std::vector<Part> parts(cuts.size() - 1);
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
             parts[i].bytes = std::string_view(pending).substr(cuts[i], cuts[i + 1] - cuts[i]);
-        // The next round is read meanwhile.
+        // The next round is read meanwhile, after what is left of this one.
         std::string ahead;
         WorkerPool::ForEach(
             parts.size(), [&](std::size_t i) { parts[i].readAfter(head, open); },
-            [&] { readInto(ahead, roundBytes); });
+            [&] {
+                ahead.reserve(roundBytes);
+                ahead.assign(pending, cuts.back());
+                readInto(ahead, roundBytes);
+            });
         for (const Part& part : parts) {
             if (!part.read) return std::nullopt;
             head.takeOver(*part.reader, int(lines.breaks + partLines.breaks));
             partLines.append(part.lines);
         }
         parts.clear();
-        pending.erase(0, cuts.back());
-        pending += ahead;
+        pending.swap(ahead);
         if (ended && edgeTagAt(pending, partBytes) == std::string_view::npos) break;
     }
 
