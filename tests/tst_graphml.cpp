@@ -123,6 +123,19 @@ void TestGraphMl::reads_data() {
                "key='w'>7</data></edge>text<?pi <edge source='a' target='b'/>?>\n"
                "<edge source='a' target='b'><data key='w'>9</data></edge></graph></graphml>"
         << QStringLiteral("a,b|0>0=4 0>1=9 1>0=9 1>1=2");
+    QTest::newRow("edges of every kind, as parts read them")
+        << QByteArray(
+               "<?xml version='1.0' encoding='UTF-8'?>\r\n<graphml "
+               "xmlns='http://graphml.graphdrawing.org/xmlns' xmlns:y='y'>\r\n"
+               "<key id='w' for='edge' attr.name='weight' attr.type='double'><default>4</default>"
+               "</key><graph edgedefault='undirected'><node id='\xC3\xA4'/><node id='b'/>"
+               "<node id='c'/>\r\n<edge source='\xC3\xA4' target='b'/>\r\n"
+               "<edge source='b' target='c'><data key='w'>2.0</data><y:x/></edge> <!-- c -->\r\n"
+               "<edge source='q' target='c' directed='true'/>\r\n<edge source='c' "
+               "target='\xC3\xA4' directed='true'><data key='w'>-7</data></edge>\r\n"
+               "<edge source='b' target='\xC3\xA4'><data key='w'>9</data></edge>\r\n"
+               "<edge source='c' target='c'/>\r\n<node id='q'/></graph></graphml>")
+        << QStringLiteral("ä,b,c,q|0>1=9 1>0=9 1>2=2 2>0=-7 2>1=2 2>2=4 3>2=4");
     QTest::newRow("edges with prefixes, directed ones, nodes after them")
         << QByteArray(
                "<g:graphml xmlns:g='http://graphml.graphdrawing.org/xmlns' xmlns:h='h'>"
@@ -184,6 +197,29 @@ void TestGraphMl::refuses_data() {
     QTest::newRow("an encoding the reader does not know")
         << QByteArray("<?xml version='1.0' encoding='KOI8-R'?><graphml/>")
         << notXml.arg(1).arg(31).arg("unbekannte Zeichenkodierung");
+    const QByteArray edges =
+        "<graphml><key id='w' for='edge' attr.name='weight' attr.type='double'/><graph>\n"
+        "<node id='a'/>\n<edge source='a' target='a'/>\n<edge source='a' target='a'/>\n";
+    QTest::newRow("an edge among others names an unknown node")
+        << edges +
+               "<edge source='a' target='z'/>\n<edge source='a' target='a'/>\n"
+               "<edge source='z' target='a'/>\n</graph></graphml>"
+        << QStringLiteral("Eine Kante in Zeile 5 nennt den unbekannten Knoten „z“");
+    QTest::newRow("the last edge names an unknown node")
+        << edges +
+               "<edge source='a' target='a'/>\n\n<edge source='a' target='z'/>\n"
+               "</graph></graphml>"
+        << QStringLiteral("Eine Kante in Zeile 7 nennt den unbekannten Knoten „z“");
+    QTest::newRow("an edge after others has a fraction")
+        << edges +
+               "<edge source='a' target='a'><data key='w'>2.5</data></edge>\n"
+               "<edge source='a' target='a'/>\n</graph></graphml>"
+        << QStringLiteral("'2.5' in der Kante in Zeile 5 ist kein gültiger Integerwert");
+    QTest::newRow("XML broken after a few edges")
+        << edges +
+               "<edge source='a' target='a'/>\n<edge source='a' target='a'></edg>\n"
+               "<edge source='a' target='a'/>\n</graph></graphml>"
+        << notXml.arg(6).arg(31).arg("das schließende Tag passt nicht zum offenen Element");
     QTest::newRow("a DTD without entities")
         << QByteArray("<?xml version='1.0'?>\n\n<!DOCTYPE graphml SYSTEM 'x.dtd'><graphml/>")
         << QStringLiteral(

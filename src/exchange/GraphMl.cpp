@@ -188,9 +188,10 @@ public:
     // Whether the last tag read ended an edge of a graph, and where it ended (the
     // byte after it); -1 otherwise.
     long long edgeEndedAt() const { return edgeEndedAt_; }
-    // Takes over the edges of a part read after what this one has read; lineOffset
-    // is the count of lines before the part.
-    void takeOver(const GraphMlReader& part, int lineOffset);
+    // Takes over the edges of a part read after what this one has read. The lines
+    // of the part's ids are its own: they are never shown, as a file with any fault
+    // is read again in order.
+    void takeOver(const GraphMlReader& part);
 
 private:
     struct PartEdge {
@@ -291,12 +292,12 @@ int GraphMlReader::idOf(std::string_view id, int line) {
     return known >= 0 ? known : kMaxNodes + ids_.intern(id, line);
 }
 
-void GraphMlReader::takeOver(const GraphMlReader& part, int lineOffset) {
+void GraphMlReader::takeOver(const GraphMlReader& part) {
     // The part's own ids in the order of their first use, as the reading in order
     // would have met them.
     std::vector<int> index(std::size_t(part.ids_.idCount()));
     for (int i = 0; i < part.ids_.idCount(); ++i)
-        index[std::size_t(i)] = idOf(part.ids_.id(i), part.ids_.firstLine(i) + lineOffset);
+        index[std::size_t(i)] = idOf(part.ids_.id(i), part.ids_.firstLine(i));
     const auto global = [&index](int id) {
         return id < kMaxNodes ? id : index[std::size_t(id - kMaxNodes)];
     };
@@ -671,51 +672,6 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
 
 namespace {
 
-// Line breaks as the XML reader counts them (LF, CR LF, CR), and the characters
-// after the last one.
-struct LineCount {
-    long long breaks = 0;
-    long long charactersAfter = 0;
-    bool afterCr = false;
-
-    void add(std::string_view bytes) {
-        if (bytes.find('\r') == std::string_view::npos && !afterCr) {
-            const std::size_t last = bytes.rfind('\n');
-            if (last == std::string_view::npos) {
-                charactersAfter += characters(bytes);
-                return;
-            }
-            breaks += std::count(bytes.begin(), bytes.end(), '\n');
-            charactersAfter = characters(bytes.substr(last + 1));
-            return;
-        }
-        for (const char ch : bytes) {
-            if (ch == '\n') {
-                if (!afterCr) ++breaks;
-                charactersAfter = 0;
-            } else if (ch == '\r') {
-                ++breaks;
-                charactersAfter = 0;
-            } else if ((uint8_t(ch) & 0xC0) != 0x80) {
-                ++charactersAfter;
-            }
-            afterCr = ch == '\r';
-        }
-    }
-    // The count of what follows the bytes counted by this one.
-    void append(const LineCount& next) {
-        breaks += next.breaks;
-        charactersAfter =
-            next.breaks > 0 ? next.charactersAfter : charactersAfter + next.charactersAfter;
-        afterCr = next.afterCr;
-    }
-    static long long characters(std::string_view bytes) {
-        long long count = 0;
-        for (const char ch : bytes) count += (uint8_t(ch) & 0xC0) != 0x80;
-        return count;
-    }
-};
-
 // Where a part of edges may start: an edge's start tag, at or after from.
 std::size_t edgeTagAt(std::string_view bytes, std::size_t from) {
     for (;;) {
@@ -758,11 +714,9 @@ struct Part {
     std::string_view bytes;
     std::unique_ptr<XmlStream> xml;
     std::unique_ptr<GraphMlReader> reader;
-    LineCount lines;
     bool read = false;
 
     void readAfter(const GraphMlReader& head, const std::string& open) {
-        lines.add(bytes);
         try {
             xml = std::make_unique<XmlStream>(QStringLiteral("GraphML"), "UTF-8");
             reader = std::make_unique<GraphMlReader>(*xml, head);
@@ -783,10 +737,9 @@ struct Part {
 // reads up to the end of an edge that a blank gap parts from the next edge's start
 // tag. From there the file goes in parts that each begin with an edge's start tag;
 // each part is read on its own and must hold nothing but edges, complete. What
-// follows the last part goes to the reader in order again, after as many line
-// breaks and blanks as the parts held, so that its lines and columns are those of
-// the file. nullopt when the file is not of that plain shape or holds any fault:
-// it is then read again in order, which finds what is wrong and where.
+// follows the last part goes to the reader in order again. nullopt when the file
+// is not of that plain shape: it is then read again in order. So is a file with
+// any fault, which the reading in order finds again and tells where it stands.
 std::optional<ForeignGraph> readInParts(ByteSource& file) {
     constexpr std::size_t kBlock = std::size_t(1) << 20;
     constexpr int kTries = 16;  // edge start tags at which the parts may begin
@@ -798,7 +751,6 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
     GraphMlReader head(xml);
     std::string pending;   // read, not yet given to a reader
     long long offset = 0;  // of pending's first byte in the file
-    LineCount lines;       // of the bytes before pending
     bool ended = false;
     const auto readInto = [&](std::string& bytes, std::size_t size) {
         while (!ended && bytes.size() < size) {
@@ -812,7 +764,6 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
     const auto readUpTo = [&](std::size_t size) { readInto(pending, size); };
     const auto give = [&](std::size_t bytes, bool final) {
         xml.feed(pending.data(), bytes, final, head);
-        lines.add(std::string_view(pending).substr(0, bytes));
         pending.erase(0, bytes);
         offset += static_cast<long long>(bytes);
     };
@@ -844,7 +795,6 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
         const bool clean = end >= before && end <= before + static_cast<long long>(at) &&
                            blank(std::string_view(pending).substr(std::size_t(end - before),
                                                                   at - std::size_t(end - before)));
-        lines.add(std::string_view(pending).substr(0, at));
         pending.erase(0, at);
         offset += static_cast<long long>(at);
         if (clean) break;
@@ -854,7 +804,6 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
 
     // The parts, a round of them at a time.
     const std::string open = "<w" + xml.declarationsInForce() + ">";
-    LineCount partLines;  // of all parts read
     for (;;) {
         readUpTo(roundBytes);
         std::vector<std::size_t> cuts{0};
@@ -881,25 +830,15 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
             });
         for (const Part& part : parts) {
             if (!part.read) return std::nullopt;
-            head.takeOver(*part.reader, int(lines.breaks + partLines.breaks));
-            partLines.append(part.lines);
+            head.takeOver(*part.reader);
         }
         parts.clear();
         pending.swap(ahead);
         if (ended && edgeTagAt(pending, partBytes) == std::string_view::npos) break;
     }
 
-    // The rest in order, after blanks that stand for the parts.
-    const std::string breaks(std::size_t(1) << 16, '\n'), blanks(std::size_t(1) << 16, ' ');
-    for (long long left = partLines.breaks; left > 0; left -= static_cast<long long>(breaks.size()))
-        xml.feed(breaks.data(),
-                 std::size_t(std::min<long long>(left, static_cast<long long>(breaks.size()))),
-                 false, head);
-    for (long long left = partLines.charactersAfter; left > 0;
-         left -= static_cast<long long>(blanks.size()))
-        xml.feed(blanks.data(),
-                 std::size_t(std::min<long long>(left, static_cast<long long>(blanks.size()))),
-                 false, head);
+    // The rest in order: the parts are complete elements, so what follows them
+    // reads as if it followed the head.
     xml.feed(pending.data(), pending.size(), true, head);
     return head.finish();
 }
