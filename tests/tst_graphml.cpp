@@ -136,6 +136,18 @@ void TestGraphMl::reads_data() {
                "<edge source='b' target='\xC3\xA4'><data key='w'>9</data></edge>\r\n"
                "<edge source='c' target='c'/>\r\n<node id='q'/></graph></graphml>")
         << QStringLiteral("ä,b,c,q|0>1=9 1>0=9 1>2=2 2>0=-7 2>1=2 2>2=4 3>2=4");
+    QTest::newRow("nodes among the edges")
+        << kRoot +
+               "<graph><node id='a'/>\n<edge source='a' target='b'/>\n<node id='b'/>\n"
+               "<edge source='b' target='a'/>\n<node id='c'/>\n<edge source='c' target='c'/>\n"
+               "<edge source='c' target='a'/></graph></graphml>"
+        << QStringLiteral("a,b,c|0>1=1 1>0=1 2>0=1 2>2=1");
+    QTest::newRow("a node within an edge")
+        << kRoot +
+               "<graph><node id='a'/>\n<edge source='a' target='a'/>\n<edge source='a' "
+               "target='a'><data key='d'><node id='x'/></data></edge>\n<edge source='a' "
+               "target='a'/>\n<node id='y'/></graph></graphml>"
+        << QStringLiteral("a,x,y|0>0=1");
     QTest::newRow("edges with prefixes, directed ones, nodes after them")
         << QByteArray(
                "<g:graphml xmlns:g='http://graphml.graphdrawing.org/xmlns' xmlns:h='h'>"
@@ -220,6 +232,12 @@ void TestGraphMl::refuses_data() {
                "<edge source='a' target='a'/>\n<edge source='a' target='a'></edg>\n"
                "<edge source='a' target='a'/>\n</graph></graphml>"
         << notXml.arg(6).arg(31).arg("das schließende Tag passt nicht zum offenen Element");
+    QTest::newRow("a node within an edge, and again after it")
+        << kRoot +
+               "<graph><node id='a'/>\n<edge source='a' target='a'/>\n<edge source='a' "
+               "target='a'><data key='d'><node id='x'/></data></edge>\n<edge source='a' "
+               "target='a'/>\n<node id='x'/></graph></graphml>"
+        << QStringLiteral("Der Knoten „x“ in Zeile 5 ist schon vorher definiert");
     QTest::newRow("a DTD without entities")
         << QByteArray("<?xml version='1.0'?>\n\n<!DOCTYPE graphml SYSTEM 'x.dtd'><graphml/>")
         << QStringLiteral(
