@@ -174,6 +174,16 @@ private:
     std::unordered_map<std::size_t, OddText> odd_;
 };
 
+template <typename Map>
+void IntegerCells::moveOddTexts(Map to) {
+    if (odd_.empty()) return;
+    std::unordered_map<std::size_t, OddText> moved;
+    moved.reserve(odd_.size());
+    for (auto& [index, odd] : odd_)
+        if (const std::optional<std::size_t> target = to(index)) moved[*target] = std::move(odd);
+    odd_ = std::move(moved);
+}
+
 // cells as the integer cells they are; throws std::bad_cast for any other store.
 IntegerCells& AsIntegerCells(GridCells& cells);
 const IntegerCells& AsIntegerCells(const GridCells& cells);

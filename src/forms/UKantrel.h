@@ -80,6 +80,7 @@ protected:
     // Closing (by "Schließen", the title bar or the window manager) asks first when
     // changes were not exported, and is refused under the lock.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A file dropped from the file manager is imported as "Importieren aus…"
     // imports it; never under the lock.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -145,6 +146,8 @@ private:
     void importDropped(const QList<QUrl>& files);
 
     void createControls();
+    // F6 moves the keys between the main window and the graph window.
+    void connectWindowSwitch();
     void connectHandlers();
     // Whether the window may close now; asks when changes would be lost.
     bool mayClose();

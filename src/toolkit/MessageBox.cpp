@@ -45,10 +45,9 @@ bool showRealBox(BoxKind kind, const QString& caption, const QString& text, QStr
         // Enter must not be a quick way to an irreversible change.
         box.setDefaultButton(QMessageBox::No);
     }
-    // A screen reader names the box by its caption and reads the description when
-    // the box opens; without one it would announce only "Kantrel".
+    // A screen reader names the box by its caption and reads the box's label as it
+    // opens; a description as well would say the text twice.
     box.setAccessibleName(caption);
-    box.setAccessibleDescription(text);
     // Over a busy command the box still wants the ordinary pointer.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int answer = box.exec();
