@@ -163,6 +163,12 @@ void TestGraphMl::reads_data() {
                "<node id='b'/><edge source='a' target='a'/> <edge source='b' target='a'/>"
                "</graph><graph><edge source='a' target='b'/></graph></graphml>"
         << QStringLiteral("a,b|0>0=1 0>1=1 1>0=1 1>1=1");
+    QTest::newRow("whole-number decimals under any type")
+        << kRoot +
+               "<key id='w' for='edge' attr.name='weight' attr.type='string'/>"
+               "<graph><node id='a'/><edge source='a' target='a'><data key='w'> -3.00\n</data>"
+               "</edge></graph></graphml>"
+        << QStringLiteral("a|0>0=-3");
     QTest::newRow("a prefix declared where it is used")
         << kRoot +
                "<key id='d' xmlns:y='u'/><graph><node id='a'/><y:x xmlns:y='v'/></graph>"
@@ -226,7 +232,7 @@ void TestGraphMl::refuses_data() {
         << edges +
                "<edge source='a' target='a'><data key='w'>2.5</data></edge>\n"
                "<edge source='a' target='a'/>\n</graph></graphml>"
-        << QStringLiteral("'2.5' in der Kante in Zeile 5 ist kein gültiger Integerwert");
+        << QStringLiteral("'2.5' in der Kante in Zeile 5 ist keine ganze Zahl");
     QTest::newRow("XML broken after a few edges")
         << edges +
                "<edge source='a' target='a'/>\n<edge source='a' target='a'></edg>\n"

@@ -48,8 +48,6 @@ public:
     const int32_t* data() const { return cells_.data(); }
 
     void fillZero();
-    // Whether every weight equals its mirror across the diagonal.
-    bool symmetric() const;
 
     friend bool operator==(const WeightMatrix& a, const WeightMatrix& b);
 
@@ -57,3 +55,6 @@ private:
     ZeroedBuffer cells_;
     int n_ = 0;
 };
+
+// Whether every weight equals the one across the diagonal: the graph is undirected.
+bool IsSymmetric(const WeightMatrix& weights);

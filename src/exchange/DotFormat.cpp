@@ -32,7 +32,7 @@ void WriteDot(LineWriter& file, const WeightMatrix& weights,
               const std::vector<std::string>& names) {
     const int n = weights.size();
     // A symmetric matrix is an undirected graph, one edge per pair.
-    const bool undirected = weights.symmetric();
+    const bool undirected = IsSymmetric(weights);
     file.write(undirected ? "graph G {\n" : "digraph G {\n");
     const std::string_view arrow = undirected ? " -- n" : " -> n";
     // Control characters in names as in GraphML, as the symbols that show them.

@@ -15,6 +15,7 @@
 #include "exchange/ByteSource.h"
 #include "exchange/EdgeCollector.h"
 #include "exchange/ForeignText.h"
+#include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "exchange/XmlStream.h"
 #include "textfiles/LineWriter.h"
@@ -66,18 +67,12 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Integer text, or for a floating type a number without fraction in the 32-bit range.
-int32_t edgeWeight(std::string_view text, const Key& key, int line) {
+// Integer text, or a decimal whose fraction is 0, as tools write any float.
+int32_t edgeWeight(std::string_view text, int line) {
     text = trimmed(text);
-    if (const std::optional<int32_t> value = TryStrToInt(text)) return *value;
-    if (key.type == "float" || key.type == "double") {
-        bool ok = false;
-        const double value = QString::fromUtf8(text.data(), qsizetype(text.size())).toDouble(&ok);
-        if (ok && value >= double(INT32_MIN) && value <= double(INT32_MAX) &&
-            value == double(int64_t(value)))
-            return int32_t(value);
-    }
-    return WeightFromText(text, QStringLiteral("in der Kante %1").arg(InLine(line)));
+    const ForeignWeightValue weight = ReadForeignWeight(text);
+    if (weight.reading == WeightReading::Integer) return weight.value;
+    return ForeignWeight(text, QStringLiteral("in der Kante %1").arg(InLine(line)));
 }
 
 QString shown(std::string_view text) {
@@ -262,7 +257,6 @@ private:
     bool edgeDirected_ = true;
     int edgeLine_ = 0;
     std::optional<std::string> edgeWeight_;
-    const Key* edgeWeightKey_ = nullptr;  // of edgeWeight_
 
     // The text gathered: only that of the element itself, not of its children.
     Text gathering_ = Text::None;
@@ -504,11 +498,11 @@ void GraphMlReader::endEdge() {
     inEdge_ = false;
     int32_t weight = 1;
     if (edgeWeight_) {
-        weight = edgeWeight(*edgeWeight_, *edgeWeightKey_, edgeLine_);
+        weight = edgeWeight(*edgeWeight_, edgeLine_);
     } else {
         for (const Key* key : weightKeys_)
             if (key->byDefault) {
-                weight = edgeWeight(*key->byDefault, *key, edgeLine_);
+                weight = edgeWeight(*key->byDefault, edgeLine_);
                 break;
             }
     }
@@ -523,10 +517,7 @@ void GraphMlReader::endEdge() {
 GraphMlReader::Element GraphMlReader::startData(const XmlAttributes& attributes) {
     const std::string_view key = attributes.value("key");
     if (parent() == Element::Edge) {
-        if (const Key* weight = weightKey(key)) {
-            edgeWeightKey_ = weight;
-            gather(Text::EdgeWeight);
-        }
+        if (weightKey(key)) gather(Text::EdgeWeight);
     } else if (parent() == Element::Node) {
         const NameSource source = labelKey_ && key == *labelKey_ ? NameSource::LabelAttribute
                                   : nameKey_ && key == *nameKey_ ? NameSource::NameAttribute
@@ -625,7 +616,7 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
     // A symmetric matrix is an undirected graph, one edge per pair.
-    const bool undirected = weights.symmetric();
+    const bool undirected = IsSymmetric(weights);
     xml.writeAttribute(QStringLiteral("edgedefault"),
                        undirected ? QStringLiteral("undirected") : QStringLiteral("directed"));
     const int n = weights.size();
