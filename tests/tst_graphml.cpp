@@ -25,6 +25,7 @@ private slots:
     void refuses();
     void readsFilesOfOtherTools_data();
     void readsFilesOfOtherTools();
+    void namesOutsideTheCodePageAreCounted();
     void symmetricMatrixIsUndirected_data();
     void symmetricMatrixIsUndirected();
     void symmetricDot();
@@ -279,6 +280,23 @@ void TestGraphMl::readsFilesOfOtherTools() {
     QCOMPARE(describe(ReadForeignFile(QStringLiteral(KANTREL_TEST_DATA "/") + fixture,
                                       ForeignFormat::GraphMl)),
              expected);
+}
+
+// Only the names the nodes keep count, each once.
+void TestGraphMl::namesOutsideTheCodePageAreCounted() {
+    QVERIFY(WriteBytes(kPath, kRoot + "<key id='l' for='node' attr.name='label'/><graph>"
+                                      "<node id='a'><data key='l'>\xC5\x81\xC3\xB3"
+                                      "d\xC5\xBA</data></node>"
+                                      "<node id='Plze\xC5\x88'><data key='l'>ok</data></node>"
+                                      "<node id='\xC5\x81\xC5\x81'/></graph></graphml>"));
+    for (const auto& [workers, partBytes] : kPartings) {
+        WorkerPool::ScopedLimits limits(workers, partBytes);
+        const ForeignGraph graph = ReadForeignFile(kPath, ForeignFormat::GraphMl);
+        QCOMPARE(describe(graph), QStringLiteral("?ód?,ok,??|"));
+        QCOMPARE(graph.notes.changedNames, 2);
+        QCOMPARE(graph.notes.firstChanged, QStringLiteral("Łódź"));
+        QCOMPARE(graph.notes.firstChangedAs, QStringLiteral("?ód?"));
+    }
 }
 
 void TestGraphMl::symmetricMatrixIsUndirected_data() {

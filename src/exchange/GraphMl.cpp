@@ -91,12 +91,16 @@ public:
             if (pending_.size() >= kBlock) convertComplete();
         }
     }
-    std::string take() {
-        name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(pending_.size())));
+    // The name; note tells whether the code page changed it.
+    std::string take(ImportNotes& note) {
+        name_ +=
+            NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(pending_.size())), note_);
         pending_.clear();
+        note = std::exchange(note_, {});
         return std::exchange(name_, {});
     }
     void clear() {
+        note_ = {};
         pending_.clear();
         name_.clear();
     }
@@ -117,12 +121,13 @@ private:
                                                        : 1;
             if (end - (lead - 1) < length) end = lead - 1;
         }
-        name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(end)));
+        name_ += NameFromXmlText(QString::fromUtf8(pending_.data(), qsizetype(end)), note_);
         pending_.erase(0, end);
     }
 
     std::string name_;
     std::string pending_;
+    ImportNotes note_;  // of the blocks converted
 };
 
 // The index of each id the collector has interned, in a flat table: an edge's two
@@ -245,6 +250,8 @@ private:
     IdIndex index_;                // of ids_, but in a part
     std::vector<int> declaredAt_;  // per id: its node's position, or -1
     std::vector<std::string> names_;
+    ImportNotes nameNote_;  // of the name of the node being read
+    ImportNotes notes_;     // of all names
     int nodeCount_ = 0;
 
     // The node being read; its nested graphs' nodes are not read, it stands for them.
@@ -466,7 +473,7 @@ GraphMlReader::Element GraphMlReader::startNode(const XmlAttributes& attributes)
     declaredAt_[std::size_t(index)] = nodeCount_++;
     NameText name;
     name.append(id);
-    names_.push_back(name.take());
+    names_.push_back(name.take(nameNote_));
     inNode_ = true;
     nameSource_ = NameSource::Id;
     return Element::Node;
@@ -474,6 +481,11 @@ GraphMlReader::Element GraphMlReader::startNode(const XmlAttributes& attributes)
 
 void GraphMlReader::endNode() {
     inNode_ = false;
+    // Only the name the node keeps counts, once however long it is.
+    if (nameNote_.changedNames > 0 && notes_.changedNames++ == 0) {
+        notes_.firstChanged = nameNote_.firstChanged;
+        notes_.firstChangedAs = nameNote_.firstChangedAs;
+    }
 }
 
 GraphMlReader::Element GraphMlReader::startEdge(const XmlAttributes& attributes) {
@@ -533,7 +545,7 @@ void GraphMlReader::endData() {
     if (gathering_ == Text::EdgeWeight) {
         edgeWeight_ = text_;
     } else {
-        names_.back() = name_.take();
+        names_.back() = name_.take(nameNote_);
         nameSource_ = dataSource_;
     }
 }
@@ -547,7 +559,7 @@ GraphMlReader::Element GraphMlReader::startNodeLabel() {
 }
 
 void GraphMlReader::endNodeLabel() {
-    names_.back() = name_.take();
+    names_.back() = name_.take(nameNote_);
     nameSource_ = NameSource::NodeLabel;
 }
 
@@ -564,6 +576,7 @@ ForeignGraph GraphMlReader::finish() {
                             .arg(InLine(ids_.firstLine(i)), shown(ids_.id(i))));
     graph.weights = ids_.build(nodeCount_, declaredAt_);
     graph.names = std::move(names_);
+    graph.notes = notes_;
     return graph;
 }
 
@@ -580,13 +593,13 @@ QString NameToXmlText(const std::string& name) {
     return text;
 }
 
-std::string NameFromXmlText(QStringView text) {
+std::string NameFromXmlText(QStringView text, ImportNotes& notes) {
     QString restored = text.toString();
     for (QChar& ch : restored)
         if (ch.unicode() >= kControlPictures && ch.unicode() < kControlPictures + 0x20 &&
             lostInXml(char16_t(ch.unicode() - kControlPictures)))
             ch = QChar(char16_t(ch.unicode() - kControlPictures));
-    return ToCodePage(restored);
+    return NameFromText(restored, notes);
 }
 
 void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,

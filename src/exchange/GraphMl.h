@@ -6,6 +6,7 @@
 #include "exchange/ForeignFormats.h"
 
 class ByteSource;
+struct ImportNotes;
 class LineWriter;
 class WeightMatrix;
 
@@ -28,4 +29,5 @@ ForeignGraph ReadGraphMl(ByteSource& file);
 
 // A name as XML text, with the control pictures, and back to the code page.
 QString NameToXmlText(const std::string& name);
-std::string NameFromXmlText(QStringView text);
+// The code page's "?" for a character it cannot hold is counted in notes.
+std::string NameFromXmlText(QStringView text, ImportNotes& notes);
