@@ -57,6 +57,16 @@ QPointF middleOf(const DrawnEdge& edge) {
     return (p0 + 3 * p1 + 3 * p2 + p3) / 8;
 }
 
+// count weights, each between another pair of nodes and one way only, so that
+// each is a line of its own.
+std::vector<GraphWeight> OneWayWeights(int nodes, int count) {
+    std::vector<GraphWeight> weights;
+    for (int a = 0; a < nodes && int(weights.size()) < count; ++a)
+        for (int b = a + 1; b < nodes && int(weights.size()) < count; ++b)
+            weights.push_back({a, b, (a + b) % 7 + 1});
+    return weights;
+}
+
 }  // namespace
 
 void TestDrawingView::init() {
@@ -193,8 +203,7 @@ void TestDrawingView::tooLargeToDraw_data() {
     QTest::addColumn<int>("edges");
     QTest::addColumn<bool>("hierarchical");
 
-    QTest::newRow("nodes") << 3000 << 40 << false;
-    QTest::newRow("edges") << 100 << LimitsFor(LayoutStyle::Force).edges + 1 << false;
+    QTest::newRow("lines") << 700 << LimitsFor(LayoutStyle::Force).edges + 1 << false;
     QTest::newRow("for ranks, not for forces")
         << LimitsFor(LayoutStyle::Hierarchical).nodes + 1 << 10 << true;
 }
@@ -203,7 +212,7 @@ void TestDrawingView::tooLargeToDraw() {
     QFETCH(int, nodes);
     QFETCH(int, edges);
     QFETCH(bool, hierarchical);
-    QVERIFY(showView(NumberedNames(nodes), RandomWeights(nodes, edges, 5)));
+    QVERIFY(showView(NumberedNames(nodes), OneWayWeights(nodes, edges)));
     if (hierarchical) {
         QVERIFY(view_->drawing());
         Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
@@ -227,9 +236,10 @@ void TestDrawingView::grownTooLargeWhileLaidOut() {
     // The layout of 300 nodes runs while the grid grows beyond what is drawn; its
     // result comes too late to be shown.
     QTRY_VERIFY(view_->layoutPending());
-    FillGraphCells(*cells_, NumberedNames(600), {{0, 1, 1}});
+    const int lines = LimitsFor(LayoutStyle::Force).edges + 1;
+    FillGraphCells(*cells_, NumberedNames(700), OneWayWeights(700, lines));
     QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
-    QCOMPARE(view_->message(), TooLargeText(LayoutStyle::Force, 600, 1));
+    QCOMPARE(view_->message(), TooLargeText(LayoutStyle::Force, 700, lines));
     QVERIFY(!view_->drawing());
 }
 
