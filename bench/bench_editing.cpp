@@ -20,6 +20,7 @@
 #include "document/MatrixProcedures.h"
 #include "document/MatrixStatistics.h"
 #include "document/NodeSearch.h"
+#include "document/changes/BlockChange.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"
@@ -43,7 +44,7 @@ struct EditedGrid {
         QApplication::processEvents();
     }
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
+    IntegerCells& cells() { return grid.integerCells(); }
 };
 
 EditedGrid* edited = nullptr;
@@ -64,7 +65,7 @@ void BM_ResidentMemoryWithFullHistory(benchmark::State& state) {
         const QRect block(2, 2, 2000, 2000);
         for (int step = 0; step < 10; ++step)
             w.grid.changeCells(QStringLiteral("Löschen"),
-                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               std::make_unique<BlockChange>(SavedArea(w.cells().saveBlock(block))),
                                [&] { w.cells().fill(block, QString::number(step)); });
     }
     BENCH_REQUIRE(w.grid.history().bytesHeld() > w.grid.history().budget() * 3 / 4);
@@ -143,13 +144,17 @@ void BM_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 
-// Ctrl+A, Delete: too large for the history, so it asks first and keeps nothing.
+// Ctrl+A, Delete on a grid of weights: too large for the history, so it asks first
+// and keeps nothing.
 void BM_ClearEverything(benchmark::State& state) {
     EditedGrid& w = editedGrid();
     SetBoxPresenter([](BoxKind, const QString&, const QString&, QString*) { return true; });
     for (auto _ : state) {
+        state.PauseTiming();
+        w.cells().fill(w.cells().valueArea(), u"1");
         w.grid.cells().setText(5, 5, QStringLiteral("x"));
         w.grid.selectAll();
+        state.ResumeTiming();
         w.grid.clearSelected();
         QApplication::processEvents();
     }
@@ -159,6 +164,36 @@ void BM_ClearEverything(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearEverything)->Unit(benchmark::kMillisecond);
 
+// Ctrl+A, Delete on a 9999-node grid that holds four weights, the box answered
+// when one comes.
+void BM_DeleteFourWeights(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    Matrix.fillZero();
+    MatrixAnzeigen();
+    int boxes = 0;
+    SetBoxPresenter([&](BoxKind, const QString&, const QString&, QString*) {
+        ++boxes;
+        return true;
+    });
+    const QPoint weights[] = {{2, 2}, {500, 9000}, {9000, 500}, {kMaxNodes + 1, kMaxNodes + 1}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.grid.undoStack().clear();
+        for (const QPoint cell : weights)
+            w.grid.cells().setText(cell.x(), cell.y(), QStringLiteral("7"));
+        w.grid.selectAll();
+        state.ResumeTiming();
+        w.grid.clearSelected();
+        QApplication::processEvents();
+    }
+    SetBoxPresenter({});
+    BENCH_REQUIRE(w.grid.cell(500, 9000) == QStringLiteral("0"));
+    state.counters["boxes"] = boxes;
+    state.counters["steps"] = w.grid.undoStack().count();
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+}
+BENCHMARK(BM_DeleteFourWeights)->Unit(benchmark::kMillisecond);
+
 // The history full of one-cell edits and blocks, as long as the user goes on.
 void BM_HistoryAtItsBound(benchmark::State& state) {
     EditedGrid& w = editedGrid();
@@ -167,7 +202,7 @@ void BM_HistoryAtItsBound(benchmark::State& state) {
     for (auto _ : state) {
         for (int step = 0; step < 10; ++step)
             w.grid.changeCells(QStringLiteral("Löschen"),
-                               std::make_unique<BlockChange>(w.cells().saveBlock(block)),
+                               std::make_unique<BlockChange>(SavedArea(w.cells().saveBlock(block))),
                                [&] { w.cells().fill(block, QString::number(step)); });
     }
     BENCH_REQUIRE(w.grid.history().bytesHeld() <= w.grid.history().budget());
@@ -274,6 +309,7 @@ int main(int argc, char** argv) {
                          {{"BM_Paste", "BM_BaselineReadFields"},
                           {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"},
                           {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"},
-                          {"BM_CountsFromScratch", "BM_BaselineReadAllValues"}},
+                          {"BM_CountsFromScratch", "BM_BaselineReadAllValues"},
+                          {"BM_DeleteFourWeights", "BM_BaselineReadAllValues"}},
                          [] { delete edited; });
 }

@@ -73,7 +73,7 @@ struct Program {
     QTemporaryDir dir;
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
     TextCells names{1, 1};
-    GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
+    GridBinding binding{grid.integerCells(), &names};
     QString matrixZero, matrixSparse, listSparse, listFull;
 
     Program() {

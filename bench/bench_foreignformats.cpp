@@ -188,7 +188,7 @@ void BM_PeakMemoryOfGraphMlImport(benchmark::State& state) {
     f.weights = WeightMatrix();
     StringGrid grid{std::make_unique<IntegerCells>(2, 2)};
     TextCells names{1, 1};
-    GridBinding binding{static_cast<IntegerCells&>(grid.cells()), &names};
+    GridBinding binding{grid.integerCells(), &names};
     for (auto _ : state) {
         state.PauseTiming();
         MatrixInitialisieren(kN);

@@ -62,7 +62,7 @@ struct GridWindow {
         MatrixNullen();
     }
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+    IntegerCells& cells() { return grid->integerCells(); }
 
     void show() {
         if (window.isVisible()) return;
@@ -313,6 +313,27 @@ BENCHMARK(BM_PaintUpdate)
     ->ArgsProduct({{TopLeft, Middle, BottomRight}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// A column widened and fitted again at 9999 columns, scrolled to the middle, each
+// time painted: against a repaint of the same view.
+void BM_WidenAndFitColumn(benchmark::State& state) {
+    GridWindow& w = window();
+    makeFullDocument();
+    w.show();
+    scrollTo(Middle);
+    StringGrid& grid = *w.grid;
+    QHeaderView* header = grid.horizontalHeader();
+    const int section = header->logicalIndexAt(header->viewport()->width() / 2);
+    for (auto _ : state) {
+        header->resizeSection(section, 120);
+        w.processUntilPainted();
+        grid.fitColumn(section + 2);
+        w.processUntilPainted();
+    }
+    BENCH_REQUIRE(header->sectionSize(section) < 120);
+    BENCH_REQUIRE(header->sectionSize(section + 1) == 32);
+}
+BENCHMARK(BM_WidenAndFitColumn)->Unit(benchmark::kMillisecond);
+
 // --- MatrixInitialisieren + MatrixNullen while the grid is shown -----------------------
 
 void BM_InitialisierenNullenShown(benchmark::State& state) {
@@ -341,6 +362,7 @@ int main(int argc, char** argv) {
                          {{"BM_InitialisierenNullen", "BM_BaselineZeroedVector"},
                           {"BM_MatrixAnzeigen", "BM_BaselineMemcpy"},
                           {"BM_MatrixUebernehmen", "BM_BaselineMemcpy"},
-                          {"BM_InitialisierenNullenShown", "BM_BaselineZeroedVector"}},
+                          {"BM_InitialisierenNullenShown", "BM_BaselineZeroedVector"},
+                          {"BM_WidenAndFitColumn", "BM_PaintUpdate/place:1/wide:0"}},
                          [] { delete gridWindow; });
 }

@@ -173,7 +173,7 @@ BENCHMARK(BM_FillAllByPaste)->Unit(benchmark::kMillisecond)->Iterations(5);
 // Writing the grid's storage once.
 void BM_BaselineMemsetGrid(benchmark::State& state) {
     BigWindow& w = bigWindow();
-    auto& cells = static_cast<IntegerCells&>(w.grid().cells());
+    auto& cells = w.grid().integerCells();
     for (auto _ : state) {
         std::memset(cells.values(), 0, cells.valueCount() * sizeof(int32_t));
         benchmark::ClobberMemory();

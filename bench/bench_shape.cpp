@@ -54,7 +54,7 @@ struct BigWindow {
 
     TKantrel& window() { return *program.window(); }
     StringGrid& grid() { return *window().SGMatrix; }
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid().cells()); }
+    IntegerCells& cells() { return grid().integerCells(); }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
         grid().setCurrentCell(5000, 5000);

@@ -30,7 +30,7 @@ struct Grid {
     QTemporaryDir dir;
     int n = 0;
 
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid.cells()); }
+    IntegerCells& cells() { return grid.integerCells(); }
 
     void sizeTo(int nodes) {
         if (n == nodes) return;

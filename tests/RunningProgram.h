@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -7,11 +8,33 @@
 #include "ScratchDirectory.h"
 #include "forms/Startup.h"
 #include "forms/UKantrel.h"
+#include "toolkit/Settings.h"
+
+// The settings of one run in a file of their own: none at the start, unless the
+// file of an earlier run is given.
+class SettingsFile {
+public:
+    explicit SettingsFile(const QString& path = {})
+        : path_(path.isEmpty() ? dir_.filePath(QStringLiteral("kantrel.conf")) : path) {
+        SetSettingsFile(path_);
+    }
+    ~SettingsFile() { SetSettingsFile({}); }
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
 
 // The program's windows as start-up creates them, the main window shown and
 // active, with every box recorded instead of shown.
 struct RunningProgram {
-    BoxRecorder boxes;  // goes last, after the windows
+    RunningProgram() = default;
+    explicit RunningProgram(const QString& settingsPath) : settings(settingsPath) {}
+
+    BoxRecorder boxes;      // goes last, after the windows
+    SettingsFile settings;  // the windows keep theirs when they go
     KantrelWindows windows = CreateKantrelWindows();
 
     TKantrel* window() const { return windows.main.get(); }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUndoStack>
 
 #include "GuiHelpers.h"
 #include "MemoryUse.h"
@@ -28,7 +29,7 @@ private slots:
 
     void selectAllCostsNoMemory();
     void tooLargeCopyIsRefusedAtOnce();
-    void clearingEverythingAsksAtOnce();
+    void clearingEverythingIsOneSmallStep();
     void hugeNameIsShortenedForTheBridge();
     void nodeCountAnnouncesItsValue();
 
@@ -123,14 +124,14 @@ void TestAssistiveBus::tooLargeCopyIsRefusedAtOnce() {
     if (kMemoryFiguresHold) QVERIFY2(growth < 50 * kMB, qPrintable(QString::number(growth / kMB)));
 }
 
-void TestAssistiveBus::clearingEverythingAsksAtOnce() {
+void TestAssistiveBus::clearingEverythingIsOneSmallStep() {
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
     QTest::qWait(50);
-    program->boxes.answer = false;
+    // The matrix of zeros gives the step nothing to keep, and nothing to ask.
     const long long growth =
         peakGrowthOf([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); });
-    QCOMPARE(program->boxes.boxes.size(), std::size_t(1));
-    QCOMPARE(program->boxes.boxes[0].kind, BoxKind::Question);
+    QVERIFY(program->boxes.boxes.empty());
+    QVERIFY(w->SGMatrix->undoStack().canUndo());
     QCOMPARE(w->SGMatrix->cells().text(9999 + 1, 9999 + 1), QStringLiteral("0"));
     if (kMemoryFiguresHold) QVERIFY2(growth < 50 * kMB, qPrintable(QString::number(growth / kMB)));
 }

@@ -4,15 +4,21 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CellTexts.h"
 #include "MemoryUse.h"
 #include "Thrown.h"
-#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/SavedArea.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 
 // The document and the procedures between it and the grids, on grid stores
 // without any window.
@@ -50,6 +56,9 @@ private slots:
     void findNode();
     void nextWeight_data();
     void nextWeight();
+    void matrixStepsRefuseOtherCells();
+    void savedAreaKeepsTheSmallerForm_data();
+    void savedAreaKeepsTheSmallerForm();
 
 private:
     IntegerCells matrixCells{2, 2};
@@ -359,7 +368,7 @@ void TestDocument::observersAreToldWhereCellsChanged_data() {
         cells.notifyValuesChanged(block);
     }) << QStringList{"block 3,3 2x3"};
     QTest::newRow("a block restored") << CellsStep([](IntegerCells& cells) {
-        BlockChange change(cells.saveBlock(QRect(2, 5, 5, 2)));
+        BlockChange change(SavedArea::save(cells, QRect(2, 5, 5, 2)));
         cells.fill(QRect(2, 5, 5, 2), QStringLiteral("abc"));
         change.swap(cells);
         cells.notifyValuesChanged(change.bounds());
@@ -416,7 +425,7 @@ void TestDocument::findNode_data() {
     QTest::addColumn<int>("after");
     QTest::addColumn<int>("node");
 
-    // Nodes A, Ort, C, Ort, E.
+    // Nodes A, Ort, C, Ort, ort.
     QTest::newRow("number") << "3" << 0 << 3;
     QTest::newRow("number, whatever the current node") << "3" << 4 << 3;
     QTest::newRow("last number") << "5" << 0 << 5;
@@ -428,7 +437,13 @@ void TestDocument::findNode_data() {
     QTest::newRow("shared name, first after the start") << "Ort" << 0 << 2;
     QTest::newRow("shared name, the next one") << "Ort" << 2 << 4;
     QTest::newRow("shared name, round again") << "Ort" << 4 << 2;
-    QTest::newRow("names match exactly") << "ort" << 0 << 0;
+    QTest::newRow("exact name before another case") << "ort" << 0 << 5;
+    QTest::newRow("name in another case") << "c" << 0 << 3;
+    QTest::newRow("another case before the current node") << "a" << 3 << 1;
+    QTest::newRow("no exact name: every case, in turn") << "ORT" << 0 << 2;
+    QTest::newRow("no exact name: the next in any case") << "ORT" << 4 << 5;
+    QTest::newRow("no exact name: round again") << "ORT" << 5 << 2;
+    QTest::newRow("case, not letters, may differ") << "Ortt" << 0 << 0;
     QTest::newRow("a blank is part of a name") << " C" << 0 << 0;
     QTest::newRow("a sign makes no number") << "+2" << 0 << 0;
 }
@@ -437,7 +452,7 @@ void TestDocument::findNode() {
     QFETCH(QString, query);
     QFETCH(int, after);
     QFETCH(int, node);
-    const QStringList names{"A", "Ort", "C", "Ort", "E"};
+    const QStringList names{"A", "Ort", "C", "Ort", "ort"};
     QCOMPARE(FindNode(query, 5, after, [&](int k) { return names[k - 1]; }), node);
 }
 
@@ -464,6 +479,61 @@ void TestDocument::nextWeight() {
     // The only weight finds itself again.
     matrixCells.setText(4, 2, QStringLiteral("0"));
     QCOMPARE(matrixCells.nextWeight(QPoint(3, 5)), std::optional<QPoint>(QPoint(3, 5)));
+}
+
+using CellTextList = QList<std::pair<QPoint, QString>>;  // value cell (from 0), text
+
+void TestDocument::savedAreaKeepsTheSmallerForm_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<QString>("fill");  // every cell first
+    QTest::addColumn<CellTextList>("texts");
+    QTest::addColumn<bool>("sparse");
+
+    QTest::newRow("zeros") << 300 << "0" << CellTextList{} << true;
+    QTest::newRow("a few weights and odd texts")
+        << 300 << "0"
+        << CellTextList{{{0, 0}, "7"}, {{299, 299}, "-1"}, {{5, 7}, "007"}, {{7, 5}, "abc"}}
+        << true;
+    QTest::newRow("weights everywhere") << 300 << "3" << CellTextList{{{4, 4}, "x"}} << false;
+    QTest::newRow("a small grid of weights") << 3 << "1" << CellTextList{{{1, 1}, " 5"}} << false;
+}
+
+// Either way a saved area puts back exactly the texts it found, and takes no more
+// memory than the dense form.
+void TestDocument::savedAreaKeepsTheSmallerForm() {
+    QFETCH(int, nodes);
+    QFETCH(QString, fill);
+    QFETCH(CellTextList, texts);
+    QFETCH(bool, sparse);
+    MatrixInitialisieren(nodes);
+    matrixCells.fill(matrixCells.valueArea(), fill);
+    for (const auto& [cell, text] : texts) matrixCells.setText(cell.x() + 2, cell.y() + 2, text);
+    const QStringList before = CellTexts(matrixCells);
+    const QRect area = matrixCells.valueArea();
+    const std::size_t dense = SavedArea(matrixCells.saveBlock(area)).bytes();
+
+    const SavedArea saved = SavedArea::save(matrixCells, area);
+    QCOMPARE(saved.bytes() < dense / 10, sparse);
+    QVERIFY(saved.bytes() <= dense);
+    matrixCells.fill(area, QStringLiteral("9"));
+    saved.restore(matrixCells);
+    QCOMPARE(CellTexts(matrixCells), before);
+
+    // Within a limit only when it keeps to it.
+    QVERIFY(SavedArea::saveWithin(matrixCells, area, saved.bytes()));
+    QVERIFY(!SavedArea::saveWithin(matrixCells, area, saved.bytes() - 1));
+}
+
+// The steps of the matrix grid, given the names list's cells, touch nothing.
+void TestDocument::matrixStepsRefuseOtherCells() {
+    const QStringList before = CellTexts(namesCells);
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             TransposeChange(namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast,
+                             SparseChange({}, namesCells.valueArea()).swap(namesCells));
+    QVERIFY_THROWS_EXCEPTION(std::bad_cast, NodeChange::inserted(0, 1)->swap(namesCells));
+    QCOMPARE(CellTexts(namesCells), before);
+    QCOMPARE(NodeCount(), 5);
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

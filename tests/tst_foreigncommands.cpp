@@ -20,6 +20,10 @@
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 
+namespace {
+const QString kEveryReadableFile = QStringLiteral("Alle lesbaren Dateien (*.txt *.csv *.graphml)");
+}  // namespace
+
 // "Exportieren nach…" and "Importieren aus…" of the matrix grid's context menu,
 // with the file dialog answered through its seam, and the file given at start.
 class TestForeignCommands : public QObject {
@@ -168,6 +172,17 @@ void TestForeignCommands::importThroughTheDialog_data() {
                                 << "CSV-Matrix (*.csv)"
                                 << QByteArray(";Köln;Bonn\nKöln;0;1\nBonn;1;0\n")
                                 << "Ein Graph der Größe 2 wurde aus CSV-Matrix importiert!";
+    QTest::newRow("GraphML under every readable file")
+        << "g.graphml" << kEveryReadableFile
+        << QByteArray(
+               "<graphml><graph><node id='Köln'/><node id='Bonn'/><edge source='Köln' "
+               "target='Bonn'/><edge source='Bonn' target='Köln'/></graph></graphml>")
+        << "Ein Graph der Größe 2 wurde aus GraphML importiert!";
+    // The program's own exchange files are read there too.
+    QTest::newRow("exchange file under every readable file")
+        << "x.txt" << kEveryReadableFile
+        << QByteArray("ID:MATX;\r\nLEN:2;\r\n0;1;\r\n1;0;\r\nK\xF6ln\r\nBonn\r\n")
+        << "Eine Matrix der Größe 2 wurde als Matrix importiert!";
 }
 
 void TestForeignCommands::importThroughTheDialog() {
@@ -183,8 +198,8 @@ void TestForeignCommands::importThroughTheDialog() {
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].mode, FileDialogMode::Open);
     QCOMPARE(asked[0].caption, QStringLiteral("Importieren aus"));
-    QCOMPARE(asked[0].filters,
-             (QStringList{"CSV-Matrix (*.csv)", "CSV-Kantenliste (*.csv)", "GraphML (*.graphml)"}));
+    QCOMPARE(asked[0].filters, (QStringList{kEveryReadableFile, "CSV-Matrix (*.csv)",
+                                            "CSV-Kantenliste (*.csv)", "GraphML (*.graphml)"}));
     QCOMPARE(boxes->texts(), QStringList{message});
     // As "Importieren" leaves the window: count, grid, names, a fresh state.
     QCOMPARE(w->SEKnoten->value(), 2);

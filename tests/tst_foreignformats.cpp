@@ -555,39 +555,54 @@ void TestForeignFormats::failingReadIsReported() {
 }
 
 void TestForeignFormats::conversion_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<bool>("listBody");
+    QTest::addColumn<bool>("edgeList");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("outputStart");  // the first bytes of the last argument's file
-    QTest::newRow("to GraphML") << QStringList{"Data/g.txt", "Data/o.graphml"} << 0 << ""
+    QTest::addColumn<QString>("outputStart");  // the first bytes of out
+    QTest::newRow("to GraphML") << "Data/g.txt"
+                                << "Data/o.graphml" << false << false << 0 << ""
                                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    QTest::newRow("to the edge list")
-        << QStringList{"--edges", "Data/g.txt", "Data/o.csv"} << 0 << ""
-        << "Source;Target;Weight\nA;B;5";
-    QTest::newRow("edge list to a list file")
-        << QStringList{"Data/e.csv", "Data/o.txt", "--list"} << 0 << ""
-        << "ID:LIST;\r\nLEN:3;\r\n#1~5;";
-    QTest::newRow("matrix to a matrix file") << QStringList{"Data/m.csv", "Data/o.txt"} << 0 << ""
+    QTest::newRow("to the edge list") << "Data/g.txt"
+                                      << "Data/o.csv" << false << true << 0 << ""
+                                      << "Source;Target;Weight\nA;B;5";
+    // The options name what is written: the CSV matrix is still read as a matrix.
+    QTest::newRow("CSV matrix to the edge list") << "Data/m.csv"
+                                                 << "Data/o.csv" << false << true << 0 << ""
+                                                 << "Source;Target;Weight\nA;B;5";
+    QTest::newRow("edge list to the CSV matrix") << "Data/e.csv"
+                                                 << "Data/o.csv" << false << false << 0 << ""
+                                                 << ";A;B;C\nA;0;5;0";
+    QTest::newRow("edge list to a list file") << "Data/e.csv"
+                                              << "Data/o.txt" << true << false << 0 << ""
+                                              << "ID:LIST;\r\nLEN:3;\r\n#1~5;";
+    QTest::newRow("matrix to a matrix file") << "Data/m.csv"
+                                             << "Data/o.txt" << false << false << 0 << ""
                                              << "ID:MATX;\r\nLEN:3;\r\n0;5;0;";
-    QTest::newRow("usage") << QStringList{"Data/g.txt"} << 2
-                           << "Aufruf: kantrel --convert EINGABE AUSGABE [--list] [--edges]"
-                           << "";
-    QTest::newRow("unknown extension") << QStringList{"Data/g.txt", "Data/o.xlsx"} << 2
+    QTest::newRow("unknown extension") << "Data/g.txt"
+                                       << "Data/o.xlsx" << false << false << 2
                                        << "Unbekanntes Dateiformat „Data/o.xlsx“: erwartet wird "
                                           ".txt, .csv, .graphml oder .dot"
                                        << "";
-    QTest::newRow("DOT read") << QStringList{"Data/o.dot", "Data/o.txt"} << 1
+    QTest::newRow("DOT read") << "Data/o.dot"
+                              << "Data/o.txt" << false << false << 1
                               << "DOT-Dateien werden nur geschrieben"
                               << "";
-    QTest::newRow("missing file") << QStringList{"Data/none.csv", "Data/o.txt"} << 1
-                                  << "Datei nicht gefunden"
+    QTest::newRow("missing file") << "Data/none.csv"
+                                  << "Data/o.txt" << false << false << 1 << "Datei nicht gefunden"
                                   << "";
     QTest::newRow("incompatible count")
-        << QStringList{"Data/big.csv", "Data/o.txt"} << 1 << IncompatibleLengthMessage() << "";
+        << "Data/big.csv"
+        << "Data/o.txt" << false << false << 1 << IncompatibleLengthMessage() << "";
 }
 
 void TestForeignFormats::conversion() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(bool, listBody);
+    QFETCH(bool, edgeList);
     QFETCH(int, status);
     QFETCH(QString, error);
     QFETCH(QString, outputStart);
@@ -599,12 +614,9 @@ void TestForeignFormats::conversion() {
     WriteForeignFile(QStringLiteral("Data/m.csv"), ForeignFormat::CsvMatrix, example.weights,
                      example.names);
     QVERIFY(WriteBytes(QStringLiteral("Data/big.csv"), "Source;Target\n1;10000\n"));
-    const ConversionResult result = ConvertFiles(arguments);
+    const ConversionResult result = ConvertFiles(in, out, {listBody, edgeList});
     QCOMPARE(result.error, error);
     QCOMPARE(result.status, status);
-    QString out;
-    for (const QString& argument : arguments)
-        if (!argument.startsWith(u'-')) out = argument;
     if (status != 0) {
         QVERIFY(!QFile::exists(QStringLiteral("Data/o.txt")));
         return;

@@ -32,6 +32,8 @@ private slots:
     void aLongNameIsCut();
     void snapshotStopsAtTheLimits_data();
     void snapshotStopsAtTheLimits();
+    void symmetricSnapshotCountsPairs_data();
+    void symmetricSnapshotCountsPairs();
     void tooLargeText();
     void anEditKeepsTheOtherNodes();
     void aNewerRequestReplacesAWaitingOne();
@@ -295,6 +297,44 @@ void TestGraphLayout::snapshotStopsAtTheLimits() {
     }
 }
 
+void TestGraphLayout::symmetricSnapshotCountsPairs_data() {
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("loops");
+    QTest::addColumn<int>("oneWay");  // weights without their mirror image
+    QTest::addColumn<bool>("taken");
+
+    const int limit = kLimits.edges;
+    QTest::newRow("pairs at the edge limit") << limit << 0 << 0 << true;
+    QTest::newRow("a pair too many") << limit + 1 << 0 << 0 << false;
+    QTest::newRow("a loop counts once") << limit - 1 << 1 << 0 << true;
+    QTest::newRow("a loop too many") << limit << 1 << 0 << false;
+    QTest::newRow("one weight one way: every weight counts") << limit / 2 << 0 << 1 << false;
+    QTest::newRow("not symmetric, within the limit") << limit / 2 - 1 << 0 << 1 << true;
+}
+
+void TestGraphLayout::symmetricSnapshotCountsPairs() {
+    QFETCH(int, pairs);
+    QFETCH(int, loops);
+    QFETCH(int, oneWay);
+    QFETCH(bool, taken);
+    const int n = 100;
+    std::vector<GraphWeight> weights;
+    for (int from = 0; from < n && int(weights.size()) < 2 * pairs; ++from) {
+        for (int to = from + 1; to < n && int(weights.size()) < 2 * pairs; ++to) {
+            weights.push_back({from, to, from - to});
+            weights.push_back({to, from, from - to});
+        }
+    }
+    for (int k = 0; k < loops; ++k) weights.push_back({k, k, 5});
+    // Below the pairs' rows, whose cells above the diagonal are all taken.
+    for (int k = 0; k < oneWay; ++k) weights.push_back({n - 1, n - 2 - k, 9});
+    IntegerCells cells(2, 2);
+    FillGraphCells(cells, NumberedNames(n), weights);
+    const std::optional<GraphToDraw> snapshot = TakeGraphToDraw(cells, kLimits);
+    QCOMPARE(snapshot.has_value(), taken);
+    if (snapshot) QCOMPARE(snapshot->edges.size(), weights.size());
+}
+
 void TestGraphLayout::tooLargeText() {
     QCOMPARE(
         TooLargeText(LayoutStyle::Force, 9999, 123456),
@@ -457,7 +497,7 @@ void TestGraphLayout::aLargeGraphIsLaidOutByTheCommand() {
     const GraphDrawing drawing = laidOut.at(0).at(0).value<GraphDrawing>();
     QCOMPARE(int(drawing.nodes.size()), n);
     QCOMPARE(drawing.nodes[2].label, names[2]);
-    QCOMPARE(int(drawing.edges.size()), snapshot->lines);
+    QCOMPARE(drawing.edges.size(), PlanEdges(*snapshot).size());
     const QRectF inside = drawing.bounds.adjusted(-1, -1, 1, 1);
     for (const DrawnNode& node : drawing.nodes) QVERIFY(inside.contains(node.center));
     // Lines from ellipse to ellipse, their arrows ending on the node's outline.

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "CellTexts.h"
-#include "document/CellChange.h"
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
@@ -13,6 +12,10 @@
 #include "document/MatrixProcedures.h"
 #include "document/Mirror.h"
 #include "document/NodeEditing.h"
+#include "document/changes/GraphChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 
 // The graph's shape changed on the cell store and the document: nodes inserted and
 // removed, the matrix transposed and made symmetric, the whole graph kept sparsely
@@ -122,7 +125,7 @@ void TestGraphShape::insertedNodesKeepTheOthers() {
         expected.insert(expected.begin() + at, QStringList(n, QStringLiteral("0")));
         expectedNames.insert(at + i, FromCodePage(DefaultName(at + i + 1)));
     }
-    InsertNodes(at, count);
+    InsertNodes(matrixCells, at, count);
     QCOMPARE(NodeCount(), n);
     QCOMPARE(Matrix.size(), n);
     QCOMPARE(matrixCells.colCount(), n + 2);
@@ -155,14 +158,14 @@ void TestGraphShape::removedNodesComeBackWhole() {
     for (QStringList& row : expected) row.remove(at, count);
     expectedNames.remove(at, count);
 
-    const RemovedNodes removed = RemoveNodes(at, count);
+    const RemovedNodes removed = RemoveNodes(matrixCells, at, count);
     QCOMPARE(NodeCount(), 6 - count);
     QCOMPARE(table(), expected);
     QCOMPARE(names(), expectedNames);
     QCOMPARE(namesCells.rowCount(), 6 - count + 1);
     QVERIFY(removed.bytes() >= RemovedNodes::bytesFor(6, count));
 
-    RestoreNodes(removed);
+    RestoreNodes(matrixCells, removed);
     QCOMPARE(CellTexts(matrixCells), allBefore);
     QCOMPARE(names(), namesBefore);
 }
@@ -170,7 +173,7 @@ void TestGraphShape::removedNodesComeBackWhole() {
 void TestGraphShape::nodeChangeUndoesAndRedoes() {
     const QStringList before = CellTexts(matrixCells);
     auto insertion = NodeChange::inserted(2, 1);
-    InsertNodes(2, 1);
+    InsertNodes(matrixCells, 2, 1);
     const QStringList inserted = CellTexts(matrixCells);
     insertion->swap(matrixCells);
     QCOMPARE(CellTexts(matrixCells), before);

@@ -2,16 +2,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <limits>
 
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
+#include "document/IntegerCells.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UPWFrame.h"
@@ -47,6 +51,9 @@ private slots:
     void overviewShowsTheWorkingCopy();
     void overviewCatchesUpAfterTheOtherView();
     void drawingTakesTheGridToNodesAndWeights();
+    void symmetricMatrixIsDrawnByItsPairs();
+    void largeGraphsAreDrawnWhole_data();
+    void largeGraphsAreDrawnWhole();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -208,7 +215,7 @@ void TestGraphWindow::statusLineCounts_data() {
     QTest::newRow("loops, symmetric, negative weights")
         << 4 << Weights{{{0, 0}, "-5"}, {{3, 3}, "17"}, {{1, 2}, "2"},
                         {{2, 1}, "2"},  {{0, 3}, "-1"}, {{3, 0}, "-1"}}
-        << "4 Knoten · 6 Kanten · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
+        << "4 Knoten · 4 Kanten, ungerichtet · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
     QTest::newRow("one way only")
         << 4 << Weights{{{1, 0}, "3"}, {{2, 0}, "3"}}
         << "4 Knoten · 2 Kanten · 0 Schleifen · nicht symmetrisch · alle Gewichte 3";
@@ -246,8 +253,9 @@ void TestGraphWindow::statusLineFollowsEditsAndUndo() {
     pressGraphKey(grid());
     QVERIFY(TypeIntoCell(grid(), 4, 4, QStringLiteral("-2")));
     QVERIFY(openGraph());
-    QCOMPARE(graph->statusText(),
-             QStringLiteral("5 Knoten · 1 Kante · 1 Schleife · symmetrisch · Gewicht −2"));
+    QCOMPARE(
+        graph->statusText(),
+        QStringLiteral("5 Knoten · 1 Kante, ungerichtet · 1 Schleife · symmetrisch · Gewicht −2"));
     QVERIFY(newMatrix(7));
     QCOMPARE(graph->statusText(), QStringLiteral("7 Knoten · keine Kanten · symmetrisch"));
     // The grid's undirected editing shows as long as it is on.
@@ -480,6 +488,114 @@ void TestGraphWindow::drawingTakesTheGridToNodesAndWeights() {
     const QPointF middle = (edge->path.front() + edge->path.back()) / 2;
     QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, view->canvasPointOf(middle).toPoint());
     QCOMPARE(grid()->currentCell(), QPoint(3, 2));
+}
+
+void TestGraphWindow::symmetricMatrixIsDrawnByItsPairs() {
+    // 250 roads both ways: 500 weights, more than the hierarchical drawing takes
+    // one by one, but 250 undirected edges.
+    const int n = 60;
+    QVERIFY(newMatrix(n));
+    IntegerCells& cells = grid()->integerCells();
+    int pairs = 0;
+    for (int from = 0; from < n && pairs < 250; ++from) {
+        for (int to = from + 1; to < n && pairs < 250; to += 7, ++pairs) {
+            cells.setTextQuietly(to + 2, from + 2, QStringLiteral("3"));
+            cells.setTextQuietly(from + 2, to + 2, QStringLiteral("3"));
+        }
+    }
+    cells.notifyValuesChanged();
+    QVERIFY(openGraph());
+    QCOMPARE(graph->statusText(),
+             QStringLiteral("60 Knoten · 250 Kanten, ungerichtet · 0 Schleifen · symmetrisch · "
+                            "alle Gewichte 3"));
+    graph->tabs()->setCurrentIndex(1);
+    DrawingView* view = graph->drawing();
+    Click(view->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawing() && !view->layoutPending(), 20000);
+    QCOMPARE(view->drawing()->edges.size(), std::size_t(250));
+
+    // One weight without its mirror image: every weight counts again, 501 of them,
+    // beyond the layout with labels; dot's ranking still draws them, the pairs
+    // as lines and the one weight as an arrow.
+    QVERIFY(TypeIntoCell(grid(), 2, n + 1, QStringLiteral("1")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        view->drawing() && !view->layoutPending() && view->drawing()->edges.size() == 251, 30000);
+    const DrawnEdge* arrow = view->drawing()->edgeFor(n - 1, 0);
+    QVERIFY(arrow && arrow->arrow);
+}
+
+void TestGraphWindow::largeGraphsAreDrawnWhole_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("edges");
+    QTest::newRow("2000 nodes, 8000 edges") << 2000 << 8000;
+    QTest::newRow("9999 nodes, 10^5 edges") << 9999 << 100000;
+}
+
+void TestGraphWindow::largeGraphsAreDrawnWhole() {
+    QFETCH(int, nodes);
+    QFETCH(int, edges);
+    QVERIFY(newMatrix(nodes));
+    IntegerCells& cells = grid()->integerCells();
+    QRandomGenerator random(17);
+    int32_t* values = cells.values();
+    for (int k = 0; k < edges;) {
+        const std::size_t from = random.bounded(nodes), to = random.bounded(nodes);
+        int32_t& value = values[from * std::size_t(nodes) + to];
+        if (value != 0 || from == to) continue;
+        value = int32_t(random.bounded(1, 100));
+        ++k;
+    }
+    cells.notifyValuesChanged();
+    QVERIFY(openGraph());
+    QTabBar* tabs = graph->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    DrawingView* view = graph->drawing();
+    QCOMPARE(graph->tabs()->currentWidget(), view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawing() && !view->layoutPending(), 60000);
+    QCOMPARE(view->message(), QString());
+    const GraphDrawing& drawing = *view->drawing();
+    QCOMPARE(int(drawing.nodes.size()), nodes);
+    const QRectF canvas = view->canvas()->rect();
+    for (const DrawnNode& node : drawing.nodes)
+        QVERIFY(canvas.contains(view->canvasPointOf(node.center)));
+
+    // Of some nodes the one farthest from any other, zoomed in on with the wheel
+    // until no other is near it on the screen, and clicked: its row is selected.
+    int chosen = 0;
+    qreal farthest = 0;
+    for (int i = 0; i < 100; ++i) {
+        qreal nearest = std::numeric_limits<qreal>::max();
+        for (std::size_t j = 0; j < drawing.nodes.size(); ++j)
+            if (j != std::size_t(i))
+                nearest = std::min(
+                    nearest,
+                    QLineF(drawing.nodes[j].center, drawing.nodes[std::size_t(i)].center).length());
+        if (nearest > farthest) std::tie(chosen, farthest) = std::pair(i, nearest);
+    }
+    const QPointF center = drawing.nodes[std::size_t(chosen)].center;
+    for (int step = 0; step < 60 && farthest * view->canvasPointOf(QPointF(1, 0)).x() -
+                                            farthest * view->canvasPointOf(QPointF(0, 0)).x() <
+                                        20;
+         ++step) {
+        const QPoint p = view->canvasPointOf(center).toPoint();
+        QWheelEvent event(p, view->canvas()->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->canvas(), &event);
+    }
+    const QPointF at = view->canvasPointOf(center);
+    QVERIFY(view->canvas()->rect().contains(at.toPoint()));
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(grid()->selectedArea(), QRect(2, chosen + 2, nodes, 1));
+
+    // Editing goes on while the drawing is laid out again, the drawing before
+    // shown meanwhile.
+    QVERIFY(TypeIntoCell(grid(), 4, 2, QStringLiteral("7")));  // node 1 to node 3
+    QTRY_VERIFY(view->layoutPending());
+    QVERIFY(TypeIntoCell(grid(), 5, 2, QStringLiteral("8")));
+    QCOMPARE(cells.text(5, 2), QStringLiteral("8"));
+    QVERIFY(view->drawing());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->layoutPending(), 60000);
+    QVERIFY(view->drawing()->edgeFor(0, 2) && view->drawing()->edgeFor(0, 3));
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {

@@ -18,6 +18,7 @@
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
+#include "document/changes/BlockChange.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "toolkit/GridHistory.h"
@@ -55,6 +56,8 @@ private slots:
     void symmetrizeAsksBeforeOverwriting();
     void transposeSwapsAndUndoes();
     void tooLargeStepAsksFirst();
+    void fewCellsOfAHugeAreaAreOneStep_data();
+    void fewCellsOfAHugeAreaAreOneStep();
     void historyDropsTheOldestSteps();
     void keysMoveTheCurrentCell_data();
     void keysMoveTheCurrentCell();
@@ -241,6 +244,7 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QApplication::sendEvent(grid()->viewport(), &event);
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
+    QVERIFY(offered.removeOne(QStringLiteral("Hilfe\tF1")));
     QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
                                    "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
                                    "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
@@ -756,9 +760,12 @@ void TestGridEditing::undoneImportTooLargeToKeepCannotBeRedone() {
 }
 
 void TestGridEditing::tooLargeStepAsksFirst() {
-    // 5000 x 5000 cells hold 100 MB, more than the history keeps.
+    // 5000 x 5000 weights hold 100 MB, more than the history keeps.
     w->SEKnoten->setValue(5000);
     Click(w->BAkzeptieren);
+    IntegerCells& cells = grid()->integerCells();
+    cells.fill(cells.valueArea(), u"3");
+    cells.notifyValuesChanged();
     focusGrid(grid(), 2, 2);
     typeLine(QStringLiteral("42"));
     keys(QKeySequence::SelectAll);
@@ -779,15 +786,58 @@ void TestGridEditing::tooLargeStepAsksFirst() {
     QVERIFY(!grid()->undoStack().canUndo());
 }
 
+void TestGridEditing::fewCellsOfAHugeAreaAreOneStep_data() {
+    QTest::addColumn<bool>("undirected");
+    QTest::newRow("directed") << false;
+    QTest::newRow("undirected") << true;
+}
+
+void TestGridEditing::fewCellsOfAHugeAreaAreOneStep() {
+    QFETCH(bool, undirected);
+    // 5000 x 5000 cells, of which four hold weights and one a text that is no
+    // number: the step keeps those five, however many cells it clears.
+    w->SEKnoten->setValue(5000);
+    Click(w->BAkzeptieren);
+    const QList<std::pair<QPoint, QString>> kept{{{2, 2}, "7"},
+                                                 {{400, 4000}, "-12"},
+                                                 {{4000, 400}, "007"},
+                                                 {{5001, 5001}, "2147483647"},
+                                                 {{3, 2}, "abc"}};
+    for (const auto& [cell, text] : kept) grid()->cells().setText(cell.x(), cell.y(), text);
+    if (undirected) QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
+    const int steps = grid()->undoStack().count();
+    focusGrid(grid(), 2, 2);
+    // The rows below the first, then everything.
+    grid()->selectArea(QRect(2, 3, 5000, 4999));
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    keys(QKeySequence::SelectAll);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    QVERIFY(boxes->boxes.empty());
+    for (const auto& [cell, text] : kept) QCOMPARE(grid()->cell(cell.x(), cell.y()), "0");
+    QVERIFY(grid()->history().bytesHeld() < 4096);
+
+    keys(QKeySequence::Undo);
+    keys(QKeySequence::Undo);
+    for (const auto& [cell, text] : kept) QCOMPARE(grid()->cell(cell.x(), cell.y()), text);
+    QCOMPARE(grid()->integerCells().nonZeroCount(), std::size_t(4));
+    keys(QKeySequence::Redo);
+    keys(QKeySequence::Redo);
+    QCOMPARE(grid()->integerCells().nonZeroCount(), std::size_t(0));
+    QCOMPARE(grid()->cell(3, 2), QStringLiteral("0"));
+    QCOMPARE(grid()->undoStack().count(), steps + 2);
+    QVERIFY(boxes->boxes.empty());
+}
+
 void TestGridEditing::historyDropsTheOldestSteps() {
     IntegerCells cells(0, 0);
     cells.resize(100, 100);
-    const std::size_t stepBytes = BlockChange(cells.saveBlock(QRect(0, 0, 10, 10))).bytes();
+    const std::size_t stepBytes =
+        BlockChange(SavedArea(cells.saveBlock(QRect(0, 0, 10, 10)))).bytes();
     GridHistory history(cells, 3 * stepBytes, nullptr);
     // Five steps, each writing its number into its own block.
     for (int step = 1; step <= 5; ++step) {
         const QRect block(10 * step, 0, 10, 10);
-        auto before = std::make_unique<BlockChange>(cells.saveBlock(block));
+        auto before = std::make_unique<BlockChange>(SavedArea(cells.saveBlock(block)));
         cells.fill(block, QString::number(step));
         history.record(QString::number(step), std::move(before));
         QVERIFY(history.bytesHeld() <= history.budget());
@@ -802,7 +852,7 @@ void TestGridEditing::historyDropsTheOldestSteps() {
     QCOMPARE(cells.text(59, 9), QStringLiteral("5"));
 
     // A step larger than the whole budget is not kept, nor is anything before it.
-    auto huge = std::make_unique<BlockChange>(cells.saveBlock(QRect(0, 0, 100, 100)));
+    auto huge = std::make_unique<BlockChange>(SavedArea(cells.saveBlock(QRect(0, 0, 100, 100))));
     history.record(QStringLiteral("huge"), std::move(huge));
     QCOMPARE(history.stack().count(), 0);
 }

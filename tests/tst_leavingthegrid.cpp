@@ -12,6 +12,7 @@
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
+#include "document/IntegerCells.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/SpinField.h"
@@ -177,9 +178,12 @@ void TestLeavingTheGrid::anotherWindowIsNoLeaving() {
 }
 
 void TestLeavingTheGrid::boxesAndTheMenuAreNoLeaving() {
-    // 5000 x 5000 cells are too many to undo: clearing them asks first.
+    // 5000 x 5000 weights are too many to undo: clearing them asks first.
     w->SEKnoten->setValue(5000);
     Click(w->BAkzeptieren);
+    IntegerCells& cells = w->SGMatrix->integerCells();
+    cells.fill(cells.valueArea(), u"3");
+    cells.notifyValuesChanged();
     QVERIFY(typeNonNumber());
     QTest::keySequence(w->SGMatrix, QKeySequence::SelectAll);
     boxes->answer = false;

@@ -1,11 +1,15 @@
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
@@ -18,6 +22,7 @@
 #include "forms/USchutzForm.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 
@@ -56,6 +61,7 @@ private slots:
     void editsTakeAnyLength();
     void radioCaptionFitsItsPlace_data();
     void radioCaptionFitsItsPlace();
+    void qtsOwnTextsAreGerman();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -542,6 +548,29 @@ void TestMainWindow::radioCaptionFitsItsPlace() {
     wider.setStretch(wider.stretch() + 1);
     plain.setFont(wider);
     QVERIFY(plain.sizeHint().width() > rect.width());
+}
+
+void TestMainWindow::qtsOwnTextsAreGerman() {
+    // The line edits' context menu, with the key names it gives.
+    const std::unique_ptr<QMenu> menu(w->EDatei->createStandardContextMenu());
+    QStringList actions;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator()) actions << action->text();
+    QCOMPARE(actions.mid(0, 3), (QStringList{"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y",
+                                             "&Ausschneiden\tStrg+X"}));
+    // The file dialog as the program shows it, with Qt's own controls.
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (const auto* label = dialog->findChild<QLabel*>(QLatin1String(name)))
+                shown << label->text();
+        dialog->reject();
+    });
+    QVERIFY(!AskFileName(FileDialogMode::Open, QStringLiteral("Importieren aus"),
+                         QDir::currentPath(), {QStringLiteral("GraphML (*.graphml)")}));
+    QCOMPARE(shown, (QStringList{"Suchen in:", "Datei&name:", "Dateien des Typs:"}));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -38,20 +38,21 @@ void TestMatrixStatistics::countsOfSmallMatrices_data() {
 
     QTest::newRow("all zero") << 5 << Texts{} << "5 Knoten · keine Kanten · symmetrisch";
     QTest::newRow("one node, one loop")
-        << 1 << Texts{{{0, 0}, "3"}} << "1 Knoten · 1 Kante · 1 Schleife · symmetrisch · Gewicht 3";
+        << 1 << Texts{{{0, 0}, "3"}}
+        << "1 Knoten · 1 Kante, ungerichtet · 1 Schleife · symmetrisch · Gewicht 3";
     QTest::newRow("one way only is not symmetric")
         << 3 << Texts{{{2, 0}, "4"}}
         << "3 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · "
            "Gewicht 4";
     QTest::newRow("both ways with the same weight")
         << 3 << Texts{{{2, 0}, "4"}, {{0, 2}, "4"}}
-        << "3 Knoten · 2 Kanten · 0 Schleifen · symmetrisch · alle Gewichte 4";
+        << "3 Knoten · 1 Kante, ungerichtet · 0 Schleifen · symmetrisch · alle Gewichte 4";
     QTest::newRow("both ways with different weights")
         << 3 << Texts{{{2, 0}, "4"}, {{0, 2}, "-4"}}
         << "3 Knoten · 2 Kanten · 0 Schleifen · nicht symmetrisch · Gewichte −4 bis 4";
     QTest::newRow("loops, negative weights, the smallest and largest")
         << 4 << Texts{{{0, 0}, "-5"}, {{3, 3}, "17"}, {{1, 2}, "2"}, {{2, 1}, "2"}}
-        << "4 Knoten · 4 Kanten · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
+        << "4 Knoten · 3 Kanten, ungerichtet · 2 Schleifen · symmetrisch · Gewichte −5 bis 17";
     QTest::newRow("zeros take no part in the smallest weight")
         << 3 << Texts{{{0, 1}, "7"}, {{1, 0}, "9"}}
         << "3 Knoten · 2 Kanten · 0 Schleifen · nicht symmetrisch · Gewichte 7 bis 9";
@@ -60,10 +61,10 @@ void TestMatrixStatistics::countsOfSmallMatrices_data() {
         << "3 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht 5";
     QTest::newRow("integer text that is not plain decimal counts")
         << 2 << Texts{{{0, 1}, " 12"}, {{1, 0}, "012"}}
-        << "2 Knoten · 2 Kanten · 0 Schleifen · symmetrisch · alle Gewichte 12";
+        << "2 Knoten · 1 Kante, ungerichtet · 0 Schleifen · symmetrisch · alle Gewichte 12";
     QTest::newRow("the extremes of 32 bits")
         << 2 << Texts{{{0, 0}, "-2147483648"}, {{1, 1}, "2147483647"}}
-        << "2 Knoten · 2 Kanten · 2 Schleifen · symmetrisch · "
+        << "2 Knoten · 2 Kanten, ungerichtet · 2 Schleifen · symmetrisch · "
            "Gewichte −2.147.483.648 bis 2.147.483.647";
     // Cells in other tiles than their mirror images, and in the last, partial tile.
     QTest::newRow("pairs across tiles")
@@ -140,6 +141,19 @@ void TestMatrixStatistics::countsText_data() {
     QTest::newRow("numbers are grouped in thousands")
         << qlonglong(99980001) << qlonglong(12345)
         << "9.999 Knoten · 99.980.001 Kanten · 9.999 Schleifen · nicht symmetrisch · "
+           "Gewichte −3 bis 1.000";
+    // Each pair of mirror images is one undirected edge; every loop is one.
+    QTest::newRow("a symmetric matrix counts pairs")
+        << qlonglong(99980001) << qlonglong(0)
+        << "9.999 Knoten · 49.995.000 Kanten, ungerichtet · 9.999 Schleifen · symmetrisch · "
+           "Gewichte −3 bis 1.000";
+    QTest::newRow("one pair besides the loops")
+        << qlonglong(10001) << qlonglong(0)
+        << "9.999 Knoten · 10.000 Kanten, ungerichtet · 9.999 Schleifen · symmetrisch · "
+           "Gewichte −3 bis 1.000";
+    QTest::newRow("one weight more one way")
+        << qlonglong(10002) << qlonglong(1)
+        << "9.999 Knoten · 10.002 Kanten · 9.999 Schleifen · nicht symmetrisch · "
            "Gewichte −3 bis 1.000";
 }
 

@@ -12,6 +12,7 @@
 
 #include "GuiHelpers.h"
 #include "document/IntegerCells.h"
+#include "toolkit/CellText.h"
 #include "toolkit/StringGrid.h"
 
 // The string grid widget: its look at the given sizes, in-place editing through the
@@ -32,13 +33,20 @@ private slots:
     void shortenedTextsShowWholeInATooltip();
     void editsRepaintOnlyTheirCells_data();
     void editsRepaintOnlyTheirCells();
+    void draggingAHeaderEdgeWidensTheColumn_data();
+    void draggingAHeaderEdgeWidensTheColumn();
+    void doubleClickOnAnEdgeFitsTheColumn_data();
+    void doubleClickOnAnEdgeFitsTheColumn();
 
 private:
     QWidget* window = nullptr;
     StringGrid* grid = nullptr;
     QPushButton* button = nullptr;
     void layOut(int nodes);
-    IntegerCells& cells() { return static_cast<IntegerCells&>(grid->cells()); }
+    IntegerCells& cells() { return grid->integerCells(); }
+    // A point on the right edge of value column section in fixed row `row`, in the
+    // header's viewport.
+    QPoint edgeOf(int section, int row) const;
 };
 
 void TestStringGrid::init() {
@@ -78,6 +86,66 @@ void TestStringGrid::layOut(int n) {
     store.notifyFixedChanged();
     store.zeroValues();
     store.notifyValuesChanged();
+}
+
+QPoint TestStringGrid::edgeOf(int section, int row) const {
+    const QHeaderView* header = grid->horizontalHeader();
+    return {header->sectionViewportPosition(section) + header->sectionSize(section) - 1,
+            row * grid->defaultRowHeight() + grid->defaultRowHeight() / 2};
+}
+
+void TestStringGrid::draggingAHeaderEdgeWidensTheColumn_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("in the names row") << 0;
+    QTest::newRow("in the numbers row") << 1;
+}
+
+void TestStringGrid::draggingAHeaderEdgeWidensTheColumn() {
+    QFETCH(int, row);
+    QWidget* header = grid->horizontalHeader()->viewport();
+    const QPoint edge = edgeOf(1, row);
+    QTest::mouseMove(header, edge);
+    QCOMPARE(header->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(header, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header, edge + QPoint(20, 0));
+    QTest::mouseMove(header, edge + QPoint(40, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, edge + QPoint(40, 0));
+    QCOMPARE(grid->columnWidth(1), 72);
+    // The others keep the default width, and a press elsewhere still selects.
+    QCOMPARE(grid->columnWidth(0), 32);
+    QCOMPARE(grid->columnWidth(2), 32);
+    const QPoint middle(grid->horizontalHeader()->sectionViewportPosition(2) + 16, edge.y());
+    QTest::mouseMove(header, middle);
+    QCOMPARE(header->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(header, Qt::LeftButton, {}, middle);
+    QCOMPARE(grid->selectedArea(), QRect(4, 2, 1, 5));
+    QCOMPARE(grid->columnWidth(2), 32);
+}
+
+void TestStringGrid::doubleClickOnAnEdgeFitsTheColumn_data() {
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a long weight") << QPoint(3, 4) << "-2147483648";
+    QTest::newRow("a long name") << QPoint(3, 0) << "Garmisch-Partenkirchen";
+    QTest::newRow("short texts") << QPoint(3, 0) << "B";
+}
+
+void TestStringGrid::doubleClickOnAnEdgeFitsTheColumn() {
+    QFETCH(QPoint, cell);
+    QFETCH(QString, text);
+    cells().setText(cell.x(), cell.y(), text);
+    QWidget* header = grid->horizontalHeader()->viewport();
+    QTest::mouseDClick(header, Qt::LeftButton, {}, edgeOf(1, 1));
+    const int width = grid->columnWidth(1);
+    const QFontMetrics metrics = grid->fontMetrics();
+    // The text shows whole, with no more than a few pixels to spare.
+    const int needed = metrics.horizontalAdvance(text);
+    QVERIFY2(width > needed && width <= needed + 12, qPrintable(QString::number(width)));
+    if (cell.y() >= 2) {
+        const QRect shown = grid->visualRect(grid->model()->index(cell.y() - 2, 1));
+        QCOMPARE(FittedText(text, metrics, shown.width() - 4), text);
+    }
+    QCOMPARE(grid->columnWidth(0), 32);
 }
 
 void TestStringGrid::sizesAreExact() {

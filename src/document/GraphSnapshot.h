@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "document/CellChange.h"
 #include "document/IntegerCells.h"
 
 // The whole graph of the bound grids (see GridBinding), kept sparsely so that a
@@ -26,20 +25,3 @@ GraphSnapshot TakeGraphSnapshot();
 // Makes the snapshot's graph the document and the grids' content, as an import
 // would. Throws EOutOfMemory with nothing changed.
 void RestoreGraphSnapshot(const GraphSnapshot& snapshot);
-
-// A step that replaced the whole graph ("Akzeptieren", an import): it holds the
-// graph the grids do not show. A graph too large for limit bytes is not kept; the
-// step then holds nothing and cannot be taken back again.
-class GraphChange : public CellChange {
-public:
-    GraphChange(GraphSnapshot saved, std::size_t limit) : saved_(std::move(saved)), limit_(limit) {}
-    void swap(GridCells& cells) override;
-    // More than any limit when the step holds nothing.
-    std::size_t bytes() const override;
-    QRect area() const override { return {}; }
-    QRect bounds() const override;
-
-private:
-    std::optional<GraphSnapshot> saved_;
-    std::size_t limit_;
-};

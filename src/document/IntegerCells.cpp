@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
 #include "document/WorkerPool.h"
+
+IntegerCells& AsIntegerCells(GridCells& cells) {
+    return dynamic_cast<IntegerCells&>(cells);
+}
+
+const IntegerCells& AsIntegerCells(const GridCells& cells) {
+    return dynamic_cast<const IntegerCells&>(cells);
+}
 
 ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
     const std::size_t count = std::size_t(valueCols) * std::size_t(valueRows);
@@ -66,14 +75,23 @@ namespace {
 // The first value of [from, to) that is not 0, or to. Blocks are tested whole
 // first, which the compiler vectorises, so a 9999-node matrix of zeros is read at
 // memory speed.
-const int32_t* firstNonZero(const int32_t* from, const int32_t* to) {
-    constexpr std::ptrdiff_t kBlock = 1024;
+template <std::ptrdiff_t kBlock>
+const int32_t* skipZeroBlocks(const int32_t* from, const int32_t* to) {
     while (to - from >= kBlock) {
         int32_t any = 0;
         for (std::ptrdiff_t i = 0; i < kBlock; ++i) any |= from[i];
         if (any != 0) break;
         from += kBlock;
     }
+    return from;
+}
+
+const int32_t* firstNonZero(const int32_t* from, const int32_t* to) {
+    // Where weights stand close together the next one is found before any block is
+    // read; smaller blocks take the rest of a row, which is often shorter than one.
+    for (const int32_t* near = from + std::min<std::ptrdiff_t>(to - from, 8); from != near; ++from)
+        if (*from != 0) return from;
+    from = skipZeroBlocks<32>(skipZeroBlocks<1024>(from, to), to);
     return std::find_if(from, to, [](int32_t value) { return value != 0; });
 }
 
@@ -189,6 +207,11 @@ void IntegerCells::fill(const QRect& rect, QStringView text) {
     const std::optional<int32_t> value = TryStrToInt(text);
     if (!value || !IsCanonicalIntText(text, *value)) {
         GridCells::fill(rect, text);
+        return;
+    }
+    // Zeros into storage that holds only zeros: its pages stay untouched.
+    if (*value == 0 && knownZero_) {
+        forgetOddTexts(rect);
         return;
     }
     int32_t* cells = values();
@@ -559,6 +582,62 @@ SparseCells IntegerCells::nonZeroCells() const {
     }
     saved.texts.reserve(odd_.size());
     for (const auto& [index, odd] : odd_) saved.texts.emplace_back(uint32_t(index), odd.text);
+    std::sort(saved.texts.begin(), saved.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return saved;
+}
+
+std::size_t IntegerCells::oddTextBytesIn(const QRect& rect) const {
+    std::size_t total = 0;
+    for (const std::size_t index : oddTextsIn(rect))
+        total += sizeof(std::pair<uint32_t, QString>) +
+                 std::size_t(odd_.at(index).text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+std::optional<SparseCells> IntegerCells::nonZeroCellsIn(const QRect& rect, std::size_t most) const {
+    SparseCells saved;
+    if (rect.isEmpty()) return saved;
+    if (!knownZero_) {
+        // Each part of rows finds its values on its own; the parts are joined in
+        // the order of their rows.
+        const int col0 = rect.left() - fixedCols();
+        const std::size_t width = std::size_t(rect.width());
+        std::mutex partsMutex;
+        std::vector<std::pair<int, std::vector<SparseCells::Value>>> parts;
+        // Every part adds what each row found to the count they share, and all stop
+        // once it is past most.
+        std::atomic<std::size_t> total{0};
+        std::atomic<bool> tooMany{false};
+        forRows(rect, [&](int first, int end) {
+            std::vector<SparseCells::Value> found;
+            for (int row = first; row < end; ++row) {
+                if (tooMany.load(std::memory_order_relaxed)) return;
+                const std::size_t before = found.size();
+                const std::size_t start = indexOf(col0, row - fixedRows());
+                const int32_t* begin = values_.data() + start;
+                const int32_t* stop = begin + width;
+                for (const int32_t* at = firstNonZero(begin, stop); at != stop;
+                     at = firstNonZero(at + 1, stop))
+                    found.push_back({uint32_t(start + std::size_t(at - begin)), *at});
+                if (total += found.size() - before; total > most) tooMany = true;
+            }
+            const std::lock_guard<std::mutex> lock(partsMutex);
+            parts.emplace_back(first, std::move(found));
+        });
+        if (tooMany) return std::nullopt;
+        std::sort(parts.begin(), parts.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t count = 0;
+        for (const auto& [first, found] : parts) count += found.size();
+        saved.values.reserve(count);
+        for (const auto& [first, found] : parts)
+            saved.values.insert(saved.values.end(), found.begin(), found.end());
+    }
+    const std::vector<std::size_t> odd = oddTextsIn(rect);
+    saved.texts.reserve(odd.size());
+    for (const std::size_t index : odd)
+        saved.texts.emplace_back(uint32_t(index), odd_.at(index).text);
     std::sort(saved.texts.begin(), saved.texts.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return saved;

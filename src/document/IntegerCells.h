@@ -122,6 +122,11 @@ public:
     // Every value that is not 0, with every odd text; and how many values are not 0.
     SparseCells nonZeroCells() const;
     std::size_t nonZeroCount() const;
+    // The same for the value cells of rect (grid coordinates), rows in parts on the
+    // worker pool, or nothing when more than most values are not 0; and what the odd
+    // texts of rect take in a SparseCells.
+    std::optional<SparseCells> nonZeroCellsIn(const QRect& rect, std::size_t most) const;
+    std::size_t oddTextBytesIn(const QRect& rect) const;
     // What the odd texts take in a SparseCells.
     std::size_t oddTextBytes() const;
     // The present texts of the cells that saved names, and saved's texts written
@@ -168,3 +173,7 @@ private:
     bool knownZero_ = true;  // no value written since the storage came fresh
     std::unordered_map<std::size_t, OddText> odd_;
 };
+
+// cells as the integer cells they are; throws std::bad_cast for any other store.
+IntegerCells& AsIntegerCells(GridCells& cells);
+const IntegerCells& AsIntegerCells(const GridCells& cells);

@@ -139,11 +139,12 @@ QString CountsText(const MatrixStatistics::Counts& counts) {
     if (counts.edges == 0) {
         items << QStringLiteral("keine Kanten");
     } else {
-        items << Counted(counts.edges, "Kante", "Kanten")
+        const QString edges = Counted(counts.graphEdges(), "Kante", "Kanten");
+        items << (counts.symmetric() ? edges + QStringLiteral(", ungerichtet") : edges)
               << Counted(counts.loops, "Schleife", "Schleifen");
     }
-    items << (counts.asymmetricPairs == 0 ? QStringLiteral("symmetrisch")
-                                          : QStringLiteral("nicht symmetrisch"));
+    items << (counts.symmetric() ? QStringLiteral("symmetrisch")
+                                 : QStringLiteral("nicht symmetrisch"));
     if (counts.edges == 1)
         items << QStringLiteral("Gewicht ") + CountNumber(counts.largest);
     else if (counts.edges > 1 && counts.smallest == counts.largest)

@@ -24,6 +24,16 @@ public:
         int64_t asymmetricPairs = 0;
         int32_t smallest = 0;  // of the weights that are not 0; 0 when there is none
         int32_t largest = 0;
+
+        // Every weight equals its mirror image across the diagonal: the matrix is
+        // that of an undirected graph.
+        bool symmetric() const { return asymmetricPairs == 0; }
+        // The edges with each pair of mirror images counted once, a loop once too:
+        // the undirected edges of a symmetric matrix.
+        int64_t edgePairs() const { return (edges - loops) / 2 + loops; }
+        // The edges of the graph the matrix stands for: pairs when it is symmetric,
+        // else every weight that is not 0.
+        int64_t graphEdges() const { return symmetric() ? edgePairs() : edges; }
     };
 
     // The side of a tile in cells.
@@ -35,7 +45,7 @@ public:
     void update(const IntegerCells& cells, const QRect& area);
 
     const Counts& counts() const { return counts_; }
-    bool symmetric() const { return counts_.asymmetricPairs == 0; }
+    bool symmetric() const { return counts_.symmetric(); }
     // The largest magnitude of any weight.
     uint32_t largestMagnitude() const;
 
@@ -58,8 +68,9 @@ private:
     Counts counts_;
 };
 
-// The status line of the graph: "12 Knoten · 30 Kanten · 2 Schleifen · symmetrisch ·
-// Gewichte −5 bis 17".
+// The status line of the graph: "12 Knoten · 30 Kanten · 2 Schleifen · nicht
+// symmetrisch · Gewichte −5 bis 17"; a symmetric matrix counts its edges as pairs,
+// "12 Knoten · 16 Kanten, ungerichtet · 2 Schleifen · symmetrisch · …".
 QString CountsText(const MatrixStatistics::Counts& counts);
 // A number as the counts are written: German digit groups ("9.999") and the minus
 // sign of typesetting; with the noun of one (UTF-8) or of many after it.

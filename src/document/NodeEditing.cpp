@@ -53,11 +53,10 @@ std::size_t RemovedNodes::bytes() const {
     return total;
 }
 
-void InsertNodes(int at, int count) {
+void InsertNodes(IntegerCells& cells, int at, int count) {
     const int n = NodeCount();
     checkNodeCount(n + count);
     if (at < 0 || at > n) throw std::out_of_range("node outside the graph");
-    IntegerCells& cells = BoundMatrixGrid();
     // Everything that can fail comes first. Fresh zero storage costs no memory
     // until it is written.
     WeightMatrix weights = WeightMatrix::zeroed(n + count);
@@ -78,11 +77,10 @@ void InsertNodes(int at, int count) {
     resizeNamesList(at, count, shown);
 }
 
-RemovedNodes RemoveNodes(int at, int count) {
+RemovedNodes RemoveNodes(IntegerCells& cells, int at, int count) {
     const int n = NodeCount();
     checkNodeCount(n - count);
     if (at < 0 || count < 0 || at + count > n) throw std::out_of_range("node outside the graph");
-    IntegerCells& cells = BoundMatrixGrid();
     WeightMatrix weights = WeightMatrix::zeroed(n - count);
     RemovedNodes removed{cells.removeLines(at, count),
                          {Knotennamen.begin() + at, Knotennamen.begin() + at + count}};
@@ -94,11 +92,10 @@ RemovedNodes RemoveNodes(int at, int count) {
     return removed;
 }
 
-void RestoreNodes(const RemovedNodes& removed) {
+void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed) {
     const int at = removed.lines.at;
     const int count = removed.lines.count;
     checkNodeCount(NodeCount() + count);
-    IntegerCells& cells = BoundMatrixGrid();
     WeightMatrix weights = WeightMatrix::zeroed(NodeCount() + count);
     std::vector<QString> shown;
     for (const std::string& name : removed.names) shown.push_back(FromCodePage(name));
@@ -109,37 +106,4 @@ void RestoreNodes(const RemovedNodes& removed) {
     renumber(cells, at);
     cells.notifyResized();
     resizeNamesList(at, count, shown);
-}
-
-std::unique_ptr<NodeChange> NodeChange::inserted(int at, int count) {
-    return std::unique_ptr<NodeChange>(new NodeChange(at, count, NodeCount() + count));
-}
-
-std::unique_ptr<NodeChange> NodeChange::removal(int at, int count) {
-    return std::unique_ptr<NodeChange>(new NodeChange(at, count, NodeCount()));
-}
-
-void NodeChange::swap(GridCells&) {
-    if (NodeCount() != nodes_) return;
-    if (removed_) {
-        RestoreNodes(*removed_);
-        removed_.reset();
-        nodes_ += count_;
-    } else {
-        removed_ = RemoveNodes(at_, count_);
-        nodes_ -= count_;
-    }
-}
-
-std::size_t NodeChange::bytes() const {
-    return sizeof(*this) + (removed_ ? removed_->bytes() : 0);
-}
-
-QRect NodeChange::area() const {
-    const int node = std::min(at_, NodeCount() - 1) + 2;
-    return QRect(node, node, 1, 1);
-}
-
-QRect NodeChange::bounds() const {
-    return QRect(0, 0, kMaxNodes + 2, kMaxNodes + 2);
 }

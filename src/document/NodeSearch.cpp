@@ -9,9 +9,13 @@ int FindNode(QStringView query, int nodes, int after,
         const int number = digits.size() <= 4 ? digits.toInt() : 0;
         if (number >= 1 && number <= nodes) return number;
     }
+    // A node of exactly that name wins; only without one does the case not count.
+    int otherCase = 0;
     for (int step = 1; step <= nodes; ++step) {
         const int node = (after + step - 1) % nodes + 1;
-        if (nameOf(node) == query) return node;
+        const QString name = nameOf(node);
+        if (name == query) return node;
+        if (otherCase == 0 && name.compare(query, Qt::CaseInsensitive) == 0) otherCase = node;
     }
-    return 0;
+    return otherCase;
 }

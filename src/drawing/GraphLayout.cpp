@@ -153,40 +153,50 @@ std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLim
     GraphToDraw snapshot;
     snapshot.names.reserve(std::size_t(n));
     for (int r = 0; r < n; ++r) snapshot.names.push_back(cells.text(0, r + cells.fixedRows()));
+    // A symmetric matrix is an undirected graph, whose limit counts each pair of
+    // mirror images once; beyond twice the limit no count fits.
+    const std::size_t most = 2 * std::size_t(limits.edges);
     const int32_t* values = cells.values();
     const std::size_t stride = std::size_t(n);
-    // Rows in bands on the pool, each band's edges apart; the bands stop once the
-    // lines of all of them are too many. A weight below the diagonal that equals
-    // the one across it is the second of a pair, one line with the first.
-    std::atomic<int64_t> lines{0};
+    // Rows in bands on the pool, each band's edges apart; the bands stop once
+    // there are more weights than any count fits.
+    std::atomic<std::size_t> weights{0};
+    std::atomic<std::size_t> pairs{0};
+    std::atomic<bool> symmetric{true};
     std::atomic<bool> tooMany{false};
     std::mutex mutex;
     std::vector<std::pair<std::size_t, std::vector<GraphToDraw::Edge>>> bands;
     WorkerPool::ForRanges(std::size_t(n), 64, [&](std::size_t begin, std::size_t end) {
         std::vector<GraphToDraw::Edge> edges;
+        std::size_t bandPairs = 0;
+        bool bandSymmetric = true;
         for (std::size_t r = begin; r < end && !tooMany.load(std::memory_order_relaxed); ++r) {
             const int32_t* row = values + r * stride;
-            int64_t counted = 0;
+            const std::size_t before = edges.size();
             for (std::size_t c = 0; c < stride; ++c) {
                 if (row[c] == 0) continue;
                 edges.push_back({int(r), int(c), row[c]});
-                counted += !(c < r && values[c * stride + r] == row[c]);
+                bandSymmetric = bandSymmetric && values[c * stride + r] == row[c];
+                bandPairs += c >= r;
             }
-            if (lines.fetch_add(counted, std::memory_order_relaxed) + counted > limits.edges)
+            const std::size_t added = edges.size() - before;
+            if (weights.fetch_add(added, std::memory_order_relaxed) + added > most)
                 tooMany.store(true, std::memory_order_relaxed);
         }
+        pairs.fetch_add(bandPairs);
+        if (!bandSymmetric) symmetric.store(false);
         std::lock_guard lock(mutex);
         bands.emplace_back(begin, std::move(edges));
     });
     if (tooMany.load()) return std::nullopt;
+    const std::size_t counted = symmetric.load() ? pairs.load() : weights.load();
+    if (counted > std::size_t(limits.edges)) return std::nullopt;
     std::sort(bands.begin(), bands.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t total = 0;
-    for (const auto& band : bands) total += band.second.size();
-    snapshot.edges.reserve(total);
+    snapshot.edges.reserve(weights.load());
     for (const auto& band : bands)
         snapshot.edges.insert(snapshot.edges.end(), band.second.begin(), band.second.end());
-    snapshot.lines = int(lines.load());
+    snapshot.lines = int(counted);
     return snapshot;
 }
 

@@ -21,7 +21,7 @@ struct GraphToDraw {
     };
     std::vector<QString> names;  // one per node, as the grid's header shows it
     std::vector<Edge> edges;     // every weight that is not 0, row after row
-    int lines = 0;               // two opposite edges of equal weight counted once
+    int lines = 0;               // the edges as the limits count them
 };
 
 // Sizes of graphs in nodes and lines: two opposite edges of equal weight are one
@@ -39,9 +39,10 @@ DrawingLimits DetailedLimitsFor(LayoutStyle style);
 bool IsDetailed(const GraphToDraw& snapshot, LayoutStyle style);
 
 // Copies the graph of a matrix grid (value cell (c + 2, r + 2) is the weight of the
-// edge from node r to node c), or nothing when it has more nodes or lines than
-// limits allow; the copy then stops at the first line too many. The rows are
-// copied in bands on the worker pool.
+// edge from node r to node c), or nothing when it has more nodes or edges than
+// limits allow. The edges of a symmetric matrix are counted as pairs (a loop
+// once), those of any other matrix one by one. The rows are copied in bands on
+// the worker pool.
 std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits);
 
 // The German text of the view for a graph too large to draw.

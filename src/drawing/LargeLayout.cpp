@@ -13,9 +13,9 @@
 
 namespace {
 
-// Beyond this many nodes, sfdp's removal of overlaps takes longer than the layout
-// itself (half a minute at 10^4 nodes); at the zoom that shows so many nodes they
-// are dots, and sfdp's own repulsion keeps them apart.
+// Beyond this many nodes, sfdp's careful removal of overlaps takes longer than the
+// layout itself (half a minute at 10^4 nodes); the drawing is scaled up evenly
+// instead until no nodes overlap, which costs a second.
 constexpr int kMostNodesWithoutOverlap = 2500;
 
 // The width of the ellipse around a name, in points, as Graphviz makes it for
@@ -88,7 +88,7 @@ QByteArray LargeLayoutInput(const GraphToDraw& snapshot, LayoutStyle style,
     // No edges routed: the view draws them straight.
     out += "graph [splines=false outputorder=edgesfirst";
     if (style == LayoutStyle::Force) {
-        out += n <= kMostNodesWithoutOverlap ? " overlap=prism" : " overlap=true";
+        out += n <= kMostNodesWithoutOverlap ? " overlap=prism" : " overlap=scale";
     } else {
         // dot's ranking with the least of its refinements.
         out += " nslimit=1 nslimit1=1 mclimit=0.1 remincross=false";

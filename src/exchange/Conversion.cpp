@@ -27,23 +27,7 @@ QString unknownExtension(const QString& path) {
 
 }  // namespace
 
-ConversionResult ConvertFiles(const QStringList& arguments) {
-    QStringList paths;
-    bool list = false;
-    bool edges = false;
-    for (const QString& argument : arguments) {
-        if (argument == u"--list")
-            list = true;
-        else if (argument == u"--edges")
-            edges = true;
-        else
-            paths << argument;
-    }
-    if (paths.size() != 2)
-        return failure(2, QStringLiteral("Aufruf: kantrel --convert EINGABE AUSGABE [--list] "
-                                         "[--edges]"));
-    const QString& in = paths[0];
-    const QString& out = paths[1];
+ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
     const QString inExtension = QFileInfo(in).suffix().toLower();
     const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
@@ -55,7 +39,7 @@ ConversionResult ConvertFiles(const QStringList& arguments) {
         } else {
             std::optional<ForeignFormat> format;
             if (inExtension == u"csv")
-                format = edges ? ForeignFormat::CsvEdges : CsvFormatOf(in);
+                format = CsvFormatOf(in);
             else if (inExtension == u"graphml")
                 format = ForeignFormat::GraphMl;
             else if (inExtension == u"dot" || inExtension == u"gv")
@@ -66,13 +50,14 @@ ConversionResult ConvertFiles(const QStringList& arguments) {
             document = {std::move(graph.weights), std::move(graph.names)};
         }
         if (outExtension == u"txt") {
-            WriteExchangeFile(out, list ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+            WriteExchangeFile(out,
+                              options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
                               document.weights, document.names);
             return {};
         }
         std::optional<ForeignFormat> format;
         if (outExtension == u"csv")
-            format = edges ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
+            format = options.edgeList ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
         else if (outExtension == u"graphml")
             format = ForeignFormat::GraphMl;
         else if (outExtension == u"dot" || outExtension == u"gv")

@@ -4,14 +4,18 @@
 #include <QStringList>
 
 // "kantrel --convert IN OUT [--list] [--edges]" without a window: reads IN and
-// writes OUT, each in the format its extension names: ".txt" the exchange file
-// (written with the matrix body, with the list body under --list), ".csv" the CSV
-// matrix (the edge list under --edges; read as the edge list also when its first
-// field is "Source"), ".graphml", ".dot" (written only).
+// writes OUT, each in the format its extension names: ".txt" the exchange file,
+// ".csv" the CSV matrix (read as the edge list when its first field is "Source"),
+// ".graphml", ".dot" (written only).
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
     QString error;   // German, for stderr
 };
 
-// arguments are those after "--convert".
-ConversionResult ConvertFiles(const QStringList& arguments);
+// How OUT is written; IN is always read by its extension and content.
+struct ConversionOptions {
+    bool listBody = false;  // an exchange file with the list body, not the matrix body
+    bool edgeList = false;  // a .csv file as the edge list, not the matrix
+};
+
+ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options);

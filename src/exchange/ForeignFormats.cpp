@@ -51,6 +51,18 @@ const std::vector<ForeignFormat>& ForeignFormats() {
     return all;
 }
 
+QString ReadableFilesFilter() {
+    QStringList patterns{QStringLiteral("*.txt")};
+    for (const ForeignFormatInfo& info : kFormats) {
+        if (!info.read) continue;
+        const qsizetype open = info.filter.indexOf(u'(');
+        const QStringView inside = info.filter.mid(open + 1).chopped(1);
+        for (const QStringView pattern : inside.split(u' '))
+            if (!patterns.contains(pattern)) patterns << pattern.toString();
+    }
+    return QStringLiteral("Alle lesbaren Dateien (%1)").arg(patterns.join(u' '));
+}
+
 void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,
                       const std::vector<std::string>& names) {
     LineWriter file(fileSystemPath(path));

@@ -44,6 +44,10 @@ const ForeignFormatInfo& ForeignInfo(ForeignFormat format);
 // Every format, in the order the file dialogs offer them.
 const std::vector<ForeignFormat>& ForeignFormats();
 
+// The import dialog's first filter, every file the program reads: the exchange
+// files and each format with a reader, "Alle lesbaren Dateien (*.txt *.csv ...)".
+QString ReadableFilesFilter();
+
 // Writes the document to path; the file is replaced only once it is completely
 // written and on disk. Throws EInOutError.
 void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,

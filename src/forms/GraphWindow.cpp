@@ -5,10 +5,12 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "document/IntegerCells.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/Settings.h"
 #include "toolkit/StringGrid.h"
 
 GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
@@ -24,10 +26,10 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     overview_->setObjectName(QStringLiteral("Overview"));
     overview_->setAccessibleName(QStringLiteral("Übersicht der Adjazenzmatrix"));
     tabs_->addTab(overview_, QStringLiteral("Übersicht"));
-    drawing_ = new DrawingView(static_cast<IntegerCells&>(grid.cells()), tabs_);
+    drawing_ = new DrawingView(grid.integerCells(), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
-    drawing_->setEdgeCount([this] { return int64_t(statistics_.counts().edges); });
+    drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
         const GridCells& cells = grid_.cells();
@@ -53,10 +55,30 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
+    restoreChoices();
 }
 
 GraphWindow::~GraphWindow() {
     if (watching_) grid_.cells().removeObserver(this);
+    keepChoices();
+}
+
+namespace {
+const QString kView = QStringLiteral("Graph/Ansicht");
+const QString kHierarchical = QStringLiteral("Graph/Hierarchisch");
+}  // namespace
+
+void GraphWindow::restoreChoices() {
+    const auto settings = OpenSettings();
+    tabs_->setCurrentIndex(std::clamp(settings->value(kView, 0).toInt(), 0, tabs_->count() - 1));
+    if (settings->value(kHierarchical, false).toBool())
+        drawing_->setLayoutStyle(LayoutStyle::Hierarchical);
+}
+
+void GraphWindow::keepChoices() const {
+    const auto settings = OpenSettings();
+    settings->setValue(kView, tabs_->currentIndex());
+    settings->setValue(kHierarchical, drawing_->layoutStyle() == LayoutStyle::Hierarchical);
 }
 
 void GraphWindow::toggle() {
@@ -95,19 +117,20 @@ void GraphWindow::showEvent(QShowEvent* event) {
         grid_.cells().addObserver(this);
         watching_ = true;
     }
-    statistics_.rebuild(static_cast<const IntegerCells&>(grid_.cells()));
+    statistics_.rebuild(std::as_const(grid_).integerCells());
     showCounts();
 }
 
 void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    keepChoices();
     place_ = geometry();
     if (watching_) grid_.cells().removeObserver(this);
     watching_ = false;
 }
 
 void GraphWindow::cellsChanged(const CellsChange& change) {
-    const auto& cells = static_cast<const IntegerCells&>(grid_.cells());
+    const auto& cells = std::as_const(grid_).integerCells();
     switch (change.kind) {
         case CellsChange::Kind::Fixed:
             return;

@@ -47,6 +47,9 @@ protected:
 private:
     void cellsChanged(const CellsChange& change) override;
     void showCounts();
+    // The view and the drawing's layout of the last run, kept across runs.
+    void restoreChoices();
+    void keepChoices() const;
 
     StringGrid& grid_;
     QTabWidget* tabs_ = nullptr;

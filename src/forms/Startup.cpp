@@ -4,13 +4,31 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/MessageBox.h"
 
+namespace {
+
+// Qt's own texts in German: the file dialogs, the line edits' context menus and the
+// names of keys. Without the translation installed they stay English.
+void loadQtTranslation() {
+    static QTranslator* translator = nullptr;
+    if (translator) return;
+    translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+}  // namespace
+
 KantrelWindows CreateKantrelWindows() {
+    loadQtTranslation();
     SetApplicationTitle(QStringLiteral("Kantrel"));
     // The classic raised look of a desktop dialog, with an 11-pixel sans serif.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))

@@ -12,5 +12,6 @@ struct KantrelWindows {
     TSchutzForm* schutzForm;  // owned by main
 };
 
-// Sets the application title and style, then creates the windows.
+// Loads Qt's German translation, sets the application title and style, then
+// creates the windows.
 KantrelWindows CreateKantrelWindows();

@@ -1,5 +1,6 @@
 #include "forms/UKantrel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -8,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
@@ -19,8 +22,14 @@
 #include "document/MatrixProcedures.h"
 #include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
+#include "document/changes/GraphChange.h"
+#include "document/changes/NodeChange.h"
+#include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
+#include "document/changes/TransposeChange.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/GraphWindow.h"
+#include "forms/HelpWindow.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
@@ -158,15 +167,15 @@ void TKantrel::connectHandlers() {
     OnKeyPress(PWFrame1->PW, [this](QChar key) { return PWFrame1PWKeyPress(key); });
 
     SGMatrix->addCommand({QStringLiteral("Gehe zu Knoten…"),
-                          QStringLiteral("Strg+G"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier, Qt::Key_G)},
                           [this] { goToNode(); }});
-    SGMatrix->addCommand({QStringLiteral("Nächster Eintrag"),
-                          QStringLiteral("F3"),
-                          {QKeyCombination(Qt::Key_F3)},
-                          [this] { goToNextWeight(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Nächster Eintrag"), {}, {QKeyCombination(Qt::Key_F3)}, [this] {
+             goToNextWeight();
+         }});
     SGMatrix->addCommand({QStringLiteral("Graph anzeigen"),
-                          QStringLiteral("Strg+Umschalt+G"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_G)},
                           [this] { toggleGraph(); }});
 
@@ -178,15 +187,15 @@ void TKantrel::connectHandlers() {
     };
     // "+" may take Shift, and both may come from the keypad.
     SGMatrix->addCommand({QStringLiteral("Knoten einfügen"),
-                          QStringLiteral("Strg++"),
+                          {},
                           {plus({}), plus(Qt::ShiftModifier), plus(Qt::KeypadModifier)},
                           [this] { insertNode(); }});
-    SGMatrix->addCommand({QStringLiteral("Knoten löschen"),
-                          QStringLiteral("Strg+-"),
-                          {minus({}), minus(Qt::KeypadModifier)},
-                          [this] { deleteNodes(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Knoten löschen"), {}, {minus({}), minus(Qt::KeypadModifier)}, [this] {
+             deleteNodes();
+         }});
     SGMatrix->addCommand({QStringLiteral("Ungerichtet bearbeiten"),
-                          QStringLiteral("Strg+U"),
+                          {},
                           {QKeyCombination(Qt::ControlModifier, Qt::Key_U)},
                           [this] { toggleUndirected(); },
                           [this] { return SGMatrix->isUndirected(); }});
@@ -194,6 +203,14 @@ void TKantrel::connectHandlers() {
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
+    SGMatrix->addCommand(
+        {QStringLiteral("Hilfe"), {}, {QKeyCombination(Qt::Key_F1)}, [this] { showHelp(); }});
+    // F1 wherever the focus is in the window.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { showHelp(); });
+    addAction(help);
+    setAcceptDrops(true);
 
     connect(SGMatrix, &StringGrid::edited, this, &TKantrel::showNodeCount);
     connect(SGMatrix, &StringGrid::undirectedChanged, this, [this](bool on) {
@@ -233,7 +250,7 @@ void TKantrel::setTabOrder() {
 }
 
 IntegerCells& TKantrel::matrixCells() {
-    return static_cast<IntegerCells&>(SGMatrix->cells());
+    return SGMatrix->integerCells();
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {
@@ -374,6 +391,7 @@ QString exchangeFolder() {
 
 QStringList filtersOf(bool readable) {
     QStringList filters;
+    if (readable) filters << ReadableFilesFilter();
     for (const ForeignFormat format : ForeignFormats())
         if (!readable || ForeignInfo(format).read) filters << ForeignInfo(format).filter.toString();
     return filters;
@@ -406,13 +424,16 @@ void TKantrel::exportTo() {
 void TKantrel::importFrom() {
     const std::optional<FileChoice> choice = AskFileName(
         FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), filtersOf(true));
-    if (!choice) return;
-    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, true);
-    if (!format) {
-        ShowMessage(unknownFormatMessage(choice->path));
-        return;
-    }
-    importForeign(choice->path, *format, true);
+    if (choice) importFile(choice->path, choice->filter, true);
+}
+
+void TKantrel::importFile(const QString& path, const QString& filter, bool announce) {
+    if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+        importOwn(path, announce);
+    else if (const std::optional<ForeignFormat> format = ChosenFormat(path, filter, true))
+        importForeign(path, *format, announce);
+    else
+        ShowMessage(unknownFormatMessage(path));
 }
 
 void TKantrel::importForeign(const QString& path, ForeignFormat format, bool announce) {
@@ -428,14 +449,7 @@ void TKantrel::importForeign(const QString& path, ForeignFormat format, bool ann
 }
 
 void TKantrel::openStartFile(const QString& path) {
-    RunCommand([this, &path] {
-        if (QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-            importOwn(path, false);
-        else if (const std::optional<ForeignFormat> format = ChosenFormat(path, QString(), true))
-            importForeign(path, *format, false);
-        else
-            ShowMessage(unknownFormatMessage(path));
-    });
+    RunCommand([this, &path] { importFile(path, QString(), false); });
 }
 
 void TKantrel::BeEndeClick() {
@@ -525,7 +539,7 @@ void TKantrel::insertNode() {
     const QPoint current = SGMatrix->currentCell();
     const int at = current.y() >= 2 ? current.y() - 2 : 0;
     SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
-                          [at] { InsertNodes(at, 1); });
+                          [this, at] { InsertNodes(matrixCells(), at, 1); });
     SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
 }
 
@@ -556,7 +570,7 @@ void TKantrel::deleteNodes() {
             if (step)
                 step->swap(matrixCells());
             else
-                RemoveNodes(at, count);
+                RemoveNodes(matrixCells(), at, count);
         });
     if (made) {
         const int node = std::min(at, NodeCount() - 1) + 2;
@@ -596,6 +610,42 @@ void TKantrel::transpose() {
 void TKantrel::toggleGraph() {
     if (graphLocked_) return;
     graphWindow_->toggle();
+}
+
+void TKantrel::showHelp() {
+    if (!helpWindow_) helpWindow_ = std::make_unique<HelpWindow>(this);
+    helpWindow_->open();
+}
+
+void TKantrel::dragEnterEvent(QDragEnterEvent* event) {
+    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void TKantrel::dropEvent(QDropEvent* event) {
+    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    const QList<QUrl> files = event->mimeData()->urls();
+    // The drag's source waits for the drop to end: the import runs after it.
+    QTimer::singleShot(0, this, [this, files] { RunCommand([&] { importDropped(files); }); });
+}
+
+void TKantrel::importDropped(const QList<QUrl>& files) {
+    if (files.size() != 1) {
+        ShowMessage(
+            QStringLiteral("Es wird immer nur eine Datei importiert; bitte nur eine "
+                           "Datei hierher ziehen."));
+        return;
+    }
+    const QString path = files.constFirst().toLocalFile();
+    if (unexportedChanges_ &&
+        !AskQuestion(QStringLiteral("Die Änderungen wurden noch nicht exportiert. Trotzdem "
+                                    "„%1“ importieren?")
+                         .arg(ShownText(QFileInfo(path).fileName(), 64))))
+        return;
+    importFile(path, QString(), true);
 }
 
 void TKantrel::setControlsLocked(bool locked) {

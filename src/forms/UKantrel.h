@@ -22,6 +22,7 @@ class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
 class GraphWindow;
+class HelpWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
 // export, the names panel and the protection mode's lock panel.
@@ -49,6 +50,8 @@ public:
 
     // The graph of the matrix in a window of its own, hidden under the lock.
     GraphWindow* graphWindow() const { return graphWindow_.get(); }
+    // The manual, once F1 or "Hilfe" opened it.
+    HelpWindow* helpWindow() const { return helpWindow_.get(); }
 
     StringGrid* SGMatrix;
     QLabel* Label1;
@@ -77,6 +80,10 @@ protected:
     // Closing (by "Schließen", the title bar or the window manager) asks first when
     // changes were not exported, and is refused under the lock.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped from the file manager is imported as "Importieren aus…"
+    // imports it; never under the lock.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -106,6 +113,8 @@ private:
     // it or nothing; announced in a box when announce is set, errors always.
     void importOwn(const QString& path, bool announce);
     void importForeign(const QString& path, ForeignFormat format, bool announce);
+    // Either of them, by the file's extension and the filter it was chosen under.
+    void importFile(const QString& path, const QString& filter, bool announce);
     // The lock panel over the window, the controls under it hidden or disabled.
     void lock();
     // The window active with the focus in the lock panel's password field, whether
@@ -132,6 +141,8 @@ private:
     void showNodeCount();
     // Opens or closes the graph window; never under the lock.
     void toggleGraph();
+    void showHelp();
+    void importDropped(const QList<QUrl>& files);
 
     void createControls();
     void connectHandlers();
@@ -147,6 +158,7 @@ private:
     int shownNodeCount_ = 0;
     // Goes before the grid it watches.
     std::unique_ptr<GraphWindow> graphWindow_;
+    std::unique_ptr<HelpWindow> helpWindow_;
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
     bool graphLocked_ = false;

@@ -30,3 +30,7 @@ void RunCommand(const std::function<void()>& command) {
     }
     ShowErrorBox(error);
 }
+
+QString KeyText(const QKeySequence& key) {
+    return key.toString(QKeySequence::NativeText);
+}

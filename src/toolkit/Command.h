@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QString>
 #include <functional>
 
 // Runs one user command to its end. An error the command does not catch ends it
@@ -12,3 +14,7 @@ template <typename Window>
 auto Command(Window* window, void (Window::*handler)()) {
     return [window, handler] { RunCommand([window, handler] { (window->*handler)(); }); };
 }
+
+// The name of a command's key as menus show it: the platform's text in the
+// program's language ("Strg+Umschalt+G"), through Qt's translation.
+QString KeyText(const QKeySequence& key);

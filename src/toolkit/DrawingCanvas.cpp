@@ -21,6 +21,10 @@ DrawingCanvas::DrawingCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(false);
 }
 
+DrawingCanvas::~DrawingCanvas() {
+    if (rendering_) painting_.waitForFinished();
+}
+
 void DrawingCanvas::setDrawing(std::shared_ptr<const GraphDrawing> drawing) {
     drawing_ = std::move(drawing);
     if (!adjusted_) fit();
@@ -135,7 +139,7 @@ void DrawingCanvas::render() {
         update();
         if (again_) render();
     });
-    watcher->setFuture(InBackground([drawing, t, size, ratio] {
+    painting_ = InBackground([drawing, t, size, ratio] {
         QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::white);
@@ -144,5 +148,6 @@ void DrawingCanvas::render() {
         PaintDrawing(painter, *drawing, t.m11(),
                      t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
         return picture;
-    }));
+    });
+    watcher->setFuture(painting_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
@@ -19,6 +20,8 @@ class DrawingCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit DrawingCanvas(QWidget* parent = nullptr);
+    // Waits for a picture being painted: painting text needs the application.
+    ~DrawingCanvas() override;
 
     // The drawing to show, or none; fitted in unless the user zoomed or moved the
     // last one.
@@ -50,6 +53,7 @@ private:
     void render();
 
     std::shared_ptr<const GraphDrawing> drawing_;
+    QFuture<QImage> painting_;
     QImage picture_;
     QTransform pictureTransform_;
     bool rendering_ = false;

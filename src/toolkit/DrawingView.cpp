@@ -19,6 +19,7 @@
 #include "document/BackgroundTask.h"
 #include "document/Errors.h"
 #include "document/IntegerCells.h"
+#include "document/MatrixStatistics.h"
 #include "drawing/DrawingHits.h"
 #include "drawing/DrawingPainter.h"
 #include "drawing/LargeLayout.h"
@@ -131,6 +132,10 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
 
 DrawingView::~DrawingView() {
     cells_.removeObserver(this);
+    // A layout of the command ends at once; a file being written is finished, as
+    // painting it needs the application.
+    runner_->cancel();
+    for (QFuture<QString>& saving : savings_) saving.waitForFinished();
 }
 
 QString DrawingView::TimedOutText(LayoutStyle style) {
@@ -212,7 +217,14 @@ void DrawingView::layOutNow() {
     // Too large: a layout still running is of no use.
     runner_->cancel();
     layoutEnded();
-    const int64_t edges = edgeCount_ ? edgeCount_() : int64_t(cells_.nonZeroCount());
+    int64_t edges = 0;
+    if (edgeCount_) {
+        edges = edgeCount_();
+    } else {
+        MatrixStatistics statistics;
+        statistics.rebuild(cells_);
+        edges = statistics.counts().graphEdges();
+    }
     showMessage(TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(edges, INT32_MAX))));
 }
 
@@ -314,13 +326,16 @@ void DrawingView::save(const QString& caption, const QString& filter, const QStr
                                    : QStringLiteral("Fehler beim Schreiben");
         watcher->deleteLater();
         --saving_;
+        savings_.erase(std::remove_if(savings_.begin(), savings_.end(),
+                                      [](const QFuture<QString>& f) { return f.isFinished(); }),
+                       savings_.end());
         if (!reason.isNull())
             ShowErrorBox(
                 QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: %2")
                     .arg(QDir::toNativeSeparators(name), reason));
         emit saved();
     });
-    watcher->setFuture(InBackground([name, content = std::move(content)]() -> QString {
+    QFuture<QString> saving = InBackground([name, content = std::move(content)]() -> QString {
         try {
             const QByteArray bytes = content();
             // The program's one way of writing a file: it appears whole or not at
@@ -332,5 +347,7 @@ void DrawingView::save(const QString& caption, const QString& filter, const QStr
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
-    }));
+    });
+    savings_.push_back(saving);
+    watcher->setFuture(saving);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QPointF>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "document/GridCells.h"
 #include "drawing/GraphLayout.h"
@@ -66,8 +68,9 @@ public:
     void saveAsSvg();
     bool saving() const { return saving_ > 0; }
 
-    // Where the message of a graph too large to draw takes its count of weights
-    // from, for a window that keeps that count anyway; else the cells are counted.
+    // Where the message of a graph too large to draw takes its count of edges
+    // (MatrixStatistics::Counts::graphEdges) from, for a window that keeps that
+    // count anyway; else the cells are counted.
     void setEdgeCount(std::function<int64_t()> count) { edgeCount_ = std::move(count); }
 
 signals:
@@ -104,6 +107,7 @@ private:
     // The count of weights for the message of a graph too large to draw.
     std::function<int64_t()> edgeCount_;
     int saving_ = 0;
+    std::vector<QFuture<QString>> savings_;
 
     QButtonGroup* styles_;
     QPushButton* savePng_;

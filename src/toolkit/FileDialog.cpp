@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "toolkit/MessageBox.h"
+#include "toolkit/Settings.h"
 
 namespace {
+
+const QString kLastFolder = QStringLiteral("Dateiauswahl/LetzterOrdner");
 
 FileDialogPresenter& presenter() {
     static FileDialogPresenter value;
@@ -48,6 +51,12 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter next) {
 
 std::optional<FileChoice> AskFileName(FileDialogMode mode, const QString& caption,
                                       const QString& folder, const QStringList& filters) {
-    if (presenter()) return presenter()(mode, caption, folder, filters);
-    return askReal(mode, caption, folder, filters);
+    // The folder a file was chosen in last, while it is there.
+    const auto settings = OpenSettings();
+    const QString last = settings->value(kLastFolder).toString();
+    const QString start = !last.isEmpty() && QFileInfo(last).isDir() ? last : folder;
+    std::optional<FileChoice> choice = presenter() ? presenter()(mode, caption, start, filters)
+                                                   : askReal(mode, caption, start, filters);
+    if (choice) settings->setValue(kLastFolder, QFileInfo(choice->path).absolutePath());
+    return choice;
 }

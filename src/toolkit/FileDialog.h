@@ -25,6 +25,7 @@ using FileDialogPresenter =
 // platform's dialog.
 FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 
+// The dialog starts in the folder of the last file chosen, else in folder.
 std::optional<FileChoice> AskFileName(FileDialogMode mode, const QString& caption,
                                       const QString& folder, const QStringList& filters);
 

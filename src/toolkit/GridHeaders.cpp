@@ -3,15 +3,18 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include "document/GridCells.h"
 #include "toolkit/CellText.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/StringGrid.h"
 
 namespace {
 
 QRect fixedTextRect(const QRect& cell) {
-    return cell.adjusted(2, 0, -2, 0);
+    const int margin = FixedCellsHeader::textMargin() / 2;
+    return cell.adjusted(margin, 0, -margin, 0);
 }
 
 // One fixed cell in the classic raised look, text at the left.
@@ -38,7 +41,33 @@ FixedCellsHeader::FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid
     setSectionsClickable(true);
     setHighlightSections(false);
     setMinimumSectionSize(1);
-    setSectionResizeMode(QHeaderView::Fixed);
+    setSectionResizeMode(orientation == Qt::Horizontal ? QHeaderView::Interactive
+                                                       : QHeaderView::Fixed);
+}
+
+QStringList FixedCellsHeader::shownTexts(int section) const {
+    const GridCells& cells = grid_.cells();
+    QStringList texts;
+    for (int r = 0; r < cells.fixedRows(); ++r)
+        texts << ShownText(cells.text(section + cells.fixedCols(), r));
+    return texts;
+}
+
+void FixedCellsHeader::mouseMoveEvent(QMouseEvent* event) {
+    QHeaderView::mouseMoveEvent(event);
+    if (orientation() != Qt::Horizontal) return;
+    // The view's own cursor would hide the one that shows an edge can be dragged:
+    // the split cursor near an edge and while dragging, the grid's cursor elsewhere.
+    const int x = event->position().toPoint().x();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int section = logicalIndexAt(x);
+    bool onEdge = event->buttons() & Qt::LeftButton && cursor().shape() == Qt::SplitHCursor;
+    if (section >= 0 && !onEdge) {
+        const int left = sectionViewportPosition(section);
+        const int right = left + sectionSize(section);
+        onEdge = (x >= right - margin) || (x <= left + margin && visualIndex(section) > 0);
+    }
+    setCursor(onEdge ? Qt::SplitHCursor : Qt::PointingHandCursor);
 }
 
 bool FixedCellsHeader::viewportEvent(QEvent* event) {

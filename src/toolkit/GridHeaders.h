@@ -1,18 +1,27 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QStringList>
 #include <functional>
 
 class StringGrid;
 
 // The fixed rows (horizontal) or fixed columns (vertical) of a string grid, one
 // section per value column or row, each section painting all fixed cells across it.
+// A column is widened by dragging its edge in any of the fixed rows, as in a
+// spreadsheet; rows keep their height.
 class FixedCellsHeader : public QHeaderView {
 public:
     FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid);
 
+    // The fixed texts of a value column (from 0) as they are drawn, and the room a
+    // fixed cell leaves for its text.
+    QStringList shownTexts(int section) const;
+    static int textMargin() { return 4; }
+
 protected:
     bool viewportEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:

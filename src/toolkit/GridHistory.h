@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "document/CellChange.h"
+#include "document/changes/CellChange.h"
 
 // The undo history of a grid's value cells, one step per user action, on a
 // QUndoStack. Its memory is bounded: the steps that can be undone hold at most

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
@@ -61,7 +62,7 @@ OverviewView::~OverviewView() {
 }
 
 const IntegerCells& OverviewView::cells() const {
-    return static_cast<const IntegerCells&>(grid_.cells());
+    return std::as_const(grid_).integerCells();
 }
 
 int OverviewView::nodeCols() const {

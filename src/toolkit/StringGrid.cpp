@@ -9,18 +9,24 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
+#include <limits>
 
+#include "document/IntegerCells.h"
 #include "document/Mirror.h"
 #include "document/PasteArea.h"
 #include "document/TabularText.h"
+#include "document/changes/BlockChange.h"
+#include "document/changes/BlocksChange.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
 #include "toolkit/GridHeaders.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/ValueCellDelegate.h"
 
 StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
@@ -64,6 +70,11 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { headerLines_ = {}; });
+    // The table's own fitting asks the model for every header text in its style;
+    // the grid fits to what it draws.
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int section) { fitColumn(section + cells_->fixedCols()); });
     createActions();
 
     setShowGrid(true);
@@ -90,6 +101,14 @@ StringGrid::~StringGrid() {
     delete model_;
 }
 
+IntegerCells& StringGrid::integerCells() {
+    return AsIntegerCells(*cells_);
+}
+
+const IntegerCells& StringGrid::integerCells() const {
+    return AsIntegerCells(*cells_);
+}
+
 void StringGrid::setDefaultColWidth(int width) {
     colWidth_ = width;
     applySizes();
@@ -114,6 +133,26 @@ void StringGrid::updateGeometries() {
     corner_->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                          horizontalHeader()->height());
     corner_->raise();
+}
+
+void StringGrid::fitColumn(int col) {
+    const int section = col - cells_->fixedCols();
+    if (section < 0 || section >= model_->columnCount()) return;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    const auto* header = static_cast<const FixedCellsHeader*>(horizontalHeader());
+    for (const QString& text : header->shownTexts(section))
+        widest = std::max(widest, metrics.horizontalAdvance(text) + FixedCellsHeader::textMargin());
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = model_->rowCount() - 1;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    for (int row = first; row <= last; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      ShownText(cells_->text(col, row + cells_->fixedRows()))) +
+                                      margin);
+    // The cell's grid line takes a pixel of its own.
+    horizontalHeader()->resizeSection(section, std::min(widest + 1, viewport()->width()));
 }
 
 QPoint StringGrid::currentCell() const {
@@ -225,19 +264,26 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     if (area.isEmpty()) return false;
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
-    std::size_t bytes = BlockChange::bytesFor(area);
-    qlonglong count = qlonglong(area.width()) * area.height();
-    if (mirrored) {
-        bytes += BlockChange::bytesFor(mirror);
-        count *= 2;
+    // The cells as they are, when they fit the history; finding out keeps them.
+    const std::size_t budget = history_->budget();
+    std::vector<SavedArea> saved;
+    std::size_t bytes = 0;
+    for (const QRect& rect : mirrored ? std::vector<QRect>{area, mirror} : std::vector{area}) {
+        std::optional<SavedArea> part = SavedArea::saveWithin(*cells_, rect, budget - bytes);
+        if (!part) {
+            saved.clear();
+            bytes = std::numeric_limits<std::size_t>::max();
+            break;
+        }
+        bytes += part->bytes();
+        saved.push_back(std::move(*part));
     }
+    qlonglong count = qlonglong(area.width()) * area.height();
+    if (mirrored) count *= 2;
     return changeCellsIfFits(
         text, bytes, count, true, mirrored ? area | mirror : area,
         [&]() -> std::unique_ptr<CellChange> {
-            if (!mirrored) return std::make_unique<BlockChange>(cells_->saveBlock(area));
-            std::vector<CellBlock> saved;
-            saved.push_back(cells_->saveBlock(area));
-            saved.push_back(cells_->saveBlock(mirror));
+            if (!mirrored) return std::make_unique<BlockChange>(std::move(saved.front()));
             return std::make_unique<BlocksChange>(std::move(saved));
         },
         [&] {
@@ -310,18 +356,22 @@ struct CommandKey {
                                                     : event->keyCombination() == combination;
     }
 
+    QKeySequence sequence() const {
+        return standard != QKeySequence::UnknownKey ? QKeySequence(standard)
+                                                    : QKeySequence(combination);
+    }
+
     QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
     QKeyCombination combination;
 };
 
 }  // namespace
 
-// One editing command: its caption and the German name of its key as the context
-// menu shows them, the keys that run it, and what it does. The menu and the key
-// handling are both made from one table of them, so they cannot disagree.
+// One editing command: its caption as the context menu shows it, the keys that run
+// it (the menu names the first), and what it does. The menu and the key handling
+// are both made from one table of them, so they cannot disagree.
 struct StringGrid::EditCommand {
     const char* caption;
-    const char* keyText;
     std::vector<CommandKey> keys;
     void (StringGrid::*run)();
     // Whether the menu offers the command now; always when there is no test.
@@ -332,44 +382,33 @@ struct StringGrid::EditCommand {
 const std::vector<StringGrid::EditCommand>& StringGrid::editCommands() {
     static const std::vector<EditCommand> commands{
         {.caption = "Rückgängig",
-         .keyText = "Strg+Z",
          .keys = {QKeySequence::Undo},
          .run = &StringGrid::undo,
          .available = &StringGrid::canUndo},
         {.caption = "Wiederholen",
-         .keyText = "Strg+Y",
-         .keys = {QKeySequence::Redo, QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+         .keys = {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), QKeySequence::Redo,
                   QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)},
          .run = &StringGrid::redo,
          .available = &StringGrid::canRedo,
          .separatorAfter = true},
-        {.caption = "Ausschneiden",
-         .keyText = "Strg+X",
-         .keys = {QKeySequence::Cut},
-         .run = &StringGrid::cut},
-        {.caption = "Kopieren",
-         .keyText = "Strg+C",
-         .keys = {QKeySequence::Copy},
-         .run = &StringGrid::copy},
+        {.caption = "Ausschneiden", .keys = {QKeySequence::Cut}, .run = &StringGrid::cut},
+        {.caption = "Kopieren", .keys = {QKeySequence::Copy}, .run = &StringGrid::copy},
         {.caption = "Einfügen",
-         .keyText = "Strg+V",
          .keys = {QKeySequence::Paste},
          .run = &StringGrid::paste,
          .available = &StringGrid::canPaste},
-        {.caption = "Löschen",
-         .keyText = "Entf",
-         .keys = {QKeySequence::Delete},
-         .run = &StringGrid::clearSelected},
+        {.caption = "Löschen", .keys = {QKeySequence::Delete}, .run = &StringGrid::clearSelected},
     };
     return commands;
 }
 
 void StringGrid::createActions() {
-    // The keys are handled by keyPressEvent; the menu only names them, in German
-    // (after the tab, QMenu's column for keys).
+    // The keys are handled by keyPressEvent; the menu only names them (after the
+    // tab, QMenu's column for keys).
     for (const EditCommand& command : editCommands()) {
         auto* action = new QAction(
-            QString::fromUtf8(command.caption) + u'\t' + QString::fromUtf8(command.keyText), this);
+            QString::fromUtf8(command.caption) + u'\t' + KeyText(command.keys.front().sequence()),
+            this);
         connect(action, &QAction::triggered, this,
                 [this, run = command.run] { RunCommand([this, run] { (this->*run)(); }); });
         actions_.push_back(action);
@@ -377,9 +416,11 @@ void StringGrid::createActions() {
 }
 
 void StringGrid::addCommand(const WindowCommand& command) {
-    auto* action = new QAction(
-        command.keyText.isEmpty() ? command.caption : command.caption + u'\t' + command.keyText,
-        this);
+    const QString keyText = !command.keyText.isEmpty() ? command.keyText
+                            : command.keys.empty()     ? QString()
+                                                       : KeyText(command.keys.front());
+    auto* action =
+        new QAction(keyText.isEmpty() ? command.caption : command.caption + u'\t' + keyText, this);
     action->setCheckable(bool(command.checked));
     connect(action, &QAction::triggered, this, [run = command.run] { RunCommand(run); });
     windowCommands_.push_back({command.keys, action, command.checked});

@@ -5,11 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "document/CellChange.h"
 #include "document/GridCells.h"
+#include "document/changes/CellChange.h"
 
 class GridHistory;
 class GridModel;
+class IntegerCells;
 class QAction;
 class QUndoStack;
 
@@ -34,6 +35,10 @@ public:
 
     GridCells& cells() { return *cells_; }
     const GridCells& cells() const { return *cells_; }
+    // The cells of a grid of integer cells (the matrix grid); throws
+    // std::bad_cast for a grid of other cells.
+    IntegerCells& integerCells();
+    const IntegerCells& integerCells() const;
 
     QString cell(int col, int row) const { return cells_->text(col, row); }
     void setCell(int col, int row, const QString& text) { cells_->setText(col, row, text); }
@@ -43,6 +48,11 @@ public:
     void setDefaultRowHeight(int height);
     int defaultColWidth() const { return colWidth_; }
     int defaultRowHeight() const { return rowHeight_; }
+
+    // Fits value column col (grid coordinates) to its widest text on the screen: its
+    // fixed texts and those of the rows in view, as a double click on the column's
+    // edge in the fixed rows does. At most as wide as the view.
+    void fitColumn(int col);
 
     // The cell (column, row) that holds the cursor, or (-1, -1).
     QPoint currentCell() const;
@@ -57,7 +67,8 @@ public:
     void goToCell(int col, int row);
 
     // A command of the window that holds the grid: offered after the editing
-    // commands in the context menu, with keyText after its caption, and run by
+    // commands in the context menu, with the name of its first key after its
+    // caption (keyText, when given, instead), and run by
     // every key of keys (none: the menu only) while the grid has the focus. For a
     // command that switches a state on and off, checked tells the state, which the
     // menu shows.

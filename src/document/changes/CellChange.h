@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QRect>
+#include <cstddef>
+
+#include "document/GridCells.h"
+
+// One change of a grid's value cells, as the undo history keeps it: the texts the
+// cells do not show at present. Swapping puts them back and keeps the texts they
+// replace, so the same call undoes and redoes.
+class CellChange {
+public:
+    virtual ~CellChange() = default;
+    virtual void swap(GridCells& cells) = 0;
+    // Memory the change holds.
+    virtual std::size_t bytes() const = 0;
+    // The cells to show the user after an undo or redo.
+    virtual QRect area() const = 0;
+    // A rectangle that holds every cell of the change.
+    virtual QRect bounds() const = 0;
+};
