@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "document/MatrixOverview.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -70,13 +72,17 @@ QRectF nodeRect(const DrawnNode& node) {
     return QRectF(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
 }
 
-// Far out: dots and thin translucent lines, one path per colour, with points
-// rounded to whole points (far less than a pixel here), which keeps an SVG of
-// 10^5 lines small.
+// Far out: dots and thin translucent lines, by colour. A vector device gets one
+// path per colour, its points rounded to whole points (far less than a pixel
+// here), which keeps an SVG of 10^5 lines small; a raster device gets the lines
+// as they are, which it draws many times faster than one path of them all.
 void paintOverview(QPainter& painter, const GraphDrawing& drawing, const DrawingDetail& detail,
                    qreal pixelsPerPoint, const QRectF& visible) {
     painter.setRenderHint(QPainter::Antialiasing);
-    std::map<uint32_t, QPainterPath> lines;
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool vector =
+        engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
+    std::map<uint32_t, std::vector<QLineF>> lines;
     for (const DrawnEdge& edge : drawing.edges) {
         const QPointF a = drawing.nodes[std::size_t(edge.from)].center;
         const QPointF b = drawing.nodes[std::size_t(edge.to)].center;
@@ -86,22 +92,35 @@ void paintOverview(QPainter& painter, const GraphDrawing& drawing, const Drawing
         MatrixOverview::Block block;
         block.strongest = edge.weight;
         block.nonZero = 1;
-        QPainterPath& path = lines[MatrixOverview::color(block, drawing.largestMagnitude)];
-        path.moveTo(std::round(a.x()), std::round(a.y()));
-        path.lineTo(std::round(b.x()), std::round(b.y()));
+        lines[MatrixOverview::color(block, drawing.largestMagnitude)].emplace_back(a, b);
     }
-    for (const auto& [argb, path] : lines) {
+    for (const auto& [argb, group] : lines) {
         QColor color = QColor::fromRgba(QRgb(argb));
         color.setAlpha(detail.lineAlpha);
         QPen pen(color, 1);
         pen.setCosmetic(true);
-        painter.strokePath(path, pen);
+        if (vector) {
+            QPainterPath path;
+            for (const QLineF& line : group) {
+                path.moveTo(std::round(line.x1()), std::round(line.y1()));
+                path.lineTo(std::round(line.x2()), std::round(line.y2()));
+            }
+            painter.strokePath(path, pen);
+        } else {
+            // Aliased: a line of a pixel's width loses nothing by it, and is drawn
+            // some ten times faster.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(pen);
+            painter.drawLines(group.data(), int(group.size()));
+        }
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = kDotPixels / 2 / pixelsPerPoint;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x40, 0x40, 0x40));
     for (const DrawnNode& node : drawing.nodes) {
-        const QPointF c(std::round(node.center.x()), std::round(node.center.y()));
+        const QPointF c = vector ? QPointF(std::round(node.center.x()), std::round(node.center.y()))
+                                 : node.center;
         if (!visible.adjusted(-radius, -radius, radius, radius).contains(c)) continue;
         painter.drawEllipse(c, radius, radius);
     }
@@ -199,6 +218,35 @@ void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF siz
     painter.translate(-area.center());
     PaintDrawing(painter, drawing, scale, area);
     painter.restore();
+}
+
+QImage DrawingPicture(const GraphDrawing& drawing, const QTransform& transform, QSize size,
+                      qreal ratio) {
+    QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return picture;
+    picture.fill(Qt::white);
+    // In bands across the picture on the worker pool, each band's painter clipped
+    // to its own rows: a drawing of 10^5 lines takes a second on one core.
+    const int height = picture.height();
+    const int bands = std::clamp(height / 64, 1, WorkerPool::WorkerCount());
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    WorkerPool::ForEach(std::size_t(bands), [&](std::size_t band) {
+        const int top = int(std::size_t(height) * band / std::size_t(bands));
+        const int bottom = int(std::size_t(height) * (band + 1) / std::size_t(bands));
+        QImage part(bits + qsizetype(top) * stride, picture.width(), bottom - top, stride,
+                    picture.format());
+        QPainter painter(&part);
+        QTransform t = transform * QTransform::fromScale(ratio, ratio);
+        t *= QTransform::fromTranslate(0, -top);
+        painter.setTransform(t);
+        const QRectF rows(0, top, picture.width(), bottom - top);
+        const QRectF visible =
+            (transform * QTransform::fromScale(ratio, ratio)).inverted().mapRect(rows);
+        PaintDrawing(painter, drawing, transform.m11() * ratio, visible);
+    });
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 QImage DrawingImage(const GraphDrawing& drawing, qreal scale) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include "drawing/GraphLayout.h"
 
@@ -49,6 +50,12 @@ void PaintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
 // (pixels, or points for a vector device), gets the drawing fitted and centred at
 // at most `scale` units a point, on white.
 void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF size, qreal scale);
+
+// What of the drawing shows in a view of size (logical pixels) through transform
+// (from points to those pixels), in an image of ratio device pixels a logical
+// one, on white; painted in bands on the worker pool.
+QImage DrawingPicture(const GraphDrawing& drawing, const QTransform& transform, QSize size,
+                      qreal ratio = 1);
 
 // The drawing in an image, at scale pixels per point (less for a drawing that
 // would take too many pixels), with its margin. Any thread may call it.

@@ -139,15 +139,7 @@ void DrawingCanvas::render() {
         update();
         if (again_) render();
     });
-    painting_ = InBackground([drawing, t, size, ratio] {
-        QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.setTransform(t);
-        PaintDrawing(painter, *drawing, t.m11(),
-                     t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
-        return picture;
-    });
+    painting_ = InBackground(
+        [drawing, t, size, ratio] { return DrawingPicture(*drawing, t, size, ratio); });
     watcher->setFuture(painting_);
 }
