@@ -32,6 +32,8 @@ private slots:
     void grownTooLargeWhileLaidOut();
     void savingAsPngAndSvg();
     void savingFailsWithAMessage();
+    void aLongLayoutCanBeCancelled();
+    void aLayoutTooLongIsStopped();
 
 private:
     [[nodiscard]] bool showView(const QStringList& names, const std::vector<GraphWeight>& weights);
@@ -329,6 +331,43 @@ void TestDrawingView::savingFailsWithAMessage() {
                      .arg(name)),
              qPrintable(boxes.boxes[0].text));
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestDrawingView::aLongLayoutCanBeCancelled() {
+    // Drawn by forces at once; in ranks, dot takes many seconds over random edges.
+    const int n = LimitsFor(LayoutStyle::Hierarchical).nodes;
+    QVERIFY(showView(NumberedNames(n),
+                     RandomWeights(n, LimitsFor(LayoutStyle::Hierarchical).edges, 3)));
+    QVERIFY(view_->drawing());
+    QVERIFY(!view_->progressShown());
+    const GraphDrawing* before = view_->drawing();
+    Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QVERIFY(view_->layoutPending());
+    // Quiet for half a second, then the bar and "Abbrechen"; the drawing before stays.
+    QVERIFY(!view_->progressShown());
+    QTRY_VERIFY(view_->progressShown());
+    QCOMPARE(view_->drawing(), before);
+    auto* cancel = view_->findChild<QPushButton*>(QStringLiteral("cancelLayout"));
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    Click(cancel);
+    QTRY_VERIFY(!view_->layoutPending());
+    QVERIFY(!view_->progressShown());
+    QCOMPARE(view_->drawing(), before);
+    QCOMPARE(view_->message(), QString());
+}
+
+void TestDrawingView::aLayoutTooLongIsStopped() {
+    const int n = LimitsFor(LayoutStyle::Hierarchical).nodes;
+    QVERIFY(showView(NumberedNames(n),
+                     RandomWeights(n, LimitsFor(LayoutStyle::Hierarchical).edges, 3)));
+    view_->setLayoutTimeLimit(1500);
+    Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 10000);
+    QVERIFY(!view_->drawing());
+    QCOMPARE(view_->message(), DrawingView::TimedOutText(LayoutStyle::Hierarchical));
+    QVERIFY(!view_->progressShown());
+    QVERIFY(view_->message().startsWith(
+        QStringLiteral("Die Anordnung dauerte länger als 30 Sekunden und wurde abgebrochen.")));
 }
 
 QTEST_MAIN(TestDrawingView)

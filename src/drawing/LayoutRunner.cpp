@@ -104,9 +104,13 @@ void LayoutRunner::finish(uint64_t generation, LayoutStyle style, Outcome outcom
         waiting_.reset();
         start(std::move(next));
     }
-    if (generation != generation_ || outcome.stopped) return;
+    if (generation != generation_ || outcome.stopped) {
+        emit ended();
+        return;
+    }
     if (!outcome.drawing) {
         emit failed(outcome.error);
+        emit ended();
         return;
     }
     if (style == LayoutStyle::Force &&
@@ -115,4 +119,5 @@ void LayoutRunner::finish(uint64_t generation, LayoutStyle style, Outcome outcom
         for (const DrawnNode& node : outcome.drawing->nodes) positions_.push_back(node.center);
     }
     emit laidOut(*outcome.drawing, style);
+    emit ended();
 }

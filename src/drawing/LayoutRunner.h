@@ -46,6 +46,8 @@ signals:
     void failed(const QString& text);
     // The newest layout took longer than it may, and was stopped.
     void timedOut(LayoutStyle style);
+    // A layout has ended, delivered or not; busy() tells whether another runs.
+    void ended();
 
 private:
     struct Job {

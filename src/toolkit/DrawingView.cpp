@@ -112,6 +112,7 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &DrawingView::layOutNow);
     connect(runner_, &LayoutRunner::started, this, [this] { quiet_.start(); });
+    connect(runner_, &LayoutRunner::ended, this, &DrawingView::layoutEnded);
     connect(runner_, &LayoutRunner::laidOut, this,
             [this](const GraphDrawing& drawing, LayoutStyle style) {
                 layoutEnded();
