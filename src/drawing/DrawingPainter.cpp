@@ -208,7 +208,8 @@ void PaintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
     }
 }
 
-void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF size, qreal scale) {
+void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF size, qreal scale,
+                      qreal unitsPerPoint) {
     const QRectF area = DrawingArea(drawing);
     scale = std::min({scale, size.width() / area.width(), size.height() / area.height()});
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
@@ -216,7 +217,7 @@ void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF siz
     painter.translate(size.width() / 2, size.height() / 2);
     painter.scale(scale, scale);
     painter.translate(-area.center());
-    PaintDrawing(painter, drawing, scale, area);
+    PaintDrawing(painter, drawing, scale / unitsPerPoint, area);
     painter.restore();
 }
 

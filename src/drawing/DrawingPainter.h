@@ -48,8 +48,10 @@ void PaintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPe
 
 // The whole drawing with its margin on a page: painter's device, of size units
 // (pixels, or points for a vector device), gets the drawing fitted and centred at
-// at most `scale` units a point, on white.
-void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF size, qreal scale);
+// at most `scale` units a point, on white. unitsPerPoint is the device's own
+// resolution (a printer's units a point), which the detail is chosen by.
+void PaintDrawingPage(QPainter& painter, const GraphDrawing& drawing, QSizeF size, qreal scale,
+                      qreal unitsPerPoint = 1);
 
 // What of the drawing shows in a view of size (logical pixels) through transform
 // (from points to those pixels), in an image of ratio device pixels a logical
