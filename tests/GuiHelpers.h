@@ -16,7 +16,7 @@ inline void PressKey(Qt::Key key) {
 
 // Types text as the keyboard does: every key goes to whatever has the focus. Keys
 // that type no character stand as control characters: "\r" is Enter, "\x1b"
-// Escape, "\x02" F2.
+// Escape, "\x02" F2, "\b" Backspace.
 inline void TypeKeys(const QString& text) {
     for (const QChar ch : text) {
         if (ch == u'\r')
@@ -25,6 +25,8 @@ inline void TypeKeys(const QString& text) {
             PressKey(Qt::Key_Escape);
         else if (ch == u'\x02')
             PressKey(Qt::Key_F2);
+        else if (ch == u'\b')
+            PressKey(Qt::Key_Backspace);
         else
             QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
     }

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "AccessibleQueries.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
+#include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
@@ -44,12 +46,14 @@ private slots:
     void realMessageBoxIsReadable();
     void realMessageBoxShowsMarkupAsTyped_data();
     void realMessageBoxShowsMarkupAsTyped();
+    void appliedNamesKeepTheFocusNearby();
+    void f6MovesBetweenTheWindows();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
     TKantrel* w = nullptr;
 
-    QWidget* control(const QString& path) const;
+    QWidget* control(const QString& path) const { return ControlAt(*program.operator->(), path); }
 };
 
 void TestAccessibility::init() {
@@ -61,45 +65,13 @@ void TestAccessibility::cleanup() {
     program.stop();
 }
 
-// A control by its path of object names from its window, e.g.
-// "Kantrel/GBDateiModus/RBEx"; the window alone is "Kantrel" or "SchutzForm".
-QWidget* TestAccessibility::control(const QString& path) const {
-    const QStringList names = path.split(u'/');
-    QWidget* widget = nullptr;
-    if (names.first() == w->objectName())
-        widget = w;
-    else if (names.first() == program->windows.schutzForm->objectName())
-        widget = program->windows.schutzForm;
-    for (qsizetype i = 1; widget && i < names.size(); ++i)
-        widget = widget->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly);
-    return widget;
-}
-
 namespace {
-
-QAccessibleInterface* accessible(QObject* object) {
-    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-}
 
 bool hasRelation(QAccessibleInterface* from, QAccessible::Relation relation,
                  QAccessibleInterface* to) {
     for (const auto& [other, kind] : from->relations(relation))
         if (other == to && (kind & relation)) return true;
     return false;
-}
-
-using HeaderCells = QList<std::pair<QAccessible::Role, QString>>;
-
-// The roles and names of the header cells a cell reports. Qt 6.4 makes these
-// anew on every call and leaves them to the caller without a way to free them; as
-// a platform bridge does, they are handed to Qt's cache, and dropped once read.
-HeaderCells takeHeaderCells(const QList<QAccessibleInterface*>& cells) {
-    HeaderCells seen;
-    for (QAccessibleInterface* cell : cells) {
-        seen.append({cell->role(), cell->text(QAccessible::Name)});
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
-    }
-    return seen;
 }
 
 // The first descendant of iface (iface itself included) whose name is text.
@@ -174,11 +146,12 @@ void TestAccessibility::controlNames_data() {
     row("Kantrel/BInfo", A::Button, "Info");
     row("Kantrel/BSchutz", A::Button, "Schutz-Modus aktivieren");
     row("Kantrel/BKnotenUmbenennen", A::Button, "Knoten umbenennen", "Knoten-Namen-Liste");
-    row("Kantrel/NamenFrame1", A::Border, "Knoten-Namen");
+    // The panels are parts of the window, not windows of their own.
+    row("Kantrel/NamenFrame1", A::Pane, "Knoten-Namen");
     row("Kantrel/NamenFrame1/Label1", A::StaticText, "Knoten-Namen-Liste:");
     row("Kantrel/NamenFrame1/SGNamen", A::Table, "Knoten-Namen-Liste", "Namen übernehmen");
     row("Kantrel/NamenFrame1/BNamenOK", A::Button, "Namen übernehmen");
-    row("Kantrel/PWFrame1", A::Border, "Schutz-Modus: Zugriff gesperrt");
+    row("Kantrel/PWFrame1", A::Pane, "Schutz-Modus: Zugriff gesperrt");
     row("Kantrel/PWFrame1/Label1", A::StaticText, "Kantrel");
     // The window puts its own text on the panel's big label.
     row("Kantrel/PWFrame1/Label2", A::StaticText, "-Schutz-Modus-");
@@ -195,7 +168,7 @@ void TestAccessibility::controlNames() {
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, name);
     QFETCH(QString, described);
-    QAccessibleInterface* iface = accessible(control(path));
+    QAccessibleInterface* iface = Accessible(control(path));
     QVERIFY(iface);
     QCOMPARE(iface->role(), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
@@ -226,8 +199,8 @@ void TestAccessibility::labelsNameTheirControls_data() {
 void TestAccessibility::labelsNameTheirControls() {
     QFETCH(QString, label);
     QFETCH(QString, labelled);
-    QAccessibleInterface* labelIface = accessible(control(label));
-    QAccessibleInterface* labelledIface = accessible(control(labelled));
+    QAccessibleInterface* labelIface = Accessible(control(label));
+    QAccessibleInterface* labelledIface = Accessible(control(labelled));
     QVERIFY(labelIface);
     QVERIFY(labelledIface);
     QVERIFY(hasRelation(labelIface, QAccessible::Labelled, labelledIface));
@@ -263,7 +236,7 @@ void TestAccessibility::gridCellsAndHeaders() {
         for (int c = fixedCols; c < grid->cells().colCount(); ++c)
             grid->setCell(c, r, QStringLiteral("%1%2").arg(r).arg(c));
 
-    QAccessibleInterface* iface = accessible(grid);
+    QAccessibleInterface* iface = Accessible(grid);
     QVERIFY(iface);
     QAccessibleTableInterface* table = iface->tableInterface();
     QVERIFY(table);
@@ -283,9 +256,9 @@ void TestAccessibility::gridCellsAndHeaders() {
             QVERIFY(place);
             QCOMPARE(place->rowIndex(), r);
             QCOMPARE(place->columnIndex(), c);
-            QCOMPARE(takeHeaderCells(place->columnHeaderCells()),
+            QCOMPARE(TakeHeaderCells(place->columnHeaderCells()),
                      (HeaderCells{{QAccessible::ColumnHeader, columnHeaders[c]}}));
-            QCOMPARE(takeHeaderCells(place->rowHeaderCells()),
+            QCOMPARE(TakeHeaderCells(place->rowHeaderCells()),
                      (HeaderCells{{QAccessible::RowHeader, rowHeaders[r]}}));
         }
     }
@@ -306,7 +279,7 @@ void TestAccessibility::gridCellsAndHeaders() {
 }
 
 void TestAccessibility::renamedNodeChangesTheHeaders() {
-    QAccessibleInterface* matrix = accessible(w->SGMatrix);
+    QAccessibleInterface* matrix = Accessible(w->SGMatrix);
     QAccessibleTableInterface* table = matrix->tableInterface();
     // Read once before, as a screen reader would have: the interfaces stay the same.
     QAccessibleInterface* columnHeader = matrix->child(1 + 1);
@@ -317,7 +290,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
     QVERIFY(TypeIntoCell(names, 1, 2, "Bonn"));
-    QCOMPARE(accessible(names)->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
+    QCOMPARE(Accessible(names)->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
              QStringLiteral("Bonn"));
     // Not applied yet: the matrix still names node 2 "B".
     QCOMPARE(columnHeader->text(QAccessible::Name), QStringLiteral("B 2"));
@@ -326,7 +299,7 @@ void TestAccessibility::renamedNodeChangesTheHeaders() {
     QCOMPARE(columnHeader->text(QAccessible::Name), QStringLiteral("Bonn 2"));
     QCOMPARE(rowHeader->text(QAccessible::Name), QStringLiteral("Bonn 2"));
     QCOMPARE(table->columnDescription(1), QStringLiteral("Bonn 2"));
-    QCOMPARE(takeHeaderCells(table->cellAt(0, 1)->tableCellInterface()->columnHeaderCells()),
+    QCOMPARE(TakeHeaderCells(table->cellAt(0, 1)->tableCellInterface()->columnHeaderCells()),
              (HeaderCells{{QAccessible::ColumnHeader, QStringLiteral("Bonn 2")}}));
     QCOMPARE(table->columnDescription(0), QStringLiteral("A 1"));
     QCOMPARE(table->rowDescription(2), QStringLiteral("C 3"));
@@ -338,7 +311,7 @@ void TestAccessibility::gridFollowsTheNodeCount() {
     // Read only after the change: on the offscreen platform accessibility is never
     // active, so Qt does not drop the cells it created before the model was reset,
     // as it does for a running screen reader.
-    QAccessibleTableInterface* table = accessible(w->SGMatrix)->tableInterface();
+    QAccessibleTableInterface* table = Accessible(w->SGMatrix)->tableInterface();
     QCOMPARE(table->rowCount(), 12);
     QCOMPARE(table->columnCount(), 12);
     QCOMPARE(table->columnDescription(11), QStringLiteral("L 12"));
@@ -349,7 +322,7 @@ void TestAccessibility::gridFollowsTheNodeCount() {
 
 void TestAccessibility::radioButtonsSwitchThroughTheirAction() {
     // A screen reader checks a radio button through its action, without a click.
-    QAccessibleActionInterface* import = accessible(w->RBIm)->actionInterface();
+    QAccessibleActionInterface* import = Accessible(w->RBIm)->actionInterface();
     QVERIFY(import);
     QVERIFY(import->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     import->doAction(QAccessibleActionInterface::toggleAction());
@@ -358,7 +331,7 @@ void TestAccessibility::radioButtonsSwitchThroughTheirAction() {
     QVERIFY(!w->BExMatrix->isVisible());
     QVERIFY(!w->SEKnoten->isEnabled());
 
-    accessible(w->RBEx)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    Accessible(w->RBEx)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(w->RBEx->isChecked());
     QVERIFY(w->BExMatrix->isVisible());
     QVERIFY(!w->BImport->isVisible());
@@ -378,7 +351,7 @@ void TestAccessibility::nodeCountValue_data() {
 void TestAccessibility::nodeCountValue() {
     QFETCH(int, set);
     QFETCH(QString, shown);
-    QAccessibleInterface* iface = accessible(w->SEKnoten);
+    QAccessibleInterface* iface = Accessible(w->SEKnoten);
     QVERIFY(iface);
     QAccessibleValueInterface* value = iface->valueInterface();
     QVERIFY(value);
@@ -422,7 +395,7 @@ void TestAccessibility::realMessageBoxIsReadable() {
         QAccessible::Role role = QAccessible::NoRole;
         QString name;
         QString description;
-        bool textInAChild = false;
+        int textInChildren = 0;
         QStringList buttons;
         bool focusInBox = false;
         bool closedByEnter = false;
@@ -431,16 +404,14 @@ void TestAccessibility::realMessageBoxIsReadable() {
     // Looks at the box while it is open, then closes it with the keyboard as a
     // screen reader user does.
     const auto look = [&](QMessageBox* box) {
-        QAccessibleInterface* iface = accessible(box);
+        QAccessibleInterface* iface = Accessible(box);
         seen.role = iface->role();
         seen.name = iface->text(QAccessible::Name);
         seen.description = iface->text(QAccessible::Description);
-        QAccessibleInterface* child = nullptr;
-        for (int i = 0; i < iface->childCount() && !child; ++i)
-            child = findByName(iface->child(i), text);
-        seen.textInAChild = child != nullptr;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (findByName(iface->child(i), text)) ++seen.textInChildren;
         for (QAbstractButton* button : box->buttons())
-            seen.buttons << accessible(button)->text(QAccessible::Name);
+            seen.buttons << Accessible(button)->text(QAccessible::Name);
         seen.focusInBox = box->isAncestorOf(QApplication::focusWidget());
         QTest::keyClick(seen.focusInBox ? QApplication::focusWidget() : box, Qt::Key_Return);
         seen.closedByEnter = !box->isVisible();
@@ -464,8 +435,9 @@ void TestAccessibility::realMessageBoxIsReadable() {
     QVERIFY2(seen.role == QAccessible::AlertMessage || seen.role == QAccessible::Dialog,
              qPrintable(QString::number(seen.role)));
     QCOMPARE(seen.name, QStringLiteral("Kantrel"));
-    QCOMPARE(seen.description, text);
-    QVERIFY(seen.textInAChild);
+    // The text once: in the box's label, not again as the box's description.
+    QVERIFY2(seen.description.isEmpty(), qPrintable(seen.description));
+    QCOMPARE(seen.textInChildren, 1);
     seen.buttons.sort();
     buttons.sort();
     QCOMPARE(seen.buttons, buttons);
@@ -521,7 +493,7 @@ void TestAccessibility::realMessageBoxShowsMarkupAsTyped() {
                 labelText = label->text();
                 // What the label displays, as a screen reader gets it: Qt's
                 // accessible label converts rich text to what it shows.
-                readAloud = accessible(label)->text(QAccessible::Name);
+                readAloud = Accessible(label)->text(QAccessible::Name);
             }
         });
 
@@ -530,6 +502,50 @@ void TestAccessibility::realMessageBoxShowsMarkupAsTyped() {
     QCOMPARE(labelText, shownText);
     QCOMPARE(labelFormat, Qt::PlainText);
     QCOMPARE(readAloud, shownText);
+}
+
+void TestAccessibility::appliedNamesKeepTheFocusNearby() {
+    Click(w->BKnotenUmbenennen);
+    QVERIFY(TypeIntoCell(w->NamenFrame1->SGNamen, 1, 2, "Bonn"));
+    PressKey(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), w->NamenFrame1->BNamenOK);
+    PressKey(Qt::Key_Space);
+    QVERIFY(!w->NamenFrame1->isVisible());
+    QCOMPARE(w->SGMatrix->cell(3, 0), QStringLiteral("Bonn"));
+    // Back on the button that opens the list, not on the next control of the window.
+    QCOMPARE(QApplication::focusWidget(), w->BKnotenUmbenennen);
+}
+
+void TestAccessibility::f6MovesBetweenTheWindows() {
+    GraphWindow* graph = w->graphWindow();
+    w->SGMatrix->setFocus();
+    QTRY_VERIFY(w->SGMatrix->hasFocus());
+    // Without the window "Graph", F6 stays where it is.
+    PressKey(Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+    QTest::keyClick(w->SGMatrix, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(graph->isVisible());
+    // Where a window system activates the new window anyway, the user goes back.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+
+    for (int round = 0; round < 2; ++round) {
+        PressKey(Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), graph);
+        QVERIFY(graph->isAncestorOf(QApplication::focusWidget()));
+        PressKey(Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
+    }
+    // Closed from its own keys, the window gives the keys back.
+    PressKey(Qt::Key_F6);
+    QTRY_COMPARE(QApplication::activeWindow(), graph);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!graph->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -23,6 +23,7 @@
 #include "forms/USchutzForm.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/StringGrid.h"
 
 // The program among the others of a desktop: its manual on F1, files dropped from

@@ -13,6 +13,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/PasswordDigest.h"
 #include "document/SavedArea.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/NodeChange.h"
@@ -56,6 +57,8 @@ private slots:
     void findNode();
     void nextWeight_data();
     void nextWeight();
+    // The protection mode's password, kept without a widget.
+    void digestIsSaltedAndWipesTheText();
     void matrixStepsRefuseOtherCells();
     void savedAreaKeepsTheSmallerForm_data();
     void savedAreaKeepsTheSmallerForm();
@@ -534,6 +537,25 @@ void TestDocument::matrixStepsRefuseOtherCells() {
     QVERIFY_THROWS_EXCEPTION(std::bad_cast, NodeChange::inserted(0, 1)->swap(namesCells));
     QCOMPARE(CellTexts(namesCells), before);
     QCOMPARE(NodeCount(), 5);
+}
+
+void TestDocument::digestIsSaltedAndWipesTheText() {
+    PasswordDigest first, second;
+    QString a = QStringLiteral("Geheim");
+    QString b = QStringLiteral("Geheim");
+    first.set(a);
+    second.set(b);
+    QVERIFY(a.isEmpty());
+    QVERIFY(b.isEmpty());
+    QVERIFY(first.matches("Geheim"));
+    QVERIFY(second.matches("Geheim"));
+    QVERIFY(!first.matches("geheim"));
+    // Characters a lossy 8-bit conversion would merge still differ.
+    QString c = QStringLiteral("\u4E2D");
+    first.set(c);
+    QVERIFY(first.matches(QStringLiteral("\u4E2D")));
+    QVERIFY(!first.matches(QStringLiteral("?")));
+    QVERIFY(!first.matches(QStringLiteral("\u4E2E")));
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,9 +28,11 @@
 #include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/OverviewView.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/PrintDialog.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
+#include "toolkit/WindowPlacement.h"
 
 // The graph window through the real keys, mouse and wheel: opening and closing it,
 // its status line, the overview that takes the grid where it is clicked and
@@ -43,6 +46,8 @@ private slots:
     void keyOpensAndClosesIt();
     void menuOpensAndClosesIt();
     void keepsItsPlaceWhenHiddenAndShown();
+    void keepsWhereItWasMovedTo();
+    void opensWhereItCoversTheLeastOfTheGrid();
     void closingTheMainWindowClosesIt();
     void statusLineCounts_data();
     void statusLineCounts();
@@ -204,6 +209,36 @@ void TestGraphWindow::keepsItsPlaceWhenHiddenAndShown() {
     QVERIFY(overview()->scale().zoom() < large.zoom());
     QVERIFY(
         overview()->matrixArea().contains(overview()->viewportRectOf(grid()->cells().valueArea())));
+}
+
+// Moved as a window manager moves it: the frame's new place is told, nothing set.
+void TestGraphWindow::keepsWhereItWasMovedTo() {
+    QVERIFY(openGraph());
+    const QPoint place(37, 21);
+    graph->move(place);
+    QTRY_COMPARE(graph->pos(), place);
+    pressGraphKey(grid());
+    QVERIFY(!graph->isVisible());
+    QVERIFY(openGraph());
+    QCOMPARE(graph->pos(), place);
+    QVERIFY(activateLock(QStringLiteral("Geheim")));
+    QVERIFY(!graph->isVisible());
+    QVERIFY(unlock(QStringLiteral("Geheim")));
+    QTRY_VERIFY(graph->isVisible());
+    QCOMPARE(graph->pos(), place);
+}
+
+void TestGraphWindow::opensWhereItCoversTheLeastOfTheGrid() {
+    QVERIFY(openGraph());
+    const QRect screen = w->screen()->availableGeometry();
+    const QRect gridArea(grid()->mapToGlobal(QPoint(0, 0)), grid()->size());
+    QCOMPARE(graph->pos(),
+             PlaceBeside(w->frameGeometry(), graph->frameGeometry().size(), screen, gridArea));
+    QVERIFY(screen.contains(graph->frameGeometry()));
+    // The screen of the tests is as small as the main window, so the window stands
+    // over its right part: less of the grid than anywhere else.
+    QVERIFY(graph->frameGeometry().intersects(gridArea));
+    QVERIFY(graph->pos().x() > 0);
 }
 
 void TestGraphWindow::closingTheMainWindowClosesIt() {

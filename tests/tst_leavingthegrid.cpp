@@ -15,6 +15,7 @@
 #include "document/IntegerCells.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 

@@ -23,6 +23,7 @@
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 
@@ -508,6 +509,14 @@ void TestMainWindow::editsTakeAnyLength() {
     QVERIFY(field);
     // Longer than Qt's default limit of 32767 characters.
     const QString text(40'000, u'x');
+    if (auto* password = qobject_cast<PasswordField*>(field)) {
+        // A password field holds its text apart: it comes in as the user's keys do.
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(password, QKeySequence::Paste);
+        QTest::keyClicks(password, "yz");
+        QCOMPARE(password->password(), text + "yz");
+        return;
+    }
     field->setText(text);
     QCOMPARE(field->text(), text);
     field->end(false);

@@ -12,7 +12,7 @@
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
-#include "toolkit/PasswordDigest.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 
@@ -35,7 +35,6 @@ private slots:
     void lockInImportMode();
     void lockWithNamesPanelOpen();
     void nothingUnderThePanelCanBeReached();
-    void digestIsSaltedAndWipesTheText();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -68,7 +67,7 @@ bool TestProtection::activate(const QString& password) {
     PressKey(Qt::Key_Return);
     HELPER_COMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
     HELPER_VERIFY(!program->windows.schutzForm->isVisible());
-    HELPER_VERIFY(program->windows.schutzForm->SPW->text().isEmpty());
+    HELPER_VERIFY(program->windows.schutzForm->SPW->password().isEmpty());
     boxes->clear();
     return true;
 }
@@ -104,7 +103,7 @@ void TestProtection::lockAndUnlock() {
     QVERIFY(typeIntoLock("Geheim"));
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
     QVERIFY(verifyLocked(false));
-    QVERIFY(w->PWFrame1->PW->text().isEmpty());
+    QVERIFY(w->PWFrame1->PW->password().isEmpty());
     // The lock changed nothing of the document or the grid.
     QCOMPARE(w->SGMatrix->cell(3, 3), QStringLiteral("42"));
     QVERIFY(w->BExMatrix->isVisible());
@@ -149,10 +148,10 @@ void TestProtection::refusedPasswords() {
     QVERIFY(typeIntoLock(typed));
     QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
     QVERIFY(verifyLocked(true));
-    QCOMPARE(w->PWFrame1->PW->text(), typed);
+    QCOMPARE(w->PWFrame1->PW->password(), typed);
     // No limit on tries: the right one still unlocks.
     boxes->clear();
-    w->PWFrame1->PW->setText(QString());
+    w->PWFrame1->PW->clearPassword();
     QVERIFY(typeIntoLock("Geheim"));
     QCOMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
     QVERIFY(verifyLocked(false));
@@ -205,7 +204,7 @@ void TestProtection::secondActivationReplacesTheFirst() {
     boxes->clear();
     QVERIFY(typeIntoLock("eins"));
     QCOMPARE(boxes->texts(), QStringList{"Falsches Passwort!"});
-    w->PWFrame1->PW->setText(QString());
+    w->PWFrame1->PW->clearPassword();
     QVERIFY(typeIntoLock("zwei"));
     QVERIFY(verifyLocked(false));
 }
@@ -254,25 +253,6 @@ void TestProtection::nothingUnderThePanelCanBeReached() {
     QVERIFY(w->PWFrame1->isAncestorOf(w->childAt(w->NamenFrame1->geometry().center())) ||
             w->childAt(w->NamenFrame1->geometry().center()) == w->PWFrame1);
     QVERIFY(!w->NamenFrame1->SGNamen->isEnabled());
-}
-
-void TestProtection::digestIsSaltedAndWipesTheText() {
-    PasswordDigest first, second;
-    QString a = QStringLiteral("Geheim");
-    QString b = QStringLiteral("Geheim");
-    first.set(a);
-    second.set(b);
-    QVERIFY(a.isEmpty());
-    QVERIFY(b.isEmpty());
-    QVERIFY(first.matches("Geheim"));
-    QVERIFY(second.matches("Geheim"));
-    QVERIFY(!first.matches("geheim"));
-    // Characters a lossy 8-bit conversion would merge still differ.
-    QString c = QStringLiteral("\u4E2D");
-    first.set(c);
-    QVERIFY(first.matches(QStringLiteral("\u4E2D")));
-    QVERIFY(!first.matches(QStringLiteral("?")));
-    QVERIFY(!first.matches(QStringLiteral("\u4E2E")));
 }
 
 QTEST_MAIN(TestProtection)

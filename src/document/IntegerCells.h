@@ -73,6 +73,9 @@ public:
     // untouched, so a new 9999-node grid costs no 400 MB of writes.
     void zeroValues();
     std::size_t oddTextCount() const { return odd_.size(); }
+    // The texts of the value cells of rect (grid coordinates) that differ from the
+    // plain decimal of their value, by index into the value area, in no order.
+    std::vector<std::pair<std::size_t, QString>> oddTextsOf(const QRect& rect) const;
 
     struct InvalidCell {
         int valueCol;
@@ -173,6 +176,16 @@ private:
     bool knownZero_ = true;  // no value written since the storage came fresh
     std::unordered_map<std::size_t, OddText> odd_;
 };
+
+template <typename Map>
+void IntegerCells::moveOddTexts(Map to) {
+    if (odd_.empty()) return;
+    std::unordered_map<std::size_t, OddText> moved;
+    moved.reserve(odd_.size());
+    for (auto& [index, odd] : odd_)
+        if (const std::optional<std::size_t> target = to(index)) moved[*target] = std::move(odd);
+    odd_ = std::move(moved);
+}
 
 // cells as the integer cells they are; throws std::bad_cast for any other store.
 IntegerCells& AsIntegerCells(GridCells& cells);

@@ -1,6 +1,7 @@
 #include "forms/GraphWindow.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "toolkit/OverviewView.h"
 #include "toolkit/Settings.h"
 #include "toolkit/StringGrid.h"
+#include "toolkit/WindowPlacement.h"
 
 GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     : QWidget(parent, Qt::Window), grid_(grid) {
@@ -111,14 +113,21 @@ void GraphWindow::toggle() {
 }
 
 void GraphWindow::open() {
-    if (!place_.isEmpty()) {
-        setGeometry(place_);
-    } else if (parentWidget()) {
-        // The first time beside the main window, where the screen has the room.
-        const QRect screen = parentWidget()->screen()->availableGeometry();
-        resize(size().boundedTo(screen.size() * 9 / 10));
-        const QRect beside(parentWidget()->frameGeometry().topRight() + QPoint(8, 0), size());
-        if (screen.contains(beside)) move(beside.topLeft());
+    if (place_ && QGuiApplication::screenAt(*place_)) {
+        move(*place_);
+    } else if (QWidget* main = parentWidget()) {
+        // The first time beside the main window, or where it covers the least of the
+        // grid. The frame is not there yet: it is taken to be the main window's.
+        const QRect screen = main->screen()->availableGeometry();
+        const QRect mainFrame = main->frameGeometry();
+        const QMargins frame(main->geometry().left() - mainFrame.left(),
+                             main->geometry().top() - mainFrame.top(),
+                             mainFrame.right() - main->geometry().right(),
+                             mainFrame.bottom() - main->geometry().bottom());
+        const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
+        resize(size().boundedTo(screen.size() * 9 / 10 - decoration));
+        const QRect grid(grid_.mapToGlobal(QPoint(0, 0)), grid_.size());
+        move(PlaceBeside(mainFrame, size() + decoration, screen, grid));
     }
     show();
     raise();
@@ -143,10 +152,14 @@ void GraphWindow::showEvent(QShowEvent* event) {
     showCounts();
 }
 
+void GraphWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible()) place_ = pos();
+}
+
 void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     keepChoices();
-    place_ = geometry();
     if (watching_) grid_.cells().removeObserver(this);
     watching_ = false;
 }

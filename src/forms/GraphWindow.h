@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <optional>
 
 #include "document/GridCells.h"
 #include "document/MatrixStatistics.h"
@@ -43,6 +45,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void cellsChanged(const CellsChange& change) override;
@@ -59,5 +62,7 @@ private:
     QString note_;
     MatrixStatistics statistics_;
     bool watching_ = false;
-    QRect place_;  // where the window was when it was hidden
+    // Where the window's frame stood last while it was shown. Kept as it moves, not
+    // read when it hides: a window manager may have taken the frame away by then.
+    std::optional<QPoint> place_;
 };

@@ -33,13 +33,15 @@
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
+#include "recovery/RecoveryJournal.h"
+#include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
-#include "toolkit/PasswordDigest.h"
+#include "toolkit/PasswordField.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
@@ -59,11 +61,16 @@ TKantrel::TKantrel()
     createControls();
     connectHandlers();
     setTabOrder();
+    connectWindowSwitch();
     RunCommand([this] { FormCreate(); });
 }
 
 // The grid binding goes first, then the grids with the window's children.
-TKantrel::~TKantrel() = default;
+TKantrel::~TKantrel() {
+    // Closing the window's children commits a cell still being edited: nothing they
+    // signal may reach this window, which is no TKantrel any more by then.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 void TKantrel::createControls() {
     // Creation order is stacking order: later controls lie above earlier ones.
@@ -253,6 +260,20 @@ IntegerCells& TKantrel::matrixCells() {
     return SGMatrix->integerCells();
 }
 
+void TKantrel::setJournal(std::unique_ptr<RecoveryJournal> journal) {
+    journal_ = std::move(journal);
+    journal_->setUndirected(SGMatrix->isUndirected());
+    connect(SGMatrix, &StringGrid::undirectedChanged, journal_.get(),
+            &RecoveryJournal::setUndirected);
+}
+
+void TKantrel::takeRestored(bool undirected) {
+    shownNodeCount_ = NodeCount();
+    SEKnoten->setValue(shownNodeCount_);
+    SGMatrix->setUndirected(undirected);
+    unexportedChanges_ = true;
+}
+
 void TKantrel::closeEvent(QCloseEvent* event) {
     if (!mayClose()) {
         event->ignore();
@@ -289,10 +310,11 @@ void TKantrel::SGMatrixExit() {
 
 void TKantrel::BAkzeptierenClick() {
     const int n = SEKnoten->value();
-    replaceDocument([n] {
+    const bool made = replaceDocument([n] {
         MatrixInitialisieren(n);
         MatrixNullen();
     });
+    if (made) Announce(this, QStringLiteral("Matrix mit %1 Knoten angelegt").arg(n));
 }
 
 bool TKantrel::replaceDocument(const std::function<void()>& install) {
@@ -444,8 +466,13 @@ void TKantrel::importForeign(const QString& path, ForeignFormat format, bool ann
         return;
     }
     const int n = graph.weights.size();
-    if (installImported(std::move(graph.weights), std::move(graph.names)) && announce)
-        ShowMessage(ForeignImportMessage(format, n));
+    // What the reading assumed or changed is told even when the import is not announced.
+    const QStringList notes = ImportNoteTexts(graph.notes);
+    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
+    if (announce)
+        ShowMessage(ForeignImportMessage(format, n, graph.notes));
+    else if (!notes.isEmpty())
+        ShowMessage(notes.join(u'\n'));
 }
 
 void TKantrel::openStartFile(const QString& path) {
@@ -462,13 +489,12 @@ void TKantrel::BInfoClick() {
 
 bool TKantrel::PWFrame1PWKeyPress(QChar key) {
     if (key != kEnterKey) return false;
-    QString typed = PWFrame1->PW->text();
-    if (SchutzPasswort.matches(typed)) {
-        PWFrame1->PW->setText(QString());
-        WipeText(typed);
+    if (SchutzPasswort.matches(PWFrame1->PW->password())) {
+        PWFrame1->PW->clearPassword();
         setControlsLocked(false);
         ShowMessage(QStringLiteral("Richtiges Passwort!"));
         PWFrame1->hide();
+        Announce(this, QStringLiteral("Schutz-Modus aufgehoben"));
     } else {
         // The typed text stays in the field for another try, selected so that
         // typing replaces it.
@@ -479,8 +505,8 @@ bool TKantrel::PWFrame1PWKeyPress(QChar key) {
 }
 
 void TKantrel::BSchutzClick() {
-    PWFrame1->PW->setText(QString());
-    schutzForm_->SPW->setText(QString());
+    PWFrame1->PW->clearPassword();
+    schutzForm_->SPW->clearPassword();
     schutzForm_->move(screen()->availableGeometry().center() - schutzForm_->rect().center());
     schutzForm_->show();
     schutzForm_->raise();
@@ -610,6 +636,9 @@ void TKantrel::transpose() {
 void TKantrel::toggleGraph() {
     if (graphLocked_) return;
     graphWindow_->toggle();
+    // The window opens beside the main window without taking the keys: without this
+    // a screen reader's user would not know it is there.
+    if (graphWindow_->isVisible()) Announce(this, QStringLiteral("Fenster Graph geöffnet"));
 }
 
 void TKantrel::showHelp() {
@@ -674,12 +703,50 @@ void TKantrel::BKnotenUmbenennenClick() {
 }
 
 void TKantrel::NamenFrame1BNamenOKClick() {
+    // The focus goes back to the button that opens the list, not on to whatever
+    // follows the hidden panel.
+    const bool focusInPanel = NamenFrame1->isAncestorOf(QApplication::focusWidget());
     TakeNamesFromList();
     NamenAnzeigen();
+    if (focusInPanel) BKnotenUmbenennen->setFocus(Qt::OtherFocusReason);
     NamenFrame1->hide();
     unexportedChanges_ = true;
+    Announce(this, QStringLiteral("Namen übernommen"));
 }
 
 void TKantrel::BGetNameClick() {
     ShowMessage(QStringLiteral("Funktion noch nicht verfügbar!"));
+}
+
+void TKantrel::connectWindowSwitch() {
+    // F6 goes from either window to the other, as the window manager's Alt+Tab
+    // would, which a screen reader's user may not have.
+    const auto addSwitch = [](QWidget* from, const std::function<void()>& go) {
+        auto* action = new QAction(from);
+        action->setShortcut(QKeySequence(Qt::Key_F6));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, from, go);
+        from->addAction(action);
+    };
+    addSwitch(this, [this] {
+        if (!graphWindow_->isVisible()) return;
+        graphWindow_->raise();
+        graphWindow_->activateWindow();
+    });
+    addSwitch(graphWindow_.get(), [this] {
+        raise();
+        activateWindow();
+    });
+    // The window closed from its own keys gives the keys back to the main window.
+    graphWindow_->installEventFilter(this);
+}
+
+bool TKantrel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == graphWindow_.get() && event->type() == QEvent::Hide && isVisible()) {
+        // Hidden while it had the keys, nothing would have them without a window
+        // manager.
+        const QWidget* active = QApplication::activeWindow();
+        if (!active || active == graphWindow_.get()) activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }

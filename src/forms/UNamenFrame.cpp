@@ -6,7 +6,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
 
-TNamenFrame::TNamenFrame(QWidget* parent) : QFrame(parent) {
+TNamenFrame::TNamenFrame(QWidget* parent) : Panel(parent) {
     resize(191, 238);
     Label1 = MakeLabel(this, "Label1", {42, 0, 99, 13}, QStringLiteral("Knoten-Namen-Liste:"));
     SGNamen =

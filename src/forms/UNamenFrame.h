@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "toolkit/Panel.h"
 
 class QLabel;
 class QPushButton;
@@ -10,7 +10,7 @@ class TextCells;
 // The node names panel: the list of node numbers and names, where the user renames
 // nodes and applies the names with "Namen übernehmen". Its button's handler belongs
 // to the window that places the panel.
-class TNamenFrame : public QFrame {
+class TNamenFrame : public Panel {
     Q_OBJECT
 public:
     explicit TNamenFrame(QWidget* parent = nullptr);

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QFrame>
+#include "toolkit/Panel.h"
 
 class QLabel;
-class QLineEdit;
+class PasswordField;
 
 // The lock panel of the protection mode: it covers the whole window and asks for
 // the password. Its edit's key handler belongs to the window that places it.
-class TPWFrame : public QFrame {
+class TPWFrame : public Panel {
     Q_OBJECT
 public:
     explicit TPWFrame(QWidget* parent = nullptr);
 
-    QLineEdit* PW;
+    PasswordField* PW;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -1,11 +1,11 @@
 #include "forms/USchutzForm.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include "toolkit/Controls.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/PasswordField.h"
 
 PasswordDigest SchutzPasswort;
 
@@ -18,11 +18,10 @@ TSchutzForm::TSchutzForm(QWidget* mainWindow)
     setAutoFillBackground(true);
     Label1 = MakeLabel(this, "Label1", {8, 0, 269, 13},
                        QStringLiteral("Bitte Ihr gewünschtes Schutz-Modus-Passwort eingeben:"));
-    SPW = MakeEdit(this, "SPW", {2, 16, 281, 21},
-                   {QStringLiteral("Passwort"),
-                    QStringLiteral("Enter aktiviert den Schutz-Modus mit diesem Passwort, "
-                                   "Escape bricht ab.")},
-                   true);
+    SPW = MakePasswordField(
+        this, "SPW", {2, 16, 281, 21},
+        {QStringLiteral("Passwort"), QStringLiteral("Enter aktiviert den Schutz-Modus mit diesem "
+                                                    "Passwort, Escape bricht ab.")});
     Label1->setBuddy(SPW);
     OnKeyPress(SPW, [this](QChar key) { return SPWKeyPress(key); });
 }
@@ -33,7 +32,7 @@ bool TSchutzForm::SPWKeyPress(QChar key) {
         return true;
     }
     if (key != kEnterKey) return false;
-    QString password = TakeText(SPW);
+    QString password = SPW->takePassword();
     SchutzPasswort.set(password);
     emit activated();
     ShowMessage(QStringLiteral("Schutz-Modus: Aktiviert!"));

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-#include "toolkit/PasswordDigest.h"
+#include "document/PasswordDigest.h"
 
 class QLabel;
-class QLineEdit;
+class PasswordField;
 
 // The lock password, held only as a salted digest; replaced at every activation.
 extern PasswordDigest SchutzPasswort;
@@ -19,7 +19,7 @@ public:
     explicit TSchutzForm(QWidget* mainWindow);
 
     QLabel* Label1;
-    QLineEdit* SPW;
+    PasswordField* SPW;
 
 signals:
     // Enter set the new password: the main window locks now, before the message

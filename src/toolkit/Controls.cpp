@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "toolkit/PasswordField.h"
+
 void SetAccessibleText(QWidget* control, const AccessibleText& text) {
     if (!text.name.isEmpty()) control->setAccessibleName(text.name);
     if (!text.description.isEmpty()) control->setAccessibleDescription(text.description);
@@ -58,18 +60,17 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect rect, const QSt
     }
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
-                    bool password) {
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text) {
     auto* edit = Place(new QLineEdit(parent), name, rect, text);
-    // A file name or a password is taken as long as it is typed or pasted; Qt
-    // would cut it at 32767 characters.
+    // A file name is taken as long as it is typed or pasted; Qt would cut it at
+    // 32767 characters.
     edit->setMaxLength(std::numeric_limits<int>::max());
-    if (password) {
-        edit->setEchoMode(QLineEdit::Password);
-        // Each typed character shows as "*".
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    }
     return edit;
+}
+
+PasswordField* MakePasswordField(QWidget* parent, const char* name, QRect rect,
+                                 const AccessibleText& text) {
+    return Place(new PasswordField(parent), name, rect, text);
 }
 
 QFrame* MakeBevel(QWidget* parent, const char* name, QRect rect) {

@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class PasswordField;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -47,7 +48,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect rect, const QSt
 QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect rect, const QString& caption);
 // An edit has no caption of its own, so it is always given a name. Its text has no
 // length limit.
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text,
-                    bool password = false);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect, const AccessibleText& text);
+// A password edit, named as an edit is.
+PasswordField* MakePasswordField(QWidget* parent, const char* name, QRect rect,
+                                 const AccessibleText& text);
 // A raised horizontal bevel line.
 QFrame* MakeBevel(QWidget* parent, const char* name, QRect rect);

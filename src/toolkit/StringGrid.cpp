@@ -20,6 +20,7 @@
 #include "document/TabularText.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/BlocksChange.h"
+#include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
 #include "toolkit/GridHeaders.h"
@@ -93,6 +94,55 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
 
     applySizes();
     connect(new FocusExit(this), &FocusExit::exited, this, &StringGrid::exited);
+    connectScreenReader();
+}
+
+void StringGrid::connectScreenReader() {
+    // Coming into the grid from another control, a screen reader is told the
+    // current cell, as moving in the grid tells it each new one; Qt tells only
+    // that the grid has the focus. From the grid's own cell editor it is no return.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != this || (old && isAncestorOf(old)) || cellToldPending_) return;
+        // After Qt's own notice of the grid's focus, which comes once this returns:
+        // the cell is where the screen reader stays. Focus that passes through more
+        // than once on its way in tells it once.
+        cellToldPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                cellToldPending_ = false;
+                const QModelIndex index = currentIndex();
+                if (!hasFocus() || !index.isValid()) return;
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(accessibleChild(index));
+                QAccessible::updateAccessibility(&event);
+                // A screen reader reads a cell by its text, or its whole row, but
+                // leaves out which row and column it is in; coming in, the user is
+                // told.
+                Announce(window(), currentCellText());
+            },
+            Qt::QueuedConnection);
+    });
+    // The description tells how the grid works: read out on the first visit, and
+    // not again on every return.
+    connect(this, &StringGrid::exited, this, [this] { setAccessibleDescription(QString()); });
+}
+
+QString StringGrid::currentCellText() {
+    const QModelIndex index = currentIndex();
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(this)->tableInterface();
+    const QString value =
+        cells_->text(index.column() + cells_->fixedCols(), index.row() + cells_->fixedRows());
+    return QStringLiteral("Zeile %1, Spalte %2, Wert %3")
+        .arg(table->rowDescription(index.row()), table->columnDescription(index.column()),
+             value.isEmpty() ? QStringLiteral("leer") : ShownText(value, 64));
+}
+
+int StringGrid::accessibleChild(const QModelIndex& index) const {
+    // The table's children are the corner, the column headers, then each row's
+    // header and cells.
+    return (index.row() + 1) * (model_->columnCount() + 1) + index.column() + 1;
 }
 
 StringGrid::~StringGrid() {
@@ -265,7 +315,8 @@ bool StringGrid::changeArea(const QString& text, const QRect& area,
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
     // The cells as they are, when they fit the history; finding out keeps them.
-    const std::size_t budget = history_->budget();
+    const std::size_t budget =
+        history_->budget() - std::min(history_->budget(), sizeof(BlocksChange));
     std::vector<SavedArea> saved;
     std::size_t bytes = 0;
     for (const QRect& rect : mirrored ? std::vector<QRect>{area, mirror} : std::vector{area}) {
@@ -510,10 +561,17 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     // Tab in the cell editor leaves the grid, as Tab on the grid does.
     const bool tab = hint == QAbstractItemDelegate::EditNextItem ||
                      hint == QAbstractItemDelegate::EditPreviousItem;
+    const QPoint edited = currentCell();
     QTableView::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
     if (tab) focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
     // Enter in the editor commits (SubmitModelCache) and moves on to the cell below.
-    if (hint == QAbstractItemDelegate::SubmitModelCache) moveCurrent(1);
+    if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+    moveCurrent(1);
+    // The focus has gone on; what was stored is said after the new cell.
+    const QString stored = cells_->text(edited.x(), edited.y());
+    Announce(window(), stored.isEmpty()
+                           ? QStringLiteral("Zelle geleert")
+                           : QStringLiteral("%1 gespeichert").arg(ShownText(stored, 64)));
 }
 
 void StringGrid::selectionChanged(const QItemSelection& selected,
@@ -526,10 +584,8 @@ void StringGrid::selectionChanged(const QItemSelection& selected,
     const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
         if (ranges.isEmpty()) return;
         const QItemSelectionRange& range = ranges.first();
-        // The table's children are the corner, the column headers, then each row's
-        // header and cells.
         QAccessibleEvent event(this, kind);
-        event.setChild((range.top() + 1) * (model_->columnCount() + 1) + range.left() + 1);
+        event.setChild(accessibleChild(range.topLeft()));
         QAccessible::updateAccessibility(&event);
     };
     announce(selected, QAccessible::SelectionAdd);

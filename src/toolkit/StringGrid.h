@@ -142,6 +142,12 @@ private:
     static const std::vector<EditCommand>& editCommands();
 
     void applySizes();
+    // What a screen reader hears of the grid beyond what Qt tells it.
+    void connectScreenReader();
+    // The accessible table's child that stands for the value cell at index.
+    int accessibleChild(const QModelIndex& index) const;
+    // The current cell for a screen reader: its row and column header and its text.
+    QString currentCellText();
     void createActions();
     bool copyToClipboard();
     // Runs the command whose key event is; returns whether there was one.
@@ -174,7 +180,8 @@ private:
     };
     std::vector<WindowAction> windowCommands_;
     bool undirected_ = false;
-    bool changing_ = false;  // the grid's own change is under way
+    bool changing_ = false;         // the grid's own change is under way
+    bool cellToldPending_ = false;  // the current cell is about to be told on entering
     // Whole columns (Horizontal) or rows (Vertical) selected through their fixed
     // cells, or both through the corner: copy() takes those fixed cells along.
     Qt::Orientations headerLines_;

@@ -23,8 +23,3 @@ private:
 
 // Overwrites the characters of text in place and empties it.
 void WipeText(QString& text);
-
-class QLineEdit;
-// The text of edit, which is left empty and without an undo history that could
-// bring the text back. Wipe the result with WipeText() once done with it.
-QString TakeText(QLineEdit* edit);

@@ -1,7 +1,6 @@
-#include "toolkit/PasswordDigest.h"
+#include "document/PasswordDigest.h"
 
 #include <QCryptographicHash>
-#include <QLineEdit>
 #include <QRandomGenerator>
 #include <cstring>
 
@@ -49,12 +48,4 @@ void WipeText(QString& text) {
     // is what gets wiped, so the caller should drop other holders beforehand.
     explicit_bzero(text.data(), std::size_t(text.size()) * sizeof(char16_t));
     text.clear();
-}
-
-QString TakeText(QLineEdit* edit) {
-    QString text = edit->text();
-    // setText() drops the edit's history and its hold on the characters, so text is
-    // then the only holder and WipeText() overwrites the characters themselves.
-    edit->setText(QString());
-    return text;
 }

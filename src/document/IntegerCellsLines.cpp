@@ -1,0 +1,106 @@
+// Lines of the matrix grid (a row and the column of the same index) that come and go.
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/Errors.h"
+#include "document/IntegerCells.h"
+#include "document/IntegerText.h"
+
+std::size_t RemovedLines::bytes() const {
+    std::size_t total = sizeof(*this) + (rows.capacity() + cols.capacity()) * sizeof(int32_t) +
+                        texts.capacity() * sizeof(texts.front()) +
+                        fixed.capacity() * sizeof(QString);
+    for (const auto& [index, text] : texts) total += std::size_t(text.capacity()) * sizeof(QChar);
+    for (const QString& text : fixed) total += std::size_t(text.capacity()) * sizeof(QChar);
+    return total;
+}
+
+std::size_t RemovedLines::bytesFor(int size, int count) {
+    // The weights, and the four header texts of each line.
+    return sizeof(RemovedLines) +
+           std::size_t(count) * (2 * std::size_t(size) - std::size_t(count)) * sizeof(int32_t) +
+           std::size_t(count) * 4 * sizeof(QString);
+}
+void IntegerCells::insertLines(int at, int count, const std::vector<QString>& fixedTexts) {
+    const std::size_t n = std::size_t(valueCols());
+    const std::size_t m = n + std::size_t(count);
+    const std::size_t first = std::size_t(at);
+    const std::size_t added = std::size_t(count);
+    if (!values_.resize(m * m))
+        throw EOutOfMemory("Nicht genügend Arbeitsspeicher für ein Raster mit " + IntToStr(int(m)) +
+                           " x " + IntToStr(int(m)) + " Zellen");
+    // From the last row up, each row's part after the new columns first: every
+    // cell moves to a place at or after its own, so none is overwritten before it
+    // has moved.
+    int32_t* cells = values_.data();
+    for (std::size_t r = n; r-- > 0;) {
+        int32_t* to = cells + (r < first ? r : r + added) * m;
+        const int32_t* from = cells + r * n;
+        std::memmove(to + first + added, from + first, (n - first) * sizeof(int32_t));
+        std::memmove(to, from, first * sizeof(int32_t));
+        std::memset(to + first, 0, added * sizeof(int32_t));
+    }
+    std::memset(cells + first * m, 0, added * m * sizeof(int32_t));
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        const std::size_t c = index % n, r = index / n;
+        return (r < first ? r : r + added) * m + (c < first ? c : c + added);
+    });
+    insertFixedLines(at, count, fixedTexts);
+}
+
+RemovedLines IntegerCells::removeLines(int at, int count) {
+    const std::size_t n = std::size_t(valueCols());
+    const std::size_t first = std::size_t(at);
+    const std::size_t gone = std::size_t(count);
+    const std::size_t m = n - gone;
+    const auto removed = [&](std::size_t line) { return line >= first && line < first + gone; };
+    RemovedLines lines{at, count, int(n), {}, {}, {}, {}};
+    const int32_t* cells = values_.data();
+    lines.rows.assign(cells + first * n, cells + (first + gone) * n);
+    lines.cols.reserve(m * gone);
+    for (std::size_t r = 0; r < n; ++r)
+        if (!removed(r))
+            lines.cols.insert(lines.cols.end(), cells + r * n + first,
+                              cells + r * n + first + gone);
+    for (const auto& [index, odd] : odd_)
+        if (removed(index % n) || removed(index / n)) lines.texts.emplace_back(index, odd.text);
+    std::sort(lines.texts.begin(), lines.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // From the first row down, each row's part before the removed columns first:
+    // every cell moves to a place at or before its own.
+    int32_t* target = values_.data();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (removed(r)) continue;
+        int32_t* to = target + (r < first ? r : r - gone) * m;
+        const int32_t* from = target + r * n;
+        std::memmove(to, from, first * sizeof(int32_t));
+        std::memmove(to + first, from + first + gone, (n - first - gone) * sizeof(int32_t));
+    }
+    values_.resize(m * m);
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        const std::size_t c = index % n, r = index / n;
+        if (removed(c) || removed(r)) return std::nullopt;
+        return (r < first ? r : r - gone) * m + (c < first ? c : c - gone);
+    });
+    lines.fixed = removeFixedLines(at, count);
+    return lines;
+}
+
+void IntegerCells::restoreLines(const RemovedLines& removed) {
+    insertLines(removed.at, removed.count, removed.fixed);
+    const std::size_t n = std::size_t(removed.size);
+    const std::size_t first = std::size_t(removed.at);
+    const std::size_t count = std::size_t(removed.count);
+    int32_t* cells = values();
+    std::memcpy(cells + first * n, removed.rows.data(), removed.rows.size() * sizeof(int32_t));
+    const int32_t* col = removed.cols.data();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r >= first && r < first + count) continue;
+        std::memcpy(cells + r * n + first, col, count * sizeof(int32_t));
+        col += count;
+    }
+    for (const auto& [index, text] : removed.texts)
+        setValueText(int(index % n), int(index / n), text);
+}
