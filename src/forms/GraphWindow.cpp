@@ -5,13 +5,16 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "document/IntegerCells.h"
 #include "forms/AnalysisView.h"
+#include "forms/GraphPrinting.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/Settings.h"
@@ -86,6 +89,25 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
+    // The view in front on paper or as PDF; both also from the button beside the tabs.
+    auto* print = new QAction(QStringLiteral("Drucken…"), this);
+    print->setObjectName(QStringLiteral("printGraph"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print, &QAction::triggered, this, [this] { PrintGraphView(*this); });
+    addAction(print);
+    auto* pdf = new QAction(QStringLiteral("Speichern als PDF…"), this);
+    pdf->setObjectName(QStringLiteral("saveGraphPdf"));
+    connect(pdf, &QAction::triggered, this, [this] { SaveGraphViewAsPdf(*this); });
+    addAction(pdf);
+    auto* printButton = new QToolButton(tabs_);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setDefaultAction(print);
+    printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* printMenu = new QMenu(printButton);
+    printMenu->addAction(print);
+    printMenu->addAction(pdf);
+    printButton->setMenu(printMenu);
+    tabs_->setCornerWidget(printButton, Qt::TopRightCorner);
     restoreChoices();
 }
 
