@@ -81,9 +81,9 @@ void BM_LayOutForceFromLast(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutForceFromLast)->Unit(benchmark::kMillisecond);
 
-// The hierarchical layout at its limit.
+// The hierarchical layout with labels at its limit.
 void BM_LayOutHierarchical(benchmark::State& state) {
-    const DrawingLimits limits = LimitsFor(LayoutStyle::Hierarchical);
+    const DrawingLimits limits = DetailedLimitsFor(LayoutStyle::Hierarchical);
     const GraphToDraw snapshot = snapshotOf(limits.nodes, limits.edges);
     for (auto _ : state) benchmark::DoNotOptimize(LayOut(snapshot, LayoutStyle::Hierarchical));
 }

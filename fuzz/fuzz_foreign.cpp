@@ -1,9 +1,9 @@
 // The readers of other tools' files from arbitrary bytes; the first byte chooses
 // the CSV matrix, the CSV edge list or GraphML. Every input either reads into a
 // consistent graph or fails with one of the program's own errors; a graph read
-// survives writing and reading again unchanged; GraphML's quick reader and Qt's
-// XML reader agree on every file; the CSV files read the same in chunks of any
-// size.
+// survives writing and reading again unchanged; GraphML reads the same with its
+// edges in parts on several workers as in order; the CSV files read the same in
+// chunks of any size.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +15,7 @@
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/WorkerPool.h"
-#include "exchange/ByteSource.h"
 #include "exchange/ForeignFormats.h"
-#include "exchange/GraphMl.h"
 
 namespace {
 
@@ -91,14 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Outcome outcome = outcomeOf(fs, [&] { return ReadForeignFile(kPath, format); });
     if (format == ForeignFormat::GraphMl) {
-        const Outcome general = outcomeOf(fs, [] {
-            ByteSource source(kPath.toStdString());
-            return ReadGraphMlWithStreamReader(source);
-        });
-        require(outcome.graph.has_value() == general.graph.has_value(),
-                "the quick and the general XML reader disagree on whether the file reads");
-        if (outcome.graph)
-            require(same(*outcome.graph, *general.graph), "the XML readers read different graphs");
+        // In order on one worker, and the edges in parts of one or a few edges on
+        // several: the same graph, or the same error.
+        WorkerPool::ScopedLimits inOrder(1, 0);
+        const Outcome ordered =
+            outcomeOf(fs, [] { return ReadForeignFile(kPath, ForeignFormat::GraphMl); });
+        for (const std::size_t partBytes : {std::size_t(1), std::size_t(29)}) {
+            WorkerPool::ScopedLimits limits(3, partBytes);
+            const Outcome parts =
+                outcomeOf(fs, [] { return ReadForeignFile(kPath, ForeignFormat::GraphMl); });
+            require(parts.error == ordered.error, "the edges in parts fail otherwise");
+            require(parts.graph.has_value() == ordered.graph.has_value() &&
+                        (!parts.graph || same(*parts.graph, *ordered.graph)),
+                    "the edges in parts read another graph");
+        }
     }
     if (format != ForeignFormat::GraphMl) {
         // Rows read in chunks of a few bytes on several workers, and one by one.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,11 @@
 
 inline void PressKey(Qt::Key key) {
     QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+// Presses the keys of sequence, e.g. QKeySequence::Copy, at whatever has the focus.
+inline void PressKeys(const QKeySequence& sequence) {
+    QTest::keySequence(QApplication::focusWidget(), sequence);
 }
 
 // Types text as the keyboard does: every key goes to whatever has the focus. Keys
@@ -42,16 +48,36 @@ template <typename Field>
     return true;
 }
 
-// Types text into a cell of grid and commits it with Enter, as a user does; the
-// cell then shows it.
-[[nodiscard]] inline bool TypeIntoCell(StringGrid* grid, int col, int row, const QString& text) {
+// Gives grid the focus with its current cell at (col, row), where the keys go.
+[[nodiscard]] inline bool FocusCell(StringGrid* grid, int col, int row) {
     grid->setFocus();
     HELPER_TRY_VERIFY(grid->hasFocus());
     grid->setCurrentCell(col, row);
+    return true;
+}
+
+// Types text into a cell of grid and commits it with Enter, as a user does; the
+// cell then shows it.
+[[nodiscard]] inline bool TypeIntoCell(StringGrid* grid, int col, int row, const QString& text) {
+    HELPER_VERIFY(FocusCell(grid, col, row));
     TypeKeys(text);
     PressKey(Qt::Key_Return);
     HELPER_TRY_COMPARE(grid->cell(col, row), text);
     return true;
+}
+
+// Activates window, as the window manager does on a click into it, and waits until
+// it is the active window.
+[[nodiscard]] inline bool Activate(QWidget* window) {
+    window->activateWindow();
+    HELPER_VERIFY(QTest::qWaitForWindowActive(window));
+    return true;
+}
+
+// Shows window and activates it, as a window manager does with a new window.
+[[nodiscard]] inline bool ShowActive(QWidget* window) {
+    window->show();
+    return Activate(window);
 }
 
 // Clicks a widget the way a user does: the press moves the focus first.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the files for other tools against those tools: networkx, pandas and
 Graphviz's dot read what `kantrel --convert` writes, and kantrel reads what
-networkx writes.
+networkx and igraph write.
 
     foreign_tools.py KANTREL CHECK     (CHECK: see CHECKS below)
 """
@@ -218,6 +218,58 @@ def check_dot(run):
     assert ">&#45;1<" in svg or ">-1<" in svg
 
 
+def check_igraph_import(run):
+    """Zachary's karate club as igraph writes it, its names in the attribute "name"."""
+    import igraph
+    graph = igraph.Graph.Famous("Zachary")
+    names = ["Mr Hi"] + ["Mitglied %d" % k for k in range(1, 33)] + ["Officer"]
+    graph.vs["name"] = names
+    graph.es["weight"] = [float(k % 4 + 1) for k in range(graph.ecount())]
+    graph.write_graphml(run.path("karate.graphml"))
+    with open(run.convert(run.path("karate.graphml"), run.path("karate.txt")), "rb") as f:
+        weights, read_names = read_exchange(f.read())
+    assert read_names == [n.encode("cp1252") for n in names], read_names
+    expected = [[0] * 34 for _ in range(34)]
+    for edge in graph.es:
+        u, v = edge.tuple
+        expected[u][v] = expected[v][u] = int(edge["weight"])
+    assert weights == expected
+
+
+def check_symmetric(run):
+    """A symmetric matrix goes to networkx and dot as an undirected graph, one edge
+    per pair, and comes back from GraphML as the same matrix."""
+    import networkx as nx
+    rng = random.Random(7)
+    n = len(NAMES)
+    weights = [[0] * n for _ in range(n)]
+    for r in range(n):
+        for c in range(r, n):
+            if rng.randrange(3) == 0:
+                weights[r][c] = weights[c][r] = rng.randrange(INT_MIN, INT_MAX)
+    pairs = sum(1 for r in range(n) for c in range(r, n) if weights[r][c])
+    source = run.write_exchange("s.txt", weights, NAMES)
+    graph = nx.read_graphml(run.convert(source, run.path("s.graphml")))
+    assert not graph.is_directed()
+    assert graph.number_of_edges() == pairs, (graph.number_of_edges(), pairs)
+    with open(run.convert(run.path("s.graphml"), run.path("back.txt")), "rb") as f:
+        assert read_exchange(f.read())[0] == weights
+    dot = run.convert(source, run.path("s.dot"))
+    with open(dot) as f:
+        assert f.read().startswith("graph G {")
+    done = subprocess.run(["dot", "-Tsvg", "-o", run.path("s.svg"), dot], capture_output=True)
+    assert done.returncode == 0 and done.stderr == b"", done.stderr.decode()
+    with open(run.path("s.svg"), encoding="utf-8") as f:
+        assert f.read().count('class="edge"') == pairs
+    # networkx's own undirected file, with float weights as it writes them.
+    back = nx.Graph()
+    back.add_nodes_from(graph.nodes(data=True))
+    back.add_weighted_edges_from((u, v, float(d["weight"])) for u, v, d in graph.edges(data=True))
+    nx.write_graphml(back, run.path("nx.graphml"))
+    with open(run.convert(run.path("nx.graphml"), run.path("nx.txt")), "rb") as f:
+        assert read_exchange(f.read())[0] == weights
+
+
 def check_round_trips(run):
     """txt -> format -> txt gives back the file, for random documents up to 300 nodes."""
     rng = random.Random(11)
@@ -271,6 +323,8 @@ CHECKS = {
     "networkx-import": check_networkx_import,
     "dot": check_dot,
     "round-trips": check_round_trips,
+    "igraph-import": check_igraph_import,
+    "symmetric": check_symmetric,
 }
 
 if __name__ == "__main__":

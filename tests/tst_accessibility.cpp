@@ -526,8 +526,7 @@ void TestAccessibility::f6MovesBetweenTheWindows() {
     QTest::keyClick(w->SGMatrix, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(graph->isVisible());
     // Where a window system activates the new window anyway, the user goes back.
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(Activate(w));
     QCOMPARE(QApplication::focusWidget(), w->SGMatrix);
 
     for (int round = 0; round < 2; ++round) {

@@ -232,10 +232,7 @@ void TestAccessibleEvents::commandsAreAnnounced() {
     QFETCH(QString, command);
     QFETCH(QStringList, announced);
     if (command == "unlock" || command == "wrong password") {
-        Click(w->BSchutz);
-        QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-        TypeKeys("ab\r");
-        QTRY_VERIFY(w->PWFrame1->isVisible());
+        QVERIFY(program->activateLock("ab"));
         w->activateWindow();
         QTRY_VERIFY(w->PWFrame1->PW->hasFocus());
     }
@@ -246,9 +243,7 @@ void TestAccessibleEvents::commandsAreAnnounced() {
     if (command == "Akzeptieren") QVERIFY(TypeInto(w->SEKnoten, "300"));
     if (command.isEmpty()) {
         w->SGMatrix->setCell(3, 2, QStringLiteral("5"));
-        w->SGMatrix->setFocus();
-        QTRY_VERIFY(w->SGMatrix->hasFocus());
-        w->SGMatrix->setCurrentCell(3, 2);
+        QVERIFY(FocusCell(w->SGMatrix, 3, 2));
     }
     if (command.startsWith(u"graph")) {
         w->SGMatrix->setFocus();

@@ -92,10 +92,8 @@ void TestAssistiveBus::initTestCase() {
 void TestAssistiveBus::init() {
     QVERIFY(program.start());
     w = program.window();
-    w->SEKnoten->setValue(9999);
-    Click(w->BAkzeptieren);
-    w->SGMatrix->setFocus();
-    w->SGMatrix->setCurrentCell(2, 2);
+    QVERIFY(program->newMatrix(9999));
+    QVERIFY(FocusCell(w->SGMatrix, 2, 2));
     QTest::qWait(50);
 }
 
@@ -105,7 +103,7 @@ void TestAssistiveBus::cleanup() {
 
 void TestAssistiveBus::selectAllCostsNoMemory() {
     const long long growth = peakGrowthOf([] {
-        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        PressKeys(QKeySequence::SelectAll);
         // The bridge's work follows the selection's notice.
         QTest::qWait(200);
     });
@@ -114,10 +112,9 @@ void TestAssistiveBus::selectAllCostsNoMemory() {
 }
 
 void TestAssistiveBus::tooLargeCopyIsRefusedAtOnce() {
-    QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    PressKeys(QKeySequence::SelectAll);
     QTest::qWait(50);
-    const long long growth =
-        peakGrowthOf([] { QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy); });
+    const long long growth = peakGrowthOf([] { PressKeys(QKeySequence::Copy); });
     QCOMPARE(
         program->boxes.texts(),
         QStringList{QStringLiteral("Der markierte Bereich ist zu groß für die Zwischenablage.")});
@@ -125,7 +122,7 @@ void TestAssistiveBus::tooLargeCopyIsRefusedAtOnce() {
 }
 
 void TestAssistiveBus::clearingEverythingIsOneSmallStep() {
-    QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    PressKeys(QKeySequence::SelectAll);
     QTest::qWait(50);
     // The matrix of zeros gives the step nothing to keep, and nothing to ask.
     const long long growth =

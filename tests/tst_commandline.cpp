@@ -32,6 +32,8 @@ using Action = CommandLine::Action;
 const QString kUsage = QStringLiteral(
     "Aufruf: kantrel [DATEI]\n"
     "       kantrel --convert EINGABE AUSGABE [--list] [--edges]\n"
+    "       kantrel --analyse EINGABE AUSGABE.csv\n"
+    "       kantrel --path EINGABE VON NACH\n"
     "       kantrel --help | --version\n"
     "Mehr mit: kantrel --help\n");
 

@@ -84,18 +84,11 @@ QByteArray TestCommands::fileBytes(const QString& name) const {
 }
 
 QStringList TestCommands::windowState() const {
-    QStringList state =
-        CellTexts(w->SGMatrix->cells()) + CellTexts(w->NamenFrame1->SGNamen->cells());
-    for (const std::string& name : Knotennamen) state << QString::fromLatin1(name.c_str());
-    for (int c = 0; c < Matrix.size(); ++c)
-        for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);
-    state << w->SEKnoten->text() << QString::number(w->NamenFrame1->isVisible());
-    return state;
+    return program->documentState() << QString::number(w->NamenFrame1->isVisible());
 }
 
 void TestCommands::changeTheDocument() {
-    w->SEKnoten->setValue(4);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(4));
     w->SGMatrix->setCell(3, 3, QStringLiteral(" 12"));
     Click(w->BKnotenUmbenennen);
     w->NamenFrame1->SGNamen->setCell(1, 2, QStringLiteral("Bonn"));
@@ -350,8 +343,7 @@ void TestCommands::roundTripThroughTheWindow() {
     }();
     const std::vector<std::string> names = Knotennamen;
 
-    w->SEKnoten->setValue(2);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(2));
     Click(w->RBIm);
     Click(w->BImport);
     QCOMPARE(boxes->texts().last(),

@@ -14,6 +14,7 @@
 
 #include "CellTexts.h"
 #include "FileBytes.h"
+#include "FileDialogRecorder.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "forms/GraphWindow.h"
@@ -226,11 +227,7 @@ void TestDesktop::droppedFileIsImported() {
 
 void TestDesktop::droppedFileUnderTheLockIsRefused() {
     QVERIFY(WriteBytes(QStringLiteral("Data/g.graphml"), kGraphMl));
-    Click(w->BSchutz);
-    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-    TypeKeys(QStringLiteral("geheim\r"));
-    QTRY_VERIFY(w->PWFrame1->isVisible());
-    boxes->clear();
+    QVERIFY(program->activateLock(QStringLiteral("geheim")));
     const QStringList before = CellTexts(w->SGMatrix->cells());
     QVERIFY(!drop({QStringLiteral("Data/g.graphml")}));
     QTest::qWait(20);
@@ -244,13 +241,8 @@ void TestDesktop::choicesAreKeptForTheNextRun() {
     const QString settingsPath = settingsDir.filePath(QStringLiteral("kantrel.conf"));
     QVERIFY(QDir().mkpath(QStringLiteral("Data/Ablage")));
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("Data/Ablage"));
-    QStringList startFolders;
-    const FileDialogPresenter previous = SetFileDialogPresenter(
-        [&](FileDialogMode, const QString&, const QString& start, const QStringList&) {
-            startFolders << start;
-            return std::optional<FileChoice>(
-                FileChoice{folder + QStringLiteral("/g.graphml"), QString()});
-        });
+    FileDialogRecorder dialogs;
+    dialogs.answer = FileChoice{folder + QStringLiteral("/g.graphml"), QString()};
     {
         RunningProgram first(settingsPath);
         QVERIFY(first.start());
@@ -270,7 +262,7 @@ void TestDesktop::choicesAreKeptForTheNextRun() {
         QTest::mouseClick(hierarchical, Qt::LeftButton);
         QCOMPARE(graph->drawing()->layoutStyle(), LayoutStyle::Hierarchical);
         QVERIFY(ChooseFromGridMenu(first.window()->SGMatrix, QStringLiteral("Exportieren nach…")));
-        QTRY_COMPARE(startFolders.size(), 1);
+        QTRY_COMPARE(dialogs.asked.size(), 1);
     }
     // Nothing of the graph is kept: no name, no weight, no file name.
     QSettings kept(settingsPath, QSettings::IniFormat);
@@ -283,11 +275,10 @@ void TestDesktop::choicesAreKeptForTheNextRun() {
         QCOMPARE(graph->tabs()->currentIndex(), 1);
         QCOMPARE(graph->drawing()->layoutStyle(), LayoutStyle::Hierarchical);
         QVERIFY(ChooseFromGridMenu(second.window()->SGMatrix, QStringLiteral("Importieren aus…")));
-        QTRY_COMPARE(startFolders.size(), 2);
+        QTRY_COMPARE(dialogs.asked.size(), 2);
     }
-    SetFileDialogPresenter(previous);
-    QCOMPARE(startFolders[0], QDir::current().absoluteFilePath(QStringLiteral("Data")));
-    QCOMPARE(startFolders[1], folder);
+    QCOMPARE(dialogs.asked[0].folder, QDir::current().absoluteFilePath(QStringLiteral("Data")));
+    QCOMPARE(dialogs.asked[1].folder, folder);
     // The main window keeps its designed size.
     QVERIFY(program.start());
     QCOMPARE(program.window()->size(), QSize(800, 600));

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include "BoxRecorder.h"
+#include "FileDialogRecorder.h"
 #include "GraphCells.h"
 #include "GuiHelpers.h"
 #include "document/CodePage1252.h"
@@ -32,6 +33,8 @@ private slots:
     void grownTooLargeWhileLaidOut();
     void savingAsPngAndSvg();
     void savingFailsWithAMessage();
+    void aLongLayoutCanBeCancelled();
+    void aLayoutTooLongIsStopped();
 
 private:
     [[nodiscard]] bool showView(const QStringList& names, const std::vector<GraphWeight>& weights);
@@ -55,6 +58,16 @@ QPointF middleOf(const DrawnEdge& edge) {
     const QPointF p0 = edge.path[first], p1 = edge.path[first + 1], p2 = edge.path[first + 2],
                   p3 = edge.path[first + 3];
     return (p0 + 3 * p1 + 3 * p2 + p3) / 8;
+}
+
+// count weights, each between another pair of nodes and one way only, so that
+// each is a line of its own.
+std::vector<GraphWeight> OneWayWeights(int nodes, int count) {
+    std::vector<GraphWeight> weights;
+    for (int a = 0; a < nodes && int(weights.size()) < count; ++a)
+        for (int b = a + 1; b < nodes && int(weights.size()) < count; ++b)
+            weights.push_back({a, b, (a + b) % 7 + 1});
+    return weights;
 }
 
 }  // namespace
@@ -193,8 +206,7 @@ void TestDrawingView::tooLargeToDraw_data() {
     QTest::addColumn<int>("edges");
     QTest::addColumn<bool>("hierarchical");
 
-    QTest::newRow("nodes") << 3000 << 40 << false;
-    QTest::newRow("edges") << 100 << LimitsFor(LayoutStyle::Force).edges + 1 << false;
+    QTest::newRow("lines") << 700 << LimitsFor(LayoutStyle::Force).edges + 1 << false;
     QTest::newRow("for ranks, not for forces")
         << LimitsFor(LayoutStyle::Hierarchical).nodes + 1 << 10 << true;
 }
@@ -203,7 +215,7 @@ void TestDrawingView::tooLargeToDraw() {
     QFETCH(int, nodes);
     QFETCH(int, edges);
     QFETCH(bool, hierarchical);
-    QVERIFY(showView(NumberedNames(nodes), RandomWeights(nodes, edges, 5)));
+    QVERIFY(showView(NumberedNames(nodes), OneWayWeights(nodes, edges)));
     if (hierarchical) {
         QVERIFY(view_->drawing());
         Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
@@ -227,9 +239,10 @@ void TestDrawingView::grownTooLargeWhileLaidOut() {
     // The layout of 300 nodes runs while the grid grows beyond what is drawn; its
     // result comes too late to be shown.
     QTRY_VERIFY(view_->layoutPending());
-    FillGraphCells(*cells_, NumberedNames(600), {{0, 1, 1}});
+    const int lines = LimitsFor(LayoutStyle::Force).edges + 1;
+    FillGraphCells(*cells_, NumberedNames(700), OneWayWeights(700, lines));
     QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 20000);
-    QCOMPARE(view_->message(), TooLargeText(LayoutStyle::Force, 600, 1));
+    QCOMPARE(view_->message(), TooLargeText(LayoutStyle::Force, 700, lines));
     QVERIFY(!view_->drawing());
 }
 
@@ -240,21 +253,23 @@ void TestDrawingView::savingAsPngAndSvg() {
         "e \x80");
     QVERIFY(showView(names, kWeights));
     QTemporaryDir dir;
-    QString asked;
-    const FileDialogPresenter before =
-        SetFileDialogPresenter([&](FileDialogMode mode, const QString& caption, const QString&,
-                                   const QStringList& filters) {
-            asked = caption + u' ' + filters.join(u';');
-            // Without a suffix: the view adds it.
-            return mode == FileDialogMode::Save
-                       ? std::optional(
-                             FileChoice{dir.filePath(QStringLiteral("zeichnung")), filters[0]})
-                       : std::nullopt;
-        });
+    FileDialogRecorder dialogs;
+    dialogs.choose = [&](const FileDialogRecorder::Asked& dialog) {
+        // Without a suffix: the view adds it.
+        return dialog.mode == FileDialogMode::Save
+                   ? std::optional(
+                         FileChoice{dir.filePath(QStringLiteral("zeichnung")), dialog.filters[0]})
+                   : std::nullopt;
+    };
+    const auto asked = [&] {
+        const FileDialogRecorder::Asked& last = dialogs.asked.constLast();
+        return last.caption + u' ' + last.filters.join(u';');
+    };
 
     QSignalSpy saved(view_.get(), &DrawingView::saved);
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als PNG PNG-Bilder (*.png)"));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(asked(), QStringLiteral("Zeichnung speichern als PNG PNG-Bilder (*.png)"));
     QTRY_COMPARE(saved.count(), 1);
     QImage png(dir.filePath(QStringLiteral("zeichnung.png")), "PNG");
     QVERIFY(!png.isNull());
@@ -272,7 +287,8 @@ void TestDrawingView::savingAsPngAndSvg() {
     QCOMPARE(png.pixel(1, 1), qRgb(255, 255, 255));
 
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    QCOMPARE(asked, QStringLiteral("Zeichnung speichern als SVG SVG-Bilder (*.svg)"));
+    QCOMPARE(dialogs.asked.size(), 2);
+    QCOMPARE(asked(), QStringLiteral("Zeichnung speichern als SVG SVG-Bilder (*.svg)"));
     QTRY_COMPARE(saved.count(), 2);
     QFile svg(dir.filePath(QStringLiteral("zeichnung.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
@@ -289,28 +305,24 @@ void TestDrawingView::savingAsPngAndSvg() {
              (QStringList{QStringLiteral("zeichnung.png"), QStringLiteral("zeichnung.svg")}));
 
     // Cancelled: nothing written.
-    SetFileDialogPresenter([](FileDialogMode, const QString&, const QString&, const QStringList&) {
-        return std::optional<FileChoice>();
-    });
+    dialogs.choose = {};
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("savePng")));
     QVERIFY(!view_->saving());
     QCOMPARE(saved.count(), 2);
     QVERIFY(boxes.boxes.empty());
-    SetFileDialogPresenter(before);
 }
 
 void TestDrawingView::savingFailsWithAMessage() {
     QVERIFY(showView(kNames, kWeights));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("fehlt/zeichnung.svg"));
-    const FileDialogPresenter before = SetFileDialogPresenter(
-        [&](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
-            return std::optional(FileChoice{name, filters[0]});
-        });
+    FileDialogRecorder dialogs;
+    dialogs.choose = [&](const FileDialogRecorder::Asked& dialog) {
+        return std::optional(FileChoice{name, dialog.filters[0]});
+    };
     BoxRecorder boxes;
     Click(view_->findChild<QPushButton*>(QStringLiteral("saveSvg")));
-    SetFileDialogPresenter(before);
     QTRY_VERIFY(!view_->saving());
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QCOMPARE(boxes.boxes[0].kind, BoxKind::Error);
@@ -319,6 +331,43 @@ void TestDrawingView::savingFailsWithAMessage() {
                      .arg(name)),
              qPrintable(boxes.boxes[0].text));
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestDrawingView::aLongLayoutCanBeCancelled() {
+    // Drawn by forces at once; in ranks, dot takes many seconds over random edges.
+    const int n = LimitsFor(LayoutStyle::Hierarchical).nodes;
+    QVERIFY(showView(NumberedNames(n),
+                     RandomWeights(n, LimitsFor(LayoutStyle::Hierarchical).edges, 3)));
+    QVERIFY(view_->drawing());
+    QVERIFY(!view_->progressShown());
+    const GraphDrawing* before = view_->drawing();
+    Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QVERIFY(view_->layoutPending());
+    // Quiet for half a second, then the bar and "Abbrechen"; the drawing before stays.
+    QVERIFY(!view_->progressShown());
+    QTRY_VERIFY(view_->progressShown());
+    QCOMPARE(view_->drawing(), before);
+    auto* cancel = view_->findChild<QPushButton*>(QStringLiteral("cancelLayout"));
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    Click(cancel);
+    QTRY_VERIFY(!view_->layoutPending());
+    QVERIFY(!view_->progressShown());
+    QCOMPARE(view_->drawing(), before);
+    QCOMPARE(view_->message(), QString());
+}
+
+void TestDrawingView::aLayoutTooLongIsStopped() {
+    const int n = LimitsFor(LayoutStyle::Hierarchical).nodes;
+    QVERIFY(showView(NumberedNames(n),
+                     RandomWeights(n, LimitsFor(LayoutStyle::Hierarchical).edges, 3)));
+    view_->setLayoutTimeLimit(1500);
+    Click(view_->findChild<QRadioButton*>(QStringLiteral("hierarchicalLayout")));
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->layoutPending(), 10000);
+    QVERIFY(!view_->drawing());
+    QCOMPARE(view_->message(), DrawingView::TimedOutText(LayoutStyle::Hierarchical));
+    QVERIFY(!view_->progressShown());
+    QVERIFY(view_->message().startsWith(
+        QStringLiteral("Die Anordnung dauerte länger als 30 Sekunden und wurde abgebrochen.")));
 }
 
 QTEST_MAIN(TestDrawingView)

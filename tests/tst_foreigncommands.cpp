@@ -9,6 +9,7 @@
 
 #include "CellTexts.h"
 #include "FileBytes.h"
+#include "FileDialogRecorder.h"
 #include "GuiHelpers.h"
 #include "RunningProgram.h"
 #include "document/GraphDocument.h"
@@ -48,18 +49,10 @@ private:
     TKantrel* w = nullptr;
     BoxRecorder* boxes = nullptr;
 
-    struct Asked {
-        FileDialogMode mode;
-        QString caption, folder;
-        QStringList filters;
-    };
-    QList<Asked> asked;
-    std::optional<FileChoice> answer;
-    FileDialogPresenter previous;
+    std::optional<FileDialogRecorder> dialogs;
 
     // Chooses the command in the grid's context menu, as a user does.
     [[nodiscard]] bool runMenuCommand(const QString& caption);
-    QStringList windowState() const;
     void changeTheDocument();
 };
 
@@ -67,17 +60,11 @@ void TestForeignCommands::init() {
     QVERIFY(program.start());
     w = program.window();
     boxes = program.boxes();
-    asked.clear();
-    answer.reset();
-    previous = SetFileDialogPresenter([this](FileDialogMode mode, const QString& caption,
-                                             const QString& folder, const QStringList& filters) {
-        asked.push_back({mode, caption, folder, filters});
-        return answer;
-    });
+    dialogs.emplace();
 }
 
 void TestForeignCommands::cleanup() {
-    SetFileDialogPresenter(previous);
+    dialogs.reset();
     program.stop();
 }
 
@@ -86,19 +73,8 @@ bool TestForeignCommands::runMenuCommand(const QString& caption) {
     return ChooseFromGridMenu(w->SGMatrix, caption);
 }
 
-QStringList TestForeignCommands::windowState() const {
-    QStringList state =
-        CellTexts(w->SGMatrix->cells()) + CellTexts(w->NamenFrame1->SGNamen->cells());
-    for (const std::string& name : Knotennamen) state << QString::fromLatin1(name.c_str());
-    for (int c = 0; c < Matrix.size(); ++c)
-        for (int r = 0; r < Matrix.size(); ++r) state << QString::number(Matrix[c][r]);
-    state << w->SEKnoten->text();
-    return state;
-}
-
 void TestForeignCommands::changeTheDocument() {
-    w->SEKnoten->setValue(3);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(3));
     QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, "5"));
     QVERIFY(TypeIntoCell(w->SGMatrix, 2, 4, "-7"));
 }
@@ -139,14 +115,15 @@ void TestForeignCommands::exportThroughTheDialog() {
     QFETCH(QByteArray, content);
     changeTheDocument();
     QVERIFY(w->hasUnexportedChanges());
-    answer = FileChoice{QDir::current().filePath("Data/" + typed), filter};
+    dialogs->answer = FileChoice{QDir::current().filePath("Data/" + typed), filter};
     QVERIFY(runMenuCommand(QStringLiteral("Exportieren nach…")));
-    QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].mode, FileDialogMode::Save);
-    QCOMPARE(asked[0].caption, QStringLiteral("Exportieren nach"));
-    QCOMPARE(asked[0].folder, QDir::current().absoluteFilePath("Data"));
-    QCOMPARE(asked[0].filters, (QStringList{"CSV-Matrix (*.csv)", "CSV-Kantenliste (*.csv)",
-                                            "GraphML (*.graphml)", "DOT (*.dot *.gv)"}));
+    QCOMPARE(dialogs->asked.size(), 1);
+    QCOMPARE(dialogs->asked[0].mode, FileDialogMode::Save);
+    QCOMPARE(dialogs->asked[0].caption, QStringLiteral("Exportieren nach"));
+    QCOMPARE(dialogs->asked[0].folder, QDir::current().absoluteFilePath("Data"));
+    QCOMPARE(dialogs->asked[0].filters,
+             (QStringList{"CSV-Matrix (*.csv)", "CSV-Kantenliste (*.csv)", "GraphML (*.graphml)",
+                          "DOT (*.dot *.gv)"}));
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(ReadBytes("Data/" + file), content);
     QVERIFY(!w->hasUnexportedChanges());
@@ -198,13 +175,14 @@ void TestForeignCommands::importThroughTheDialog() {
     changeTheDocument();
     const QStringList before = CellTexts(w->SGMatrix->cells());
     QVERIFY(WriteBytes("Data/" + file, content));
-    answer = FileChoice{QDir::current().filePath("Data/" + file), filter};
+    dialogs->answer = FileChoice{QDir::current().filePath("Data/" + file), filter};
     QVERIFY(runMenuCommand(QStringLiteral("Importieren aus…")));
-    QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].mode, FileDialogMode::Open);
-    QCOMPARE(asked[0].caption, QStringLiteral("Importieren aus"));
-    QCOMPARE(asked[0].filters, (QStringList{kEveryReadableFile, "CSV-Matrix (*.csv)",
-                                            "CSV-Kantenliste (*.csv)", "GraphML (*.graphml)"}));
+    QCOMPARE(dialogs->asked.size(), 1);
+    QCOMPARE(dialogs->asked[0].mode, FileDialogMode::Open);
+    QCOMPARE(dialogs->asked[0].caption, QStringLiteral("Importieren aus"));
+    QCOMPARE(dialogs->asked[0].filters,
+             (QStringList{kEveryReadableFile, "CSV-Matrix (*.csv)", "CSV-Kantenliste (*.csv)",
+                          "GraphML (*.graphml)"}));
     QCOMPARE(boxes->texts(), QStringList{message});
     // As "Importieren" leaves the window: count, grid, names, a fresh state.
     QCOMPARE(w->SEKnoten->value(), 2);
@@ -223,7 +201,7 @@ void TestForeignCommands::importThroughTheDialog() {
 void TestForeignCommands::replacingAFileIsAskedFirst() {
     changeTheDocument();
     QVERIFY(WriteBytes("Data/alt.graphml", "alt"));
-    answer =
+    dialogs->answer =
         FileChoice{QDir::current().filePath("Data/alt"), QStringLiteral("GraphML (*.graphml)")};
     boxes->answer = false;
     QVERIFY(runMenuCommand(QStringLiteral("Exportieren nach…")));
@@ -245,12 +223,12 @@ void TestForeignCommands::cancelledDialogDoesNothing() {
     changeTheDocument();
     // The export brings the document up to date from the grid before it asks.
     MatrixUebernehmen();
-    const QStringList before = windowState();
+    const QStringList before = program->documentState();
     QVERIFY(runMenuCommand(QStringLiteral("Exportieren nach…")));
     QVERIFY(runMenuCommand(QStringLiteral("Importieren aus…")));
-    QCOMPARE(asked.size(), 2);
+    QCOMPARE(dialogs->asked.size(), 2);
     QVERIFY(boxes->texts().isEmpty());
-    QCOMPARE(windowState(), before);
+    QCOMPARE(program->documentState(), before);
     QVERIFY(QDir("Data").isEmpty());
 }
 
@@ -275,12 +253,12 @@ void TestForeignCommands::failedImportChangesNothing() {
     QFETCH(QByteArray, content);
     QFETCH(QString, box);
     changeTheDocument();
-    const QStringList before = windowState();
+    const QStringList before = program->documentState();
     QVERIFY(WriteBytes("Data/" + file, content));
-    answer = FileChoice{"Data/" + file, QString()};
+    dialogs->answer = FileChoice{"Data/" + file, QString()};
     QVERIFY(runMenuCommand(QStringLiteral("Importieren aus…")));
     QCOMPARE(boxes->texts(), QStringList{box});
-    QCOMPARE(windowState(), before);
+    QCOMPARE(program->documentState(), before);
     QVERIFY(w->hasUnexportedChanges());
 }
 

@@ -7,6 +7,7 @@
 
 #include "FaultyFileSystem.h"
 #include "FileBytes.h"
+#include "GraphText.h"
 #include "RandomDocument.h"
 #include "ScratchDirectory.h"
 #include "Thrown.h"
@@ -71,23 +72,6 @@ namespace {
 // Worker counts and chunk sizes the CSV files are read with besides the machine's:
 // one row by row, and chunks of one record, or a few bytes, on several workers.
 constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}};
-
-// A graph as "names|row>column=weight ...", the weights that are not 0 row by row.
-QString describe(const WeightMatrix& weights, const std::vector<std::string>& names) {
-    QStringList shownNames;
-    for (const std::string& name : names) shownNames << FromCodePage(name);
-    QStringList entries;
-    for (int r = 0; r < weights.size(); ++r)
-        for (int c = 0; c < weights.size(); ++c)
-            if (const int32_t w = weights.row(r)[c]; w != 0)
-                entries << QStringLiteral("%1>%2=%3").arg(r).arg(c).arg(w);
-    return shownNames.join(u',') + u'|' + entries.join(u' ');
-}
-
-QString describe(const ForeignGraph& graph) {
-    if (!graph.lengthCompatible) return QStringLiteral("<incompatible>");
-    return describe(graph.weights, graph.names);
-}
 
 // The three nodes of the exchange file example: 5 from A to B, 2 from B to C, 7 from C to A.
 struct Example {
@@ -329,11 +313,6 @@ void TestForeignFormats::reads() {
             QCOMPARE(describe(ReadForeignFile(path, format)), expected);
         }
     }
-    if (format == ForeignFormat::GraphMl) {
-        // The quick reader and Qt's agree.
-        ByteSource file(path.toStdString());
-        QCOMPARE(describe(ReadGraphMlWithStreamReader(file)), expected);
-    }
 }
 
 void TestForeignFormats::refuses_data() {
@@ -409,7 +388,7 @@ void TestForeignFormats::refuses_data() {
                "<?xml version=\"1.0\"?>\n<!DOCTYPE graphml [\n<!ENTITY a \"aaaaaaaaaa\">\n"
                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n<graphml><graph>"
                "<node id=\"&b;\"/></graph></graphml>")
-        << "Die GraphML-Datei enthält in Zeile 5 eine DTD oder Entität; beides wird nicht gelesen";
+        << "Die GraphML-Datei enthält in Zeile 2 eine DTD oder Entität; beides wird nicht gelesen";
     QTest::newRow("GraphML, no XML")
         << graphml << QByteArray("<graphml>\n<graph>\n<node id='a'>\n</graph></graphml>")
         << "Die GraphML-Datei ist in Zeile 4, Spalte";
@@ -429,7 +408,7 @@ void TestForeignFormats::refuses_data() {
                "<graphml><key id='w' for='edge' attr.name='weight' attr.type='double'/>"
                "<graph><node id='a'/>\n<edge source='a' target='a'><data key='w'>1.5</data>"
                "</edge></graph></graphml>")
-        << "'1.5' in der Kante in Zeile 2 ist kein gültiger Integerwert";
+        << "'1.5' in der Kante in Zeile 2 ist keine ganze Zahl";
     QTest::newRow("GraphML, a weight beyond 32 bits")
         << graphml
         << QByteArray(
@@ -452,10 +431,6 @@ void TestForeignFormats::refuses() {
             WorkerPool::ScopedLimits limits(workers, chunkBytes);
             QCOMPARE(errorOf([&] { ReadForeignFile(path, format); }), text);
         }
-    }
-    if (format == ForeignFormat::GraphMl) {
-        ByteSource file(path.toStdString());
-        QCOMPARE(errorOf([&] { ReadGraphMlWithStreamReader(file); }), text);
     }
 }
 

@@ -1,15 +1,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <limits>
 
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
@@ -20,8 +26,10 @@
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/DrawingView.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/PasswordField.h"
+#include "toolkit/PrintDialog.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/WindowPlacement.h"
@@ -55,6 +63,10 @@ private slots:
     void overviewCatchesUpAfterTheOtherView();
     void drawingTakesTheGridToNodesAndWeights();
     void symmetricMatrixIsDrawnByItsPairs();
+    void largeGraphsAreDrawnWhole_data();
+    void largeGraphsAreDrawnWhole();
+    void printsTheViewInFront_data();
+    void printsTheViewInFront();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -90,10 +102,7 @@ void TestGraphWindow::cleanup() {
 }
 
 bool TestGraphWindow::newMatrix(int nodes) {
-    w->SEKnoten->setValue(nodes);
-    Click(w->BAkzeptieren);
-    HELPER_COMPARE(grid()->cells().valueCols(), nodes);
-    return true;
+    return program->newMatrix(nodes);
 }
 
 void TestGraphWindow::pressGraphKey(QWidget* target) {
@@ -107,8 +116,7 @@ bool TestGraphWindow::openGraph() {
     HELPER_VERIFY(QTest::qWaitForWindowExposed(graph));
     // The user goes back to the grid, as a window system that activated the new
     // window would have it.
-    w->activateWindow();
-    HELPER_VERIFY(QTest::qWaitForWindowActive(w));
+    HELPER_VERIFY(Activate(w));
     QApplication::processEvents();
     return true;
 }
@@ -130,20 +138,11 @@ void TestGraphWindow::wheel(QPoint at, int delta) {
 }
 
 bool TestGraphWindow::activateLock(const QString& password) {
-    Click(w->BSchutz);
-    HELPER_TRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-    TypeKeys(password);
-    PressKey(Qt::Key_Return);
-    HELPER_VERIFY(w->PWFrame1->isVisible());
-    boxes->clear();
-    return true;
+    return program->activateLock(password);
 }
 
 bool TestGraphWindow::unlock(const QString& password) {
-    w->activateWindow();
-    HELPER_TRY_VERIFY(w->PWFrame1->PW->hasFocus());
-    TypeKeys(password);
-    PressKey(Qt::Key_Return);
+    HELPER_VERIFY(program->typeIntoLock(password));
     HELPER_COMPARE(boxes->texts(), QStringList{"Richtiges Passwort!"});
     HELPER_VERIFY(!w->PWFrame1->isVisible());
     return true;
@@ -155,9 +154,10 @@ void TestGraphWindow::keyOpensAndClosesIt() {
     QCOMPARE(graph->windowTitle(), QStringLiteral("Graph"));
     QVERIFY(graph->isWindow());
     QVERIFY(!graph->isModal());
-    QCOMPARE(graph->tabs()->count(), 2);
+    QCOMPARE(graph->tabs()->count(), 3);
     QCOMPARE(graph->tabs()->tabText(0), QStringLiteral("Übersicht"));
     QCOMPARE(graph->tabs()->tabText(1), QStringLiteral("Zeichnung"));
+    QCOMPARE(graph->tabs()->tabText(2), QStringLiteral("Analyse"));
     QCOMPARE(graph->tabs()->currentWidget(), overview());
     // The main window goes on working beside it.
     QVERIFY(TypeIntoCell(grid(), 3, 3, QStringLiteral("4")));
@@ -165,8 +165,7 @@ void TestGraphWindow::keyOpensAndClosesIt() {
     QVERIFY(!graph->isVisible());
     // From the graph window itself as well.
     QVERIFY(openGraph());
-    graph->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(graph));
+    QVERIFY(Activate(graph));
     pressGraphKey(QApplication::focusWidget() ? QApplication::focusWidget() : graph);
     QVERIFY(!graph->isVisible());
 }
@@ -545,10 +544,149 @@ void TestGraphWindow::symmetricMatrixIsDrawnByItsPairs() {
     QTRY_VERIFY_WITH_TIMEOUT(view->drawing() && !view->layoutPending(), 20000);
     QCOMPARE(view->drawing()->edges.size(), std::size_t(250));
 
-    // One weight without its mirror image: every weight counts again.
+    // One weight without its mirror image: every weight counts again, 501 of them,
+    // beyond the layout with labels; dot's ranking still draws them, the pairs
+    // as lines and the one weight as an arrow.
     QVERIFY(TypeIntoCell(grid(), 2, n + 1, QStringLiteral("1")));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->drawing() && !view->layoutPending(), 20000);
-    QCOMPARE(view->message(), TooLargeText(LayoutStyle::Hierarchical, n, 501));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        view->drawing() && !view->layoutPending() && view->drawing()->edges.size() == 251, 30000);
+    const DrawnEdge* arrow = view->drawing()->edgeFor(n - 1, 0);
+    QVERIFY(arrow && arrow->arrow);
+}
+
+void TestGraphWindow::largeGraphsAreDrawnWhole_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("edges");
+    QTest::newRow("2000 nodes, 8000 edges") << 2000 << 8000;
+    QTest::newRow("9999 nodes, 10^5 edges") << 9999 << 100000;
+}
+
+void TestGraphWindow::largeGraphsAreDrawnWhole() {
+    QFETCH(int, nodes);
+    QFETCH(int, edges);
+    QVERIFY(newMatrix(nodes));
+    IntegerCells& cells = grid()->integerCells();
+    QRandomGenerator random(17);
+    int32_t* values = cells.values();
+    for (int k = 0; k < edges;) {
+        const std::size_t from = random.bounded(nodes), to = random.bounded(nodes);
+        int32_t& value = values[from * std::size_t(nodes) + to];
+        if (value != 0 || from == to) continue;
+        value = int32_t(random.bounded(1, 100));
+        ++k;
+    }
+    cells.notifyValuesChanged();
+    QVERIFY(openGraph());
+    QTabBar* tabs = graph->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    DrawingView* view = graph->drawing();
+    QCOMPARE(graph->tabs()->currentWidget(), view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawing() && !view->layoutPending(), 60000);
+    QCOMPARE(view->message(), QString());
+    const GraphDrawing& drawing = *view->drawing();
+    QCOMPARE(int(drawing.nodes.size()), nodes);
+    const QRectF canvas = view->canvas()->rect();
+    for (const DrawnNode& node : drawing.nodes)
+        QVERIFY(canvas.contains(view->canvasPointOf(node.center)));
+
+    // Of some nodes the one farthest from any other, zoomed in on with the wheel
+    // until no other is near it on the screen, and clicked: its row is selected.
+    int chosen = 0;
+    qreal farthest = 0;
+    for (int i = 0; i < 100; ++i) {
+        qreal nearest = std::numeric_limits<qreal>::max();
+        for (std::size_t j = 0; j < drawing.nodes.size(); ++j)
+            if (j != std::size_t(i))
+                nearest = std::min(
+                    nearest,
+                    QLineF(drawing.nodes[j].center, drawing.nodes[std::size_t(i)].center).length());
+        if (nearest > farthest) std::tie(chosen, farthest) = std::pair(i, nearest);
+    }
+    const QPointF center = drawing.nodes[std::size_t(chosen)].center;
+    for (int step = 0; step < 60 && farthest * view->canvasPointOf(QPointF(1, 0)).x() -
+                                            farthest * view->canvasPointOf(QPointF(0, 0)).x() <
+                                        20;
+         ++step) {
+        const QPoint p = view->canvasPointOf(center).toPoint();
+        QWheelEvent event(p, view->canvas()->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->canvas(), &event);
+    }
+    const QPointF at = view->canvasPointOf(center);
+    QVERIFY(view->canvas()->rect().contains(at.toPoint()));
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(grid()->selectedArea(), QRect(2, chosen + 2, nodes, 1));
+
+    // Editing goes on while the drawing is laid out again, the drawing before
+    // shown meanwhile.
+    QVERIFY(TypeIntoCell(grid(), 4, 2, QStringLiteral("7")));  // node 1 to node 3
+    QTRY_VERIFY(view->layoutPending());
+    QVERIFY(TypeIntoCell(grid(), 5, 2, QStringLiteral("8")));
+    QCOMPARE(cells.text(5, 2), QStringLiteral("8"));
+    QVERIFY(view->drawing());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->layoutPending(), 60000);
+    QVERIFY(view->drawing()->edgeFor(0, 2) && view->drawing()->edgeFor(0, 3));
+}
+
+void TestGraphWindow::printsTheViewInFront_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("the drawing") << 1;
+    QTest::newRow("the overview") << 0;
+}
+
+void TestGraphWindow::printsTheViewInFront() {
+    QFETCH(int, tab);
+    QVERIFY(newMatrix(4));
+    QVERIFY(TypeIntoCell(grid(), 3, 2, QStringLiteral("5")));
+    QVERIFY(openGraph());
+    graph->tabs()->setCurrentIndex(tab);
+    if (tab == 1)
+        QTRY_VERIFY_WITH_TIMEOUT(graph->drawing()->drawing() && !graph->drawing()->layoutPending(),
+                                 20000);
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("gedruckt.pdf"));
+    int asked = 0;
+    const PrintPresenter before = SetPrintPresenter([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    // The user goes over to the window and presses the key there.
+    QTabBar* tabs = graph->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    graph->activateWindow();
+    QTRY_VERIFY(graph->isActiveWindow() && QApplication::focusWidget() &&
+                QApplication::focusWidget()->window() == graph);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    SetPrintPresenter(before);
+    QCOMPARE(asked, 1);
+
+    const QString saved = dir.filePath(QStringLiteral("graph"));
+    const FileDialogPresenter dialogs = SetFileDialogPresenter(
+        [&](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
+            return std::optional(FileChoice{saved, filters[0]});
+        });
+    graph->findChild<QAction*>(QStringLiteral("saveGraphPdf"))->trigger();
+    SetFileDialogPresenter(dialogs);
+
+    // One page each, the counts at its foot; the drawing's names as text.
+    auto run = [](const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        process.start(tool, arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    for (const QString& file : {printed, saved + QStringLiteral(".pdf")}) {
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(run(QStringLiteral("pdfinfo"), {file})
+                    .contains(QRegularExpression(QStringLiteral("^Pages: +1$"),
+                                                 QRegularExpression::MultilineOption)));
+        const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY2(text.contains(graph->statusText()), qPrintable(text));
+        if (tab == 1) QVERIFY2(text.contains(grid()->cells().text(0, 2)), qPrintable(text));
+    }
+    QVERIFY(boxes->boxes.empty());
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {

@@ -112,7 +112,7 @@ void TestGridEditing::typeLine(const QString& text) {
 }
 
 void TestGridEditing::keys(const QKeySequence& sequence) {
-    QTest::keySequence(QApplication::focusWidget(), sequence);
+    PressKeys(sequence);
 }
 
 bool TestGridEditing::chooseFromMenu(const QString& item) {
@@ -159,8 +159,7 @@ void TestGridEditing::copiesWholeColumnsWithTheirHeaders() {
     QCOMPARE(lines[4], QStringLiteral("C\t3\t0\t7\t0\t0\t0"));
 
     // A selection made in the cells copies just the cells.
-    grid()->setFocus();
-    grid()->setCurrentCell(3, 4);
+    QVERIFY(FocusCell(grid(), 3, 4));
     keys(QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("7\n"));
 }
@@ -245,13 +244,14 @@ void TestGridEditing::contextMenuOffersTheCommands() {
     QVERIFY(menuShown);
     QVERIFY(pasteOffered);
     QVERIFY(offered.removeOne(QStringLiteral("Hilfe\tF1")));
-    QCOMPARE(offered, (QStringList{"Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)",
-                                   "Ausschneiden\tStrg+X", "Kopieren\tStrg+C", "Einfügen\tStrg+V",
-                                   "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
-                                   "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G",
-                                   "Knoten einfügen\tStrg++", "Knoten löschen\tStrg+-",
-                                   "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen",
-                                   "Transponieren", "Exportieren nach…", "Importieren aus…"}));
+    QCOMPARE(
+        offered,
+        (QStringList{
+            "Rückgängig\tStrg+Z (aus)", "Wiederholen\tStrg+Y (aus)", "Ausschneiden\tStrg+X",
+            "Kopieren\tStrg+C", "Einfügen\tStrg+V", "Löschen\tEntf", "Gehe zu Knoten…\tStrg+G",
+            "Nächster Eintrag\tF3", "Graph anzeigen\tStrg+Umschalt+G", "Knoten einfügen\tStrg++",
+            "Knoten löschen\tStrg+-", "Ungerichtet bearbeiten\tStrg+U", "Symmetrisch machen",
+            "Transponieren", "Knoten ordnen nach", "Exportieren nach…", "Importieren aus…"}));
     QCOMPARE(grid()->cell(3, 3), QStringLiteral("5"));
     QVERIFY(grid()->undoStack().canUndo());
 }
@@ -454,8 +454,7 @@ void TestGridEditing::resetTooLargeToUndoAsksWhenNotExported() {
     QFETCH(bool, exported);
     QFETCH(bool, answer);
     // 3000 x 3000 weights of 1 take 72 MB kept sparsely, more than the history holds.
-    w->SEKnoten->setValue(3000);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(3000));
     QGuiApplication::clipboard()->setText(QStringLiteral("1"));
     focusGrid(grid(), 2, 2);
     keys(QKeySequence::SelectAll);
@@ -574,8 +573,7 @@ void TestGridEditing::nodesInsertedAndDeletedByKey() {
 }
 
 void TestGridEditing::nodeCountStaysInRange() {
-    w->SEKnoten->setValue(1);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(1));
     focusGrid(grid(), 2, 2);
     QTest::keyClick(grid(), Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(NodeCount(), 1);
@@ -584,8 +582,7 @@ void TestGridEditing::nodeCountStaysInRange() {
                                  "Knoten gelöscht werden.")});
 
     boxes->clear();
-    w->SEKnoten->setValue(9999);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(9999));
     focusGrid(grid(), 2, 2);
     QTest::keyClick(grid(), Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(NodeCount(), 9999);
@@ -761,8 +758,7 @@ void TestGridEditing::undoneImportTooLargeToKeepCannotBeRedone() {
 
 void TestGridEditing::tooLargeStepAsksFirst() {
     // 5000 x 5000 weights hold 100 MB, more than the history keeps.
-    w->SEKnoten->setValue(5000);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(5000));
     IntegerCells& cells = grid()->integerCells();
     cells.fill(cells.valueArea(), u"3");
     cells.notifyValuesChanged();
@@ -796,8 +792,7 @@ void TestGridEditing::fewCellsOfAHugeAreaAreOneStep() {
     QFETCH(bool, undirected);
     // 5000 x 5000 cells, of which four hold weights and one a text that is no
     // number: the step keeps those five, however many cells it clears.
-    w->SEKnoten->setValue(5000);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(5000));
     const QList<std::pair<QPoint, QString>> kept{{{2, 2}, "7"},
                                                  {{400, 4000}, "-12"},
                                                  {{4000, 400}, "007"},
@@ -1036,8 +1031,7 @@ void TestGridEditing::nextWeightWalksTheNonZeroCells() {
     QCOMPARE(boxes->texts(), QStringList{"Die Matrix enthält kein Gewicht ungleich 0."});
 
     // At 9999 nodes the last cell is found and scrolled into view.
-    w->SEKnoten->setValue(9999);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(9999));
     grid()->setCell(10000, 10000, QStringLiteral("3"));
     focusGrid(grid(), 2, 2);
     PressKey(Qt::Key_F3);

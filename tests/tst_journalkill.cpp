@@ -115,11 +115,6 @@ QString matrixText(int n, int seed) {
     return text;
 }
 
-void accept(TKantrel* w, int n) {
-    w->SEKnoten->setValue(n);
-    Click(w->BAkzeptieren);
-}
-
 void pasteAt(StringGrid* grid, const QString& text) {
     QGuiApplication::clipboard()->setText(text);
     grid->setFocus();
@@ -177,7 +172,7 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
         }
     }
     if (scenario == u"paste") {
-        accept(w, 1000);
+        (void)program.newMatrix(1000);
         state();
         for (int round = 0;; ++round) {
             grid->setCurrentCell(2, 2);
@@ -190,7 +185,7 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
         }
     }
     if (scenario == u"import") {
-        accept(w, 40);
+        (void)program.newMatrix(40);
         for (int round = 0;; ++round) {
             for (int i = 0; i < 3; ++i) {
                 (void)TypeIntoCell(grid, 2 + random.bounded(40), 2 + random.bounded(40),
@@ -210,7 +205,7 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
         }
     }
     if (scenario == u"delete") {
-        accept(w, 9999);
+        (void)program.newMatrix(9999);
         state();
         grid->selectArea(static_cast<IntegerCells&>(grid->cells()).valueArea());
         pasteAt(grid, QStringLiteral("7"));

@@ -180,8 +180,7 @@ void TestLeavingTheGrid::anotherWindowIsNoLeaving() {
 
 void TestLeavingTheGrid::boxesAndTheMenuAreNoLeaving() {
     // 5000 x 5000 weights are too many to undo: clearing them asks first.
-    w->SEKnoten->setValue(5000);
-    Click(w->BAkzeptieren);
+    QVERIFY(program->newMatrix(5000));
     IntegerCells& cells = w->SGMatrix->integerCells();
     cells.fill(cells.valueArea(), u"3");
     cells.notifyValuesChanged();

@@ -328,9 +328,7 @@ void TestMainWindow::namesPanelOpensWithTheNames() {
 void TestMainWindow::renameAndApply() {
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
-    names->setFocus();
-    QTRY_VERIFY(names->hasFocus());
-    names->setCurrentCell(1, 2);
+    QVERIFY(FocusCell(names, 1, 2));
     TypeKeys("Bonn");
     // The click on the button ends the edit first.
     Click(w->NamenFrame1->BNamenOK);
@@ -344,8 +342,7 @@ void TestMainWindow::renameAndApply() {
 void TestMainWindow::renameThenToggleDiscards() {
     Click(w->BKnotenUmbenennen);
     StringGrid* names = w->NamenFrame1->SGNamen;
-    names->setFocus();
-    names->setCurrentCell(1, 2);
+    QVERIFY(FocusCell(names, 1, 2));
     TypeKeys("Bonn");
     Click(w->BKnotenUmbenennen);
     QVERIFY(!w->NamenFrame1->isVisible());
@@ -485,11 +482,7 @@ void TestMainWindow::closingAsksWhenChangesWereNotExported() {
 
 void TestMainWindow::closingUnderTheLockIsRefused() {
     QVERIFY(TypeIntoCell(w->SGMatrix, 3, 2, "7"));
-    Click(w->BSchutz);
-    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-    PressKey(Qt::Key_Return);
-    QVERIFY(w->PWFrame1->isVisible());
-    boxes->clear();
+    QVERIFY(program->activateLock(QString()));
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
     QVERIFY(boxes->boxes.empty());

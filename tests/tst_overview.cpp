@@ -17,6 +17,8 @@ private slots:
     void theLargestMagnitudeFollowsEdits_data();
     void theLargestMagnitudeFollowsEdits();
     void aScaleFromOutsideTheBlocks();
+    void densityColours_data();
+    void densityColours();
 };
 
 namespace {
@@ -198,6 +200,34 @@ void TestOverview::aScaleFromOutsideTheBlocks() {
     MatrixOverview overview;
     overview.rebuild(cells, 100, 100);
     QCOMPARE(overview.pixels(100), (std::vector<uint32_t>{0xFFFF6464, kWhite, kWhite, 0xFFC8C8FF}));
+}
+
+void TestOverview::densityColours_data() {
+    QTest::addColumn<int>("nonZero");
+    QTest::addColumn<qint64>("cells");
+    QTest::addColumn<bool>("invalid");
+    QTest::addColumn<uint32_t>("colour");
+
+    QTest::newRow("no weight") << 0 << qint64(100) << false << kWhite;
+    QTest::newRow("a lone weight among many cells stays visible")
+        << 1 << qint64(10000) << false << 0xFFC8E6C8u;
+    QTest::newRow("half the cells, on the logarithmic scale")
+        << 50 << qint64(100) << false << 0xFF1E891Eu;
+    QTest::newRow("every cell") << 100 << qint64(100) << false << 0xFF007800u;
+    QTest::newRow("a single cell") << 1 << qint64(1) << false << 0xFF007800u;
+    QTest::newRow("a text that is no number") << 3 << qint64(100) << true << kInvalid;
+}
+
+void TestOverview::densityColours() {
+    QFETCH(int, nonZero);
+    QFETCH(qint64, cells);
+    QFETCH(bool, invalid);
+    QFETCH(uint32_t, colour);
+    MatrixOverview::Block block;
+    block.strongest = nonZero > 0 ? 7 : 0;
+    block.nonZero = nonZero;
+    block.invalid = invalid;
+    QCOMPARE(MatrixOverview::densityColor(block, cells), colour);
 }
 
 QTEST_APPLESS_MAIN(TestOverview)

@@ -57,27 +57,15 @@ void TestProtection::cleanup() {
 }
 
 bool TestProtection::activate(const QString& password) {
-    Click(w->BSchutz);
-    HELPER_VERIFY(program->windows.schutzForm->isVisible());
+    HELPER_VERIFY(program->activateLock(password));
     HELPER_COMPARE(program->windows.schutzForm->windowTitle(),
                    QStringLiteral("Schutz-Modus-Aktivierung"));
-    HELPER_TRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
-    TypeKeys(password);
-    boxes->clear();
-    PressKey(Qt::Key_Return);
-    HELPER_COMPARE(boxes->texts(), QStringList{"Schutz-Modus: Aktiviert!"});
-    HELPER_VERIFY(!program->windows.schutzForm->isVisible());
     HELPER_VERIFY(program->windows.schutzForm->SPW->password().isEmpty());
-    boxes->clear();
     return true;
 }
 
 bool TestProtection::typeIntoLock(const QString& password) {
-    w->activateWindow();
-    HELPER_TRY_VERIFY(w->PWFrame1->PW->hasFocus());
-    TypeKeys(password);
-    PressKey(Qt::Key_Return);
-    return true;
+    return program->typeIntoLock(password);
 }
 
 bool TestProtection::verifyLocked(bool locked) {

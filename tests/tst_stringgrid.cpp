@@ -59,9 +59,7 @@ void TestStringGrid::init() {
     button->setGeometry(600, 8, 80, 25);
     window->resize(700, 600);
     layOut(5);
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(ShowActive(window));
 }
 
 void TestStringGrid::cleanup() {
@@ -160,8 +158,7 @@ void TestStringGrid::sizesAreExact() {
 }
 
 void TestStringGrid::typingEditsACellAsTyped() {
-    grid->setFocus();
-    grid->setCurrentCell(3, 2);
+    QVERIFY(FocusCell(grid, 3, 2));
     TypeKeys(" 12");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // Return commits once the event loop runs.
@@ -182,8 +179,7 @@ void TestStringGrid::tabLeavesTheGrid() {
     QTRY_VERIFY(button->hasFocus());
     QCOMPARE(exited.count(), 1);
     // ...and from an open cell editor, whose text is kept before the notice.
-    grid->setFocus();
-    grid->setCurrentCell(2, 3);
+    QVERIFY(FocusCell(grid, 2, 3));
     TypeKeys("7x");
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     QString atTheNotice;
@@ -197,8 +193,7 @@ void TestStringGrid::tabLeavesTheGrid() {
 
 void TestStringGrid::focusInsideDoesNotCountAsLeaving() {
     QSignalSpy exited(grid, &StringGrid::exited);
-    grid->setFocus();
-    grid->setCurrentCell(2, 2);
+    QVERIFY(FocusCell(grid, 2, 2));
     QTest::keyClick(grid, Qt::Key_F2);  // opens the cell editor inside the grid
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -213,14 +208,11 @@ void TestStringGrid::anotherWindowDoesNotCountAsLeaving() {
     QSignalSpy exited(grid, &StringGrid::exited);
     grid->setFocus();
     QLineEdit box;
-    box.show();
-    box.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY(ShowActive(&box));
     box.setFocus();
     QTRY_VERIFY(box.hasFocus());
     QCOMPARE(exited.count(), 0);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(Activate(window));
     QTRY_VERIFY(grid->hasFocus());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(exited.count(), 1);
@@ -360,7 +352,7 @@ void TestStringGrid::editsRepaintOnlyTheirCells() {
                 changed |= QRect(QPoint(topLeft.column(), topLeft.row()),
                                  QPoint(bottomRight.column(), bottomRight.row()));
             });
-    for (const QKeySequence& key : keys) QTest::keySequence(QApplication::focusWidget(), key);
+    for (const QKeySequence& key : keys) PressKeys(key);
     QApplication::processEvents();  // a cell editor commits after its Enter
     disconnect(grid->model(), &QAbstractItemModel::dataChanged, this, nullptr);
     QCOMPARE(changed.translated(2, 2), repainted);

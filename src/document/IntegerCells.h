@@ -109,6 +109,11 @@ public:
     void restoreLines(const RemovedLines& removed);
     // Value (c, r) and value (r, c) swap, texts with them. No notice.
     void transpose();
+    // Square value areas only: value line k (row and column) takes the cells of
+    // line order[k], texts with them; the fixed texts stay. Needs storage for a
+    // second copy of the values while it works; throws EOutOfMemory with nothing
+    // changed. No notice.
+    void permuteLines(const std::vector<int>& order);
 
     // The cells below the diagonal (row > column) whose text differs from that of
     // their mirror above it, and of those, how many weigh other than 0.

@@ -1,4 +1,5 @@
-// Lines of the matrix grid (a row and the column of the same index) that come and go.
+// Lines of the matrix grid (a row and the column of the same index) that come, go and
+// change places.
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include "document/Errors.h"
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
+#include "document/WorkerPool.h"
 
 std::size_t RemovedLines::bytes() const {
     std::size_t total = sizeof(*this) + (rows.capacity() + cols.capacity()) * sizeof(int32_t) +
@@ -103,4 +105,25 @@ void IntegerCells::restoreLines(const RemovedLines& removed) {
     }
     for (const auto& [index, text] : removed.texts)
         setValueText(int(index % n), int(index / n), text);
+}
+
+void IntegerCells::permuteLines(const std::vector<int>& order) {
+    const std::size_t n = std::size_t(valueCols());
+    ZeroedBuffer permuted = allocate(int(n), int(n));
+    const int32_t* from = values_.data();
+    int32_t* to = permuted.data();
+    WorkerPool::ForRanges(n, 64, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const int32_t* row = from + std::size_t(order[r]) * n;
+            int32_t* into = to + r * n;
+            for (std::size_t c = 0; c < n; ++c) into[c] = row[std::size_t(order[c])];
+        }
+    });
+    values_ = std::move(permuted);
+    knownZero_ = false;
+    std::vector<std::size_t> position(n);
+    for (std::size_t k = 0; k < n; ++k) position[std::size_t(order[k])] = k;
+    moveOddTexts([&](std::size_t index) -> std::optional<std::size_t> {
+        return position[index / n] * n + position[index % n];
+    });
 }

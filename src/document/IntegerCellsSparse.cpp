@@ -20,9 +20,7 @@ std::size_t IntegerCells::nonZeroCount() const {
     std::atomic<std::size_t> total{0};
     WorkerPool::ForRanges(values_.size(), std::size_t(1) << 20,
                           [&](std::size_t begin, std::size_t end) {
-                              std::size_t count = 0;
-                              for (std::size_t i = begin; i < end; ++i) count += cells[i] != 0;
-                              total += count;
+                              total += countNonZero(cells + begin, cells + end);
                           });
     return total;
 }
@@ -64,40 +62,59 @@ std::optional<SparseCells> IntegerCells::nonZeroCellsIn(const QRect& rect, std::
     SparseCells saved;
     if (rect.isEmpty()) return saved;
     if (!knownZero_) {
-        // Each part of rows finds its values on its own; the parts are joined in
-        // the order of their rows.
         const int col0 = rect.left() - fixedCols();
         const std::size_t width = std::size_t(rect.width());
-        std::mutex partsMutex;
-        std::vector<std::pair<int, std::vector<SparseCells::Value>>> parts;
-        // Every part adds what each row found to the count they share, and all stop
-        // once it is past most.
+        const auto rowCells = [&](int row) {
+            return values_.data() + indexOf(col0, row - fixedRows());
+        };
+        // The values of each row are counted first, every part of rows adding to
+        // the count they share, and all stop once it is past most: a block of
+        // weights is given up after a part of it was read, not after its values
+        // were copied.
+        struct RowCount {
+            int row;
+            std::size_t count;
+        };
+        std::mutex rowsMutex;
+        std::vector<RowCount> rows;
         std::atomic<std::size_t> total{0};
         std::atomic<bool> tooMany{false};
         forRows(rect, [&](int first, int end) {
-            std::vector<SparseCells::Value> found;
+            std::vector<RowCount> counted;
             for (int row = first; row < end; ++row) {
                 if (tooMany.load(std::memory_order_relaxed)) return;
-                const std::size_t before = found.size();
-                const std::size_t start = indexOf(col0, row - fixedRows());
-                const int32_t* begin = values_.data() + start;
-                const int32_t* stop = begin + width;
-                for (const int32_t* at = firstNonZero(begin, stop); at != stop;
-                     at = firstNonZero(at + 1, stop))
-                    found.push_back({uint32_t(start + std::size_t(at - begin)), *at});
-                if (total += found.size() - before; total > most) tooMany = true;
+                const int32_t* cells = rowCells(row);
+                const std::size_t count = countNonZero(cells, cells + width);
+                if (count == 0) continue;
+                counted.push_back({row, count});
+                if (total += count; total > most) tooMany = true;
             }
-            const std::lock_guard<std::mutex> lock(partsMutex);
-            parts.emplace_back(first, std::move(found));
+            const std::lock_guard<std::mutex> lock(rowsMutex);
+            rows.insert(rows.end(), counted.begin(), counted.end());
         });
         if (tooMany) return std::nullopt;
-        std::sort(parts.begin(), parts.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Then the rows that hold values, each into its own place.
+        std::sort(rows.begin(), rows.end(),
+                  [](const RowCount& a, const RowCount& b) { return a.row < b.row; });
+        std::vector<std::size_t> offsets(rows.size());
         std::size_t count = 0;
-        for (const auto& [first, found] : parts) count += found.size();
-        saved.values.reserve(count);
-        for (const auto& [first, found] : parts)
-            saved.values.insert(saved.values.end(), found.begin(), found.end());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            offsets[i] = count;
+            count += rows[i].count;
+        }
+        saved.values.resize(count);
+        WorkerPool::ForRanges(
+            rows.size(), std::max<std::size_t>(1, (std::size_t(1) << 20) / width),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const int32_t* cells = rowCells(rows[i].row);
+                    const std::size_t start = indexOf(col0, rows[i].row - fixedRows());
+                    SparseCells::Value* to = saved.values.data() + offsets[i];
+                    for (const int32_t* at = firstNonZero(cells, cells + width);
+                         at != cells + width; at = firstNonZero(at + 1, cells + width))
+                        *to++ = {uint32_t(start + std::size_t(at - cells)), *at};
+                }
+            });
     }
     const std::vector<std::size_t> odd = oddTextsIn(rect);
     saved.texts.reserve(odd.size());

@@ -130,6 +130,17 @@ uint32_t MatrixOverview::color(const Block& block, uint32_t largest) {
                                : 0xFF000000 | (light << 16) | (light << 8) | full;
 }
 
+uint32_t MatrixOverview::densityColor(const Block& block, int64_t cells) {
+    if (block.invalid) return 0xFFFF8C00;
+    if (block.nonZero == 0 || cells <= 0) return 0xFFFFFFFF;
+    const double share =
+        cells == 1 ? 1.0 : std::log(double(block.nonZero)) / std::log(double(cells));
+    const double sparse = 1.0 - std::clamp(share, 0.0, 1.0);
+    const auto light = uint32_t(std::lround(200.0 * sparse));
+    const auto green = uint32_t(std::lround(120.0 + 110.0 * sparse));
+    return 0xFF000000 | (light << 16) | (green << 8) | light;
+}
+
 std::vector<uint32_t> MatrixOverview::pixels(uint32_t largest) const {
     std::vector<uint32_t> image(blocks_.size());
     std::transform(blocks_.begin(), blocks_.end(), image.begin(),

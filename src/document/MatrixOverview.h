@@ -48,6 +48,11 @@ public:
     // The same on a scale that reaches up to largest, e.g. of the whole matrix when
     // the blocks cover only a part of it.
     static uint32_t color(const Block& block, uint32_t largest);
+    // "Farbe nach: Dichte": the share of the block's cells (of cells in all) whose
+    // weight is not 0, on a logarithmic scale, in greens: the lightest shade for a
+    // lone weight, which stays visible, full colour for a block of weights only;
+    // white for none, orange for text that is not integer text.
+    static uint32_t densityColor(const Block& block, int64_t cells);
     // Every block's colour, row after row.
     std::vector<uint32_t> pixels() const { return pixels(largest_); }
     std::vector<uint32_t> pixels(uint32_t largest) const;

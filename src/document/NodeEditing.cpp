@@ -107,3 +107,36 @@ void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed) {
     cells.notifyResized();
     resizeNamesList(at, count, shown);
 }
+
+void PermuteNodes(IntegerCells& cells, const std::vector<int>& order) {
+    const int n = cells.valueCols();
+    if (int(order.size()) != n) throw std::invalid_argument("an order of other nodes");
+    cells.permuteLines(order);
+    std::vector<QString> shown(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) shown[std::size_t(k)] = cells.text(0, order[std::size_t(k)] + 2);
+    for (int k = 0; k < n; ++k) {
+        cells.setTextQuietly(0, k + 2, shown[std::size_t(k)]);
+        cells.setTextQuietly(k + 2, 0, shown[std::size_t(k)]);
+    }
+    if (int(Knotennamen.size()) == n) {
+        std::vector<std::string> names(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            names[std::size_t(k)] = std::move(Knotennamen[std::size_t(order[std::size_t(k)])]);
+        Knotennamen = std::move(names);
+    }
+    if (TextCells* list = BoundNamesGrid(); list && list->rowCount() == n + 1) {
+        std::vector<QString> listed(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            listed[std::size_t(k)] = list->text(1, order[std::size_t(k)] + 1);
+        for (int k = 0; k < n; ++k) list->setTextQuietly(1, k + 1, listed[std::size_t(k)]);
+        list->notifyValuesChanged();
+    }
+    cells.notifyFixedChanged();
+    cells.notifyValuesChanged();
+}
+
+std::vector<int> InverseOrder(const std::vector<int>& order) {
+    std::vector<int> inverse(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) inverse[std::size_t(order[k])] = int(k);
+    return inverse;
+}

@@ -30,3 +30,10 @@ void InsertNodes(IntegerCells& cells, int at, int count);
 // Nodes at to at + count - 1 go.
 RemovedNodes RemoveNodes(IntegerCells& cells, int at, int count);
 void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed);
+
+// "Knoten ordnen nach": node k takes the place of node order[k] (order holds every
+// node once), its weights, texts and name with it, in the grid, the names list and
+// the document. Throws EOutOfMemory with nothing changed. Notifies the grids.
+void PermuteNodes(IntegerCells& cells, const std::vector<int>& order);
+// The order that puts nodes permuted by order back.
+std::vector<int> InverseOrder(const std::vector<int>& order);

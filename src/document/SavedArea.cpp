@@ -14,6 +14,15 @@ std::size_t denseBytes(const QRect& rect) {
            std::size_t(rect.width()) * std::size_t(rect.height()) * sizeof(int32_t);
 }
 
+// Whether the first rows of rect hold more weights than zeros, so that the sparse
+// form would take more: a pasted block of weights is saved densely at once,
+// without reading it twice.
+bool mostlyWeights(const IntegerCells& cells, const QRect& rect) {
+    const int rows = std::clamp(65536 / std::max(rect.width(), 1), 1, rect.height());
+    const QRect first(rect.left(), rect.top(), rect.width(), rows);
+    return !cells.nonZeroCellsIn(first, std::size_t(rect.width()) * std::size_t(rows) / 2);
+}
+
 }  // namespace
 
 SavedArea::SavedArea(CellBlock block) : rect_(block.rect), dense_(std::move(block)) {}
@@ -28,7 +37,9 @@ SavedArea SavedArea::save(const GridCells& cells, const QRect& rect) {
 std::optional<SavedArea> SavedArea::saveWithin(const GridCells& cells, const QRect& rect,
                                                std::size_t most) {
     const std::size_t dense = denseBytes(rect);
-    if (const auto* integers = dynamic_cast<const IntegerCells*>(&cells)) {
+    const auto* integers = dynamic_cast<const IntegerCells*>(&cells);
+    // What fits densely anyway and begins with weights is kept densely.
+    if (integers && !(dense <= most && mostlyWeights(*integers, rect))) {
         // Sparsely while that takes less than densely and no more than most: the
         // values may take what the odd texts leave.
         const std::size_t limit = std::min(dense, most);

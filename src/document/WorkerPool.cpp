@@ -50,7 +50,8 @@ struct Job {
     std::condition_variable allFinished;
     std::exception_ptr error;  // of the lowest index, under mutex
     std::size_t errorIndex = 0;
-    int helpersWanted = 0;  // under the pool's mutex
+    int helpersWanted = 0;            // under the pool's mutex
+    std::shared_ptr<void> keepAlive;  // what task points into, for a job nobody waits for
 
     void work() {
         for (;;) {
@@ -129,7 +130,7 @@ private:
 };
 
 Pool& pool() {
-    static Pool instance(machineLimit() - 1);
+    static Pool instance(std::max(machineLimit() - 1, 1));
     return instance;
 }
 
@@ -176,6 +177,22 @@ void ForEach(std::size_t count, const std::function<void(std::size_t)>& task,
     // the job, which they share.
     if (alongsideError) std::rethrow_exception(alongsideError);
     if (job->error) std::rethrow_exception(job->error);
+}
+
+void RunInBackground(std::function<void()> task) {
+    // A job of one index, waited for by nobody: its helper holds it until it ends.
+    struct Background {
+        std::function<void()> task;
+        std::function<void(std::size_t)> step;
+    };
+    auto background = std::make_shared<Background>();
+    background->task = std::move(task);
+    auto owned = std::make_shared<Job>();
+    background->step = [background = background.get()](std::size_t) { background->task(); };
+    owned->task = &background->step;
+    owned->count = 1;
+    owned->keepAlive = background;
+    pool().post(owned, 1);
 }
 
 void ForRanges(std::size_t total, std::size_t grain,

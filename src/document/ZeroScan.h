@@ -26,3 +26,18 @@ inline const int32_t* firstNonZero(const int32_t* from, const int32_t* to) {
     from = skipZeroBlocks<32>(skipZeroBlocks<1024>(from, to), to);
     return std::find_if(from, to, [](int32_t value) { return value != 0; });
 }
+
+// How many values of [from, to) are not 0, counted in blocks of a fixed length,
+// which the compiler vectorises.
+inline std::size_t countNonZero(const int32_t* from, const int32_t* to) {
+    constexpr std::ptrdiff_t kBlock = 64;
+    std::size_t count = 0;
+    while (to - from >= kBlock) {
+        int32_t inBlock = 0;
+        for (std::ptrdiff_t i = 0; i < kBlock; ++i) inBlock += from[i] != 0;
+        count += std::size_t(inBlock);
+        from += kBlock;
+    }
+    for (; from != to; ++from) count += *from != 0;
+    return count;
+}

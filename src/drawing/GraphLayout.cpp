@@ -6,12 +6,16 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "document/IntegerCells.h"
+#include "document/IntegerText.h"
 #include "document/MatrixStatistics.h"
+#include "document/WorkerPool.h"
 
 namespace {
 
@@ -58,35 +62,6 @@ void set(void* object, const char* name, const QByteArray& value) {
 }
 
 constexpr qsizetype kLongestLabel = 60;
-
-struct PlannedEdge {
-    int from;
-    int to;
-    int32_t weight;
-    bool arrow;
-};
-
-// Every weight as an arrow, except that two opposite edges of equal weight become
-// one line, listed once under the smaller node.
-std::vector<PlannedEdge> planEdges(const GraphToDraw& snapshot) {
-    std::unordered_map<uint64_t, int32_t> weights;
-    weights.reserve(snapshot.edges.size());
-    auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
-    for (const GraphToDraw::Edge& edge : snapshot.edges)
-        weights.emplace(key(edge.from, edge.to), edge.weight);
-    std::vector<PlannedEdge> planned;
-    planned.reserve(snapshot.edges.size());
-    for (const GraphToDraw::Edge& edge : snapshot.edges) {
-        bool twoWay = false;
-        if (edge.from != edge.to) {
-            const auto opposite = weights.find(key(edge.to, edge.from));
-            twoWay = opposite != weights.end() && opposite->second == edge.weight;
-        }
-        if (twoWay && edge.from > edge.to) continue;
-        planned.push_back({edge.from, edge.to, edge.weight, !twoWay});
-    }
-    return planned;
-}
 
 // Where a label may go beside an edge's line, best first: to the left of its
 // direction (y grows downwards) at the middle, so the labels of two opposite lines
@@ -154,9 +129,22 @@ QPointF freePlace(const std::vector<QPointF>& places, const DrawnEdge& edge,
 }  // namespace
 
 DrawingLimits LimitsFor(LayoutStyle style) {
-    // Beyond these a drawing is a tangle, and dot's ranking of hundreds of edges
-    // takes seconds.
+    // The multiscale force layout places every graph the grid can hold within
+    // seconds, as long as its lines stay within a few hundred thousand. dot's
+    // ranking grows much faster than its edges: beyond about 500 nodes and 1500
+    // lines it takes longer than a layout may.
+    return style == LayoutStyle::Force ? DrawingLimits{9999, 200000} : DrawingLimits{500, 1500};
+}
+
+DrawingLimits DetailedLimitsFor(LayoutStyle style) {
+    // Beyond these neato's stress majorisation with a label on every edge, and
+    // dot's ranking with its routed splines, take longer than a user waits.
     return style == LayoutStyle::Force ? DrawingLimits{500, 2000} : DrawingLimits{150, 400};
+}
+
+bool IsDetailed(const GraphToDraw& snapshot, LayoutStyle style) {
+    const DrawingLimits limits = DetailedLimitsFor(style);
+    return int(snapshot.names.size()) <= limits.nodes && snapshot.lines <= limits.edges;
 }
 
 std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits) {
@@ -169,21 +157,46 @@ std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLim
     // mirror images once; beyond twice the limit no count fits.
     const std::size_t most = 2 * std::size_t(limits.edges);
     const int32_t* values = cells.values();
-    bool symmetric = true;
-    std::size_t pairs = 0;
-    for (int r = 0; r < n; ++r) {
-        const int32_t* row = values + std::size_t(r) * std::size_t(n);
-        for (int c = 0; c < n; ++c) {
-            if (row[c] == 0) continue;
-            if (snapshot.edges.size() == most) return std::nullopt;
-            snapshot.edges.push_back({r, c, row[c]});
-            symmetric =
-                symmetric && values[std::size_t(c) * std::size_t(n) + std::size_t(r)] == row[c];
-            pairs += c >= r;
+    const std::size_t stride = std::size_t(n);
+    // Rows in bands on the pool, each band's edges apart; the bands stop once
+    // there are more weights than any count fits.
+    std::atomic<std::size_t> weights{0};
+    std::atomic<std::size_t> pairs{0};
+    std::atomic<bool> symmetric{true};
+    std::atomic<bool> tooMany{false};
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::vector<GraphToDraw::Edge>>> bands;
+    WorkerPool::ForRanges(std::size_t(n), 64, [&](std::size_t begin, std::size_t end) {
+        std::vector<GraphToDraw::Edge> edges;
+        std::size_t bandPairs = 0;
+        bool bandSymmetric = true;
+        for (std::size_t r = begin; r < end && !tooMany.load(std::memory_order_relaxed); ++r) {
+            const int32_t* row = values + r * stride;
+            const std::size_t before = edges.size();
+            for (std::size_t c = 0; c < stride; ++c) {
+                if (row[c] == 0) continue;
+                edges.push_back({int(r), int(c), row[c]});
+                bandSymmetric = bandSymmetric && values[c * stride + r] == row[c];
+                bandPairs += c >= r;
+            }
+            const std::size_t added = edges.size() - before;
+            if (weights.fetch_add(added, std::memory_order_relaxed) + added > most)
+                tooMany.store(true, std::memory_order_relaxed);
         }
-    }
-    const std::size_t counted = symmetric ? pairs : snapshot.edges.size();
+        pairs.fetch_add(bandPairs);
+        if (!bandSymmetric) symmetric.store(false);
+        std::lock_guard lock(mutex);
+        bands.emplace_back(begin, std::move(edges));
+    });
+    if (tooMany.load()) return std::nullopt;
+    const std::size_t counted = symmetric.load() ? pairs.load() : weights.load();
     if (counted > std::size_t(limits.edges)) return std::nullopt;
+    std::sort(bands.begin(), bands.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    snapshot.edges.reserve(weights.load());
+    for (const auto& band : bands)
+        snapshot.edges.insert(snapshot.edges.end(), band.second.begin(), band.second.end());
+    snapshot.lines = int(counted);
     return snapshot;
 }
 
@@ -194,8 +207,8 @@ QString TooLargeText(LayoutStyle style, int nodes, int edges) {
     if (style == LayoutStyle::Hierarchical && nodes <= LimitsFor(LayoutStyle::Force).nodes &&
         edges <= LimitsFor(LayoutStyle::Force).edges)
         return QStringLiteral(
-                   "Der Graph ist zu groß für eine hierarchische Zeichnung %1. "
-                   "\u201EKräfte\u201C zeichnet ihn.")
+                   "Der Graph ist zu groß für eine hierarchische Zeichnung %1: Die Anordnung "
+                   "in Rängen bräuchte länger als 30 Sekunden. \u201EKräfte\u201C zeichnet ihn.")
             .arg(counts);
     return QStringLiteral(
                "Der Graph ist zu groß für eine lesbare Zeichnung %1. "
@@ -236,16 +249,44 @@ bool LayoutEnginesAvailable() {
     return true;
 }
 
-GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
-                    const std::vector<QPointF>& start) {
-    const std::vector<PlannedEdge> planned = planEdges(snapshot);
-    const int n = int(snapshot.names.size());
-    const bool fromStart = style == LayoutStyle::Force && int(start.size()) == n && n > 0;
+std::vector<PlannedEdge> PlanEdges(const GraphToDraw& snapshot) {
+    std::unordered_map<uint64_t, int32_t> weights;
+    weights.reserve(snapshot.edges.size());
+    auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
+    for (const GraphToDraw::Edge& edge : snapshot.edges)
+        weights.emplace(key(edge.from, edge.to), edge.weight);
+    std::vector<PlannedEdge> planned;
+    planned.reserve(snapshot.edges.size());
+    for (const GraphToDraw::Edge& edge : snapshot.edges) {
+        bool twoWay = false;
+        if (edge.from != edge.to) {
+            const auto opposite = weights.find(key(edge.to, edge.from));
+            twoWay = opposite != weights.end() && opposite->second == edge.weight;
+        }
+        if (twoWay && edge.from > edge.to) continue;
+        planned.push_back({edge.from, edge.to, edge.weight, !twoWay});
+    }
+    return planned;
+}
 
-    QMutexLocker lock(&graphvizMutex());
-    GVC_t* gvc = context();
-    if (!gvc) throw std::runtime_error("Graphviz lässt sich nicht starten.");
+QPointF LabelPlace(const DrawnEdge& edge, const std::vector<DrawnNode>* nodes) {
+    const std::vector<QPointF> places = besideLine(edge);
+    return nodes ? freePlace(places, edge, *nodes) : places.front();
+}
 
+QString ShownName(const QString& name) {
+    return name.size() > kLongestLabel ? name.left(kLongestLabel) + QChar(0x2026) : name;
+}
+
+namespace {
+
+// The graph for Graphviz's library: a node per node, named by its number, an
+// edge per planned line. start, when given, is where neato begins.
+Agraph_t* buildGraph(const std::vector<QString>& labels, const std::vector<PlannedEdge>& planned,
+                     LayoutStyle style, const std::vector<QPointF>& start,
+                     std::vector<Agnode_t*>& nodes, std::vector<Agedge_t*>& edges) {
+    const int n = int(labels.size());
+    const bool fromStart = !start.empty();
     Agraph_t* graph = agopen(cstr("Graph"), Agdirected, nullptr);
     agattr(graph, AGRAPH, cstr("overlap"), cstr("false"));
     agattr(graph, AGRAPH, cstr("outputorder"), cstr("edgesfirst"));
@@ -269,14 +310,7 @@ GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
     agattr(graph, AGEDGE, cstr("label"), cstr(""));
     agattr(graph, AGEDGE, cstr("dir"), cstr("forward"));
 
-    // A name of a few hundred characters makes a node wider than any window; the
-    // drawing shows its beginning.
-    std::vector<QString> labels;
-    labels.reserve(std::size_t(n));
-    for (const QString& name : snapshot.names)
-        labels.push_back(name.size() > kLongestLabel ? name.left(kLongestLabel) + QChar(0x2026)
-                                                     : name);
-    std::vector<Agnode_t*> nodes(std::size_t(n), nullptr);
+    nodes.assign(std::size_t(n), nullptr);
     for (int i = 0; i < n; ++i) {
         Agnode_t* node = agnode(graph, cstr(QByteArray::number(i).constData()), 1);
         set(node, "label", plainLabel(labels[std::size_t(i)]));
@@ -289,7 +323,7 @@ GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
         }
         nodes[std::size_t(i)] = node;
     }
-    std::vector<Agedge_t*> edges;
+    edges.clear();
     edges.reserve(planned.size());
     for (const PlannedEdge& edge : planned) {
         Agedge_t* drawn =
@@ -300,29 +334,27 @@ GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
         if (!edge.arrow) set(drawn, "dir", "none");
         edges.push_back(drawn);
     }
+    return graph;
+}
 
-    if (gvLayout(gvc, graph, engineName(style)) != 0) {
-        agclose(graph);
-        throw std::runtime_error(
-            QStringLiteral("Graphviz kann den Graphen nicht anordnen (Verfahren \u201E%1\u201C).")
-                .arg(QLatin1String(engineName(style)))
-                .toStdString());
-    }
-
+// The drawing as Graphviz laid it out, in points, y growing downwards.
+GraphDrawing readDrawing(Agraph_t* graph, const std::vector<QString>& labels,
+                         const std::vector<PlannedEdge>& planned,
+                         const std::vector<Agnode_t*>& nodes, const std::vector<Agedge_t*>& edges) {
     const boxf bb = GD_bb(graph);
     auto toDrawing = [&bb](pointf p) { return QPointF(p.x - bb.LL.x, bb.UR.y - p.y); };
     GraphDrawing drawing;
     drawing.bounds = QRectF(0, 0, bb.UR.x - bb.LL.x, bb.UR.y - bb.LL.y);
-    drawing.nodes.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        Agnode_t* node = nodes[std::size_t(i)];
+    drawing.nodes.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        Agnode_t* node = nodes[i];
         drawing.nodes.push_back({toDrawing(ND_coord(node)),
-                                 QSizeF(ND_width(node) * 72, ND_height(node) * 72),
-                                 labels[std::size_t(i)]});
+                                 QSizeF(ND_width(node) * 72, ND_height(node) * 72), labels[i]});
     }
     drawing.edges.reserve(planned.size());
     for (std::size_t k = 0; k < planned.size(); ++k) {
         const PlannedEdge& edge = planned[k];
+        drawing.largestMagnitude = std::max(drawing.largestMagnitude, WeightMagnitude(edge.weight));
         DrawnEdge drawn{edge.from,  edge.to, edge.weight, QString::number(edge.weight),
                         edge.arrow, {},      {},          {}};
         bool tipSet = false;
@@ -346,11 +378,41 @@ GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
         }
         if (drawn.arrow && !tipSet) drawn.arrowTip = drawn.path.back();
         const textlabel_t* label = ED_label(edges[k]);
-        drawn.labelCenter = label && label->set
-                                ? toDrawing(label->pos)
-                                : freePlace(besideLine(drawn), drawn, drawing.nodes);
+        drawn.labelCenter =
+            label && label->set ? toDrawing(label->pos) : LabelPlace(drawn, &drawing.nodes);
         drawing.edges.push_back(std::move(drawn));
     }
+    return drawing;
+}
+
+}  // namespace
+
+GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
+                    const std::vector<QPointF>& start) {
+    const std::vector<PlannedEdge> planned = PlanEdges(snapshot);
+    const std::size_t n = snapshot.names.size();
+    const bool fromStart = style == LayoutStyle::Force && start.size() == n && n > 0;
+    // A name of a few hundred characters makes a node wider than any window; the
+    // drawing shows its beginning.
+    std::vector<QString> labels;
+    labels.reserve(n);
+    for (const QString& name : snapshot.names) labels.push_back(ShownName(name));
+
+    QMutexLocker lock(&graphvizMutex());
+    GVC_t* gvc = context();
+    if (!gvc) throw std::runtime_error("Graphviz lässt sich nicht starten.");
+    std::vector<Agnode_t*> nodes;
+    std::vector<Agedge_t*> edges;
+    Agraph_t* graph = buildGraph(labels, planned, style, fromStart ? start : std::vector<QPointF>{},
+                                 nodes, edges);
+    if (gvLayout(gvc, graph, engineName(style)) != 0) {
+        agclose(graph);
+        throw std::runtime_error(
+            QStringLiteral("Graphviz kann den Graphen nicht anordnen (Verfahren \u201E%1\u201C).")
+                .arg(QLatin1String(engineName(style)))
+                .toStdString());
+    }
+    GraphDrawing drawing = readDrawing(graph, labels, planned, nodes, edges);
     gvFreeLayout(gvc, graph);
     agclose(graph);
     return drawing;

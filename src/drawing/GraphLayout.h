@@ -21,20 +21,28 @@ struct GraphToDraw {
     };
     std::vector<QString> names;  // one per node, as the grid's header shows it
     std::vector<Edge> edges;     // every weight that is not 0, row after row
+    int lines = 0;               // the edges as the limits count them
 };
 
-// How far a drawing stays readable; beyond that no layout runs.
+// Sizes of graphs in nodes and lines: two opposite edges of equal weight are one
+// line, as the drawing shows them.
 struct DrawingLimits {
     int nodes;
     int edges;
 };
 enum class LayoutStyle { Force, Hierarchical };
+// The largest graph drawn at all.
 DrawingLimits LimitsFor(LayoutStyle style);
+// The largest graph laid out with its weights as labels, inside the program; a
+// larger one is laid out by Graphviz's own command (LargeLayout.h), without labels.
+DrawingLimits DetailedLimitsFor(LayoutStyle style);
+bool IsDetailed(const GraphToDraw& snapshot, LayoutStyle style);
 
 // Copies the graph of a matrix grid (value cell (c + 2, r + 2) is the weight of the
 // edge from node r to node c), or nothing when it has more nodes or edges than
 // limits allow. The edges of a symmetric matrix are counted as pairs (a loop
-// once), those of any other matrix one by one.
+// once), those of any other matrix one by one. The rows are copied in bands on
+// the worker pool.
 std::optional<GraphToDraw> TakeGraphToDraw(const IntegerCells& cells, DrawingLimits limits);
 
 // The German text of the view for a graph too large to draw.
@@ -64,6 +72,8 @@ struct GraphDrawing {
     QRectF bounds;
     std::vector<DrawnNode> nodes;
     std::vector<DrawnEdge> edges;
+    // The largest magnitude of any weight, which the colours by weight reach up to.
+    uint32_t largestMagnitude = 0;
     // The edge that stands for the weight of row node `from` to column node `to`.
     const DrawnEdge* edgeFor(int from, int to) const;
 };
@@ -81,14 +91,33 @@ inline uint32_t EdgeColor(const DrawnEdge& edge) {
     return edge.weight < 0 ? 0x1F4FBF : 0x202020;
 }
 
+// The lines to draw for the weights of a graph: every weight as an arrow, except
+// that two opposite edges of equal weight become one line, listed once under the
+// smaller node.
+struct PlannedEdge {
+    int from;
+    int to;
+    int32_t weight;
+    bool arrow;
+};
+std::vector<PlannedEdge> PlanEdges(const GraphToDraw& snapshot);
+
+// Where the label of an edge goes when Graphviz placed none: beside the middle of
+// its line, on the left of its direction; with nodes, the first of the places
+// beside the line that covers none of them.
+QPointF LabelPlace(const DrawnEdge& edge, const std::vector<DrawnNode>* nodes = nullptr);
+
+// The name as the drawing shows it: its first 60 characters and "…" when longer.
+QString ShownName(const QString& name);
+
 // The arrowhead of an edge with an arrow: its tip, then the two corners of its base.
 using ArrowHead = std::array<QPointF, 3>;
 ArrowHead ArrowHeadOf(const DrawnEdge& edge);
 
-// Lays snapshot out with Graphviz. start, when it has a position for every node,
-// is where the force-directed layout begins, so that a small edit moves little.
-// Every call into Graphviz is serialised, as its state is global; any thread may
-// call this. Throws std::runtime_error with a German text when Graphviz fails.
+// Lays snapshot out with Graphviz's library, in this process. start, when it has a position for
+// every node, is where the force-directed layout begins, so that a small edit moves little. Every
+// call into Graphviz is serialised, as its state is global; any thread may call this. Throws
+// std::runtime_error with a German text when Graphviz fails.
 GraphDrawing LayOut(const GraphToDraw& snapshot, LayoutStyle style,
                     const std::vector<QPointF>& start = {});
 

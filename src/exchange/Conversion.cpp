@@ -10,11 +10,6 @@
 
 namespace {
 
-struct Document {
-    WeightMatrix weights;
-    std::vector<std::string> names;
-};
-
 std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -32,22 +27,10 @@ QString unknownExtension(const QString& path) {
 
 ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
     try {
-        Document document;
-        ImportNotes notes;
-        if (IsExchangeFile(in)) {
-            ImportedFile file = NamingMissingFolder(native(in), [&] { return DateiLesen(in); });
-            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(file.weights), std::move(file.names)};
-        } else {
-            const std::optional<ForeignFormat> format = FormatOfExtension(in, std::nullopt, true);
-            if (!format) return failure(2, unknownExtension(in));
-            ForeignGraph graph = ReadForeignFile(in, *format);
-            if (!graph.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            document = {std::move(graph.weights), std::move(graph.names)};
-            notes = std::move(graph.notes);
-        }
+        ReadGraph document;
+        if (ConversionResult read = ReadGraphFile(in, document); read.status != 0) return read;
         // What the reading assumed or changed, on stderr; a sentence per note.
-        const QString told = ImportNoteTexts(notes).join(u' ');
+        const QString told = ImportNoteTexts(document.notes).join(u' ');
         if (IsExchangeFile(out)) {
             NamingMissingFolder(native(out), [&] {
                 WriteExchangeFile(
@@ -61,6 +44,28 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
         if (!format) return failure(2, unknownExtension(out));
         WriteForeignFile(out, *format, document.weights, document.names);
         return {0, told};
+    } catch (const KantrelError& error) {
+        return failure(1, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
+    }
+}
+
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph) {
+    try {
+        if (IsExchangeFile(path)) {
+            ImportedFile file = NamingMissingFolder(native(path), [&] { return DateiLesen(path); });
+            if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+            graph = {std::move(file.weights), std::move(file.names), {}};
+            return {};
+        }
+        const std::optional<ForeignFormat> format = FormatOfExtension(path, std::nullopt, true);
+        if (!format) return failure(2, unknownExtension(path));
+        // A format that is only written fails here with its message.
+        ForeignGraph read = ReadForeignFile(path, *format);
+        if (!read.lengthCompatible) return failure(1, IncompatibleLengthMessage());
+        graph = {std::move(read.weights), std::move(read.names), std::move(read.notes)};
+        return {};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
+
+#include "document/WeightMatrix.h"
+#include "exchange/ForeignText.h"
 
 // "kantrel --convert IN OUT [--list] [--edges]" without a window: reads IN and
 // writes OUT, each in the format its extension names in the table of formats
@@ -23,3 +28,13 @@ struct ConversionOptions {
 };
 
 ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options);
+
+// Reads a graph from any file --convert reads, by its extension and content:
+// status 0 and graph filled, or the status and message with which --convert would
+// fail.
+struct ReadGraph {
+    WeightMatrix weights;
+    std::vector<std::string> names;
+    ImportNotes notes;  // what the reading assumed or changed
+};
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph);

@@ -31,7 +31,10 @@ std::string dotString(const QString& text) {
 void WriteDot(LineWriter& file, const WeightMatrix& weights,
               const std::vector<std::string>& names) {
     const int n = weights.size();
-    file.write("digraph G {\n");
+    // A symmetric matrix is an undirected graph, one edge per pair.
+    const bool undirected = IsSymmetric(weights);
+    file.write(undirected ? "graph G {\n" : "digraph G {\n");
+    const std::string_view arrow = undirected ? " -- n" : " -> n";
     // Control characters in names as in GraphML, as the symbols that show them.
     for (int k = 0; k < n; ++k) {
         file.write("  n" + IntToStr(k) +
@@ -43,10 +46,10 @@ void WriteDot(LineWriter& file, const WeightMatrix& weights,
     };
     WriteLinesInParallel(file, n, std::size_t(n) * 48, [&](int r, char* out) {
         const int32_t* row = weights.row(r);
-        for (int c = 0; c < n; ++c) {
+        for (int c = undirected ? r : 0; c < n; ++c) {
             if (row[c] == 0) continue;
             out = IntToChars(r, put(out, "  n"));
-            out = IntToChars(c, put(out, " -> n"));
+            out = IntToChars(c, put(out, arrow));
             out = IntToChars(row[c], put(out, " [label=\""));
             out = put(out, "\"];\n");
         }

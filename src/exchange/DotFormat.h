@@ -7,5 +7,6 @@ class LineWriter;
 class WeightMatrix;
 
 // The Graphviz DOT language: a digraph whose nodes carry the names as labels and
-// whose edges carry the weights as labels. Written only.
+// whose edges carry the weights as labels, for a symmetric matrix an undirected
+// graph with one edge per pair. Written only.
 void WriteDot(LineWriter& file, const WeightMatrix& weights, const std::vector<std::string>& names);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "exchange/Conversion.h"
+#include "forms/AnalysisCommands.h"
 
 namespace {
 
@@ -14,6 +15,19 @@ CommandOutput convert(const CommandInput& input) {
     return {result.status, {}, result.error.isEmpty() ? QString() : CommandErrorLine(result.error)};
 }
 
+CommandOutput framed(CommandOutput output) {
+    if (!output.error.isEmpty()) output.error = CommandErrorLine(output.error);
+    return output;
+}
+
+CommandOutput analyse(const CommandInput& input) {
+    return framed(RunAnalyse(input.arguments[0], input.arguments[1]));
+}
+
+CommandOutput path(const CommandInput& input) {
+    return framed(RunPath(input.arguments[0], input.arguments[1], input.arguments[2]));
+}
+
 // The commands that need no window; a new one is a row here.
 const CommandLineCommand kCommands[] = {
     {QStringLiteral("convert"),
@@ -22,6 +36,17 @@ const CommandLineCommand kCommands[] = {
                     "(Austauschdatei), .csv, .graphml, .dot (nur schreiben)."),
      {QStringLiteral("list"), QStringLiteral("edges")},
      convert},
+    {QStringLiteral("analyse"),
+     {QStringLiteral("EINGABE"), QStringLiteral("AUSGABE.csv")},
+     QStringLiteral("Schreibt die Knotentabelle des Graphen in EINGABE als CSV-Datei (;, UTF-8)."),
+     {},
+     analyse},
+    {QStringLiteral("path"),
+     {QStringLiteral("EINGABE"), QStringLiteral("VON"), QStringLiteral("NACH")},
+     QStringLiteral("Gibt den kürzesten Weg von VON nach NACH aus (Nummer oder Name, Gewichte "
+                    "als Längen); Rückgabewert 1, wenn es keinen gibt."),
+     {},
+     path},
 };
 
 struct Option {

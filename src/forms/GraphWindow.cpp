@@ -1,14 +1,20 @@
 #include "forms/GraphWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "document/IntegerCells.h"
+#include "forms/AnalysisView.h"
+#include "forms/GraphPrinting.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/Settings.h"
@@ -31,6 +37,32 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     drawing_ = new DrawingView(grid.integerCells(), tabs_);
     drawing_->setObjectName(QStringLiteral("Drawing"));
     tabs_->addTab(drawing_, QStringLiteral("Zeichnung"));
+    // "Farbe nach" beside the views' tabs.
+    auto* colorBy = new QWidget(tabs_);
+    auto* colorByLayout = new QHBoxLayout(colorBy);
+    colorByLayout->setContentsMargins(4, 0, 4, 0);
+    colorByLayout->addWidget(new QLabel(QStringLiteral("Farbe nach:"), colorBy));
+    auto* colorChoice = new QComboBox(colorBy);
+    colorChoice->setObjectName(QStringLiteral("OverviewColorBy"));
+    colorChoice->addItems({QStringLiteral("Stärkstes Gewicht"), QStringLiteral("Dichte")});
+    colorByLayout->addWidget(colorChoice);
+    tabs_->setCornerWidget(colorBy, Qt::TopRightCorner);
+    connect(colorChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        overview_->setColorBy(index == 1 ? OverviewView::ColorBy::Density
+                                         : OverviewView::ColorBy::Strongest);
+    });
+    analysis_ = new AnalysisView(grid, tabs_);
+    tabs_->addTab(analysis_, QStringLiteral("Analyse"));
+    connect(analysis_, &AnalysisView::cellsMarked, overview_, &OverviewView::setMarkedCells);
+    // Bold in the drawing: the same cells as edges of row node to column node.
+    connect(
+        analysis_, &AnalysisView::cellsMarked, drawing_, [this](const std::vector<QPoint>& cells) {
+            std::vector<std::pair<int, int>> edges;
+            for (const QPoint& cell : cells)
+                edges.push_back(
+                    {cell.y() - grid_.cells().fixedRows(), cell.x() - grid_.cells().fixedCols()});
+            drawing_->setBoldEdges(edges);
+        });
     drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
@@ -57,6 +89,25 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
+    // The view in front on paper or as PDF; both also from the button beside the tabs.
+    auto* print = new QAction(QStringLiteral("Drucken…"), this);
+    print->setObjectName(QStringLiteral("printGraph"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print, &QAction::triggered, this, [this] { PrintGraphView(*this); });
+    addAction(print);
+    auto* pdf = new QAction(QStringLiteral("Speichern als PDF…"), this);
+    pdf->setObjectName(QStringLiteral("saveGraphPdf"));
+    connect(pdf, &QAction::triggered, this, [this] { SaveGraphViewAsPdf(*this); });
+    addAction(pdf);
+    auto* printButton = new QToolButton(tabs_);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setDefaultAction(print);
+    printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* printMenu = new QMenu(printButton);
+    printMenu->addAction(print);
+    printMenu->addAction(pdf);
+    printButton->setMenu(printMenu);
+    tabs_->setCornerWidget(printButton, Qt::TopRightCorner);
     restoreChoices();
 }
 

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QTabWidget;
+class AnalysisView;
 class DrawingView;
 class OverviewView;
 class StringGrid;
@@ -40,6 +41,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     OverviewView* overview() const { return overview_; }
     DrawingView* drawing() const { return drawing_; }
+    AnalysisView* analysis() const { return analysis_; }
     QLabel* statusLine() const { return status_; }
 
 protected:
@@ -58,6 +60,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     OverviewView* overview_ = nullptr;
     DrawingView* drawing_ = nullptr;
+    AnalysisView* analysis_ = nullptr;
     QLabel* status_ = nullptr;
     QString note_;
     MatrixStatistics statistics_;

@@ -3,30 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
-#include <QTimer>
 
+#include "analysis/AnalysisRunner.h"
+#include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
 #include "document/GraphSnapshot.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
-#include "document/NodeEditing.h"
 #include "document/NodeSearch.h"
 #include "document/changes/GraphChange.h"
-#include "document/changes/NodeChange.h"
 #include "document/changes/ScatteredChange.h"
-#include "document/changes/SparseChange.h"
-#include "document/changes/TransposeChange.h"
 #include "exchange/ExchangeCommands.h"
 #include "forms/GraphWindow.h"
 #include "forms/HelpWindow.h"
@@ -37,7 +30,6 @@
 #include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
-#include "toolkit/FileDialog.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/KeyPress.h"
 #include "toolkit/MessageBox.h"
@@ -208,6 +200,21 @@ void TKantrel::connectHandlers() {
                           [this] { return SGMatrix->isUndirected(); }});
     SGMatrix->addCommand({QStringLiteral("Symmetrisch machen"), {}, {}, [this] { symmetrize(); }});
     SGMatrix->addCommand({QStringLiteral("Transponieren"), {}, {}, [this] { transpose(); }});
+    const QString orderBy = QStringLiteral("Knoten ordnen nach");
+    for (const auto& choice : {std::pair(NodeOrder::Name, QStringLiteral("Name")),
+                               std::pair(NodeOrder::Degree, QStringLiteral("Grad")),
+                               std::pair(NodeOrder::Component, QStringLiteral("Komponente")),
+                               std::pair(NodeOrder::Community, QStringLiteral("Gemeinschaft")),
+                               std::pair(NodeOrder::Bandwidth, QStringLiteral("Bandbreite"))}) {
+        const int order = int(choice.first);
+        const QString caption = choice.second;
+        SGMatrix->addCommand({caption,
+                              {},
+                              {},
+                              [this, order, caption] { orderNodes(order, caption); },
+                              nullptr,
+                              orderBy});
+    }
     SGMatrix->addCommand({QStringLiteral("Exportieren nach…"), {}, {}, [this] { exportTo(); }});
     SGMatrix->addCommand({QStringLiteral("Importieren aus…"), {}, {}, [this] { importFrom(); }});
     SGMatrix->addCommand(
@@ -403,74 +410,6 @@ bool TKantrel::installImported(WeightMatrix weights, std::vector<std::string> na
     return true;
 }
 
-namespace {
-
-// The dialogs start in the exchange files' folder when there is one.
-QString exchangeFolder() {
-    const QDir data(QStringLiteral("Data"));
-    return data.exists() ? data.absolutePath() : QDir::currentPath();
-}
-
-QString unknownFormatMessage(const QString& path) {
-    return QStringLiteral("Das Format der Datei %1 ist unbekannt.").arg(QFileInfo(path).fileName());
-}
-
-}  // namespace
-
-void TKantrel::exportTo() {
-    MatrixUebernehmen();
-    const std::optional<FileChoice> choice =
-        AskFileName(FileDialogMode::Save, QStringLiteral("Exportieren nach"), exchangeFolder(),
-                    ExportFilters());
-    if (!choice) return;
-    const std::optional<ForeignFormat> format = ChosenFormat(choice->path, choice->filter, false);
-    if (!format) {
-        ShowMessage(unknownFormatMessage(choice->path));
-        return;
-    }
-    const QString path = WithExtension(choice->path, *format);
-    if (!MayReplaceFile(path)) return;
-    WriteForeignFile(path, *format, Matrix, Knotennamen);
-    unexportedChanges_ = false;
-    ShowMessage(ForeignExportMessage(QFileInfo(path).fileName(), *format));
-}
-
-void TKantrel::importFrom() {
-    const std::optional<FileChoice> choice = AskFileName(
-        FileDialogMode::Open, QStringLiteral("Importieren aus"), exchangeFolder(), ImportFilters());
-    if (choice) importFile(choice->path, choice->filter, true);
-}
-
-void TKantrel::importFile(const QString& path, const QString& filter, bool announce) {
-    if (IsExchangeFile(path))
-        importOwn(path, announce);
-    else if (const std::optional<ForeignFormat> format = ChosenFormat(path, filter, true))
-        importForeign(path, *format, announce);
-    else
-        ShowMessage(unknownFormatMessage(path));
-}
-
-void TKantrel::importForeign(const QString& path, ForeignFormat format, bool announce) {
-    // As for the own files: the whole file first, then the window.
-    ForeignGraph graph = ReadForeignFile(path, format);
-    if (!graph.lengthCompatible) {
-        ShowMessage(IncompatibleLengthMessage());
-        return;
-    }
-    const int n = graph.weights.size();
-    // What the reading assumed or changed is told even when the import is not announced.
-    const QStringList notes = ImportNoteTexts(graph.notes);
-    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
-    if (announce)
-        ShowMessage(ForeignImportMessage(format, n, graph.notes));
-    else if (!notes.isEmpty())
-        ShowMessage(notes.join(u'\n'));
-}
-
-void TKantrel::openStartFile(const QString& path) {
-    RunCommand([this, &path] { importFile(path, QString(), false); });
-}
-
 void TKantrel::BeEndeClick() {
     close();
 }
@@ -547,84 +486,6 @@ void TKantrel::goToNextWeight() {
     SGMatrix->goToCell(next->x(), next->y());
 }
 
-void TKantrel::insertNode() {
-    if (NodeCount() >= kMaxNodes) {
-        ShowMessage(QStringLiteral("Die Matrix hat schon die größte Anzahl von %1 Knoten; es "
-                                   "kann kein Knoten hinzukommen.")
-                        .arg(kMaxNodes));
-        return;
-    }
-    const QPoint current = SGMatrix->currentCell();
-    const int at = current.y() >= 2 ? current.y() - 2 : 0;
-    SGMatrix->changeCells(QStringLiteral("Knoten einfügen"), NodeChange::inserted(at, 1),
-                          [this, at] { InsertNodes(matrixCells(), at, 1); });
-    SGMatrix->goToCell(std::max(current.x(), 2), at + 2);
-}
-
-void TKantrel::deleteNodes() {
-    const QRect selected = SGMatrix->selectedArea();
-    if (selected.isEmpty()) return;
-    const int n = NodeCount();
-    // Whole columns selected (through their headers) stand for their nodes too.
-    const bool columns = selected.height() == n && selected.width() < n;
-    const int at = (columns ? selected.left() : selected.top()) - 2;
-    const int count = columns ? selected.width() : selected.height();
-    if (count >= n) {
-        ShowMessage(QStringLiteral("Die Matrix braucht mindestens %1 Knoten; es können nicht "
-                                   "alle Knoten gelöscht werden.")
-                        .arg(kMinNodes));
-        return;
-    }
-    NodeChange* step = nullptr;
-    const bool made = SGMatrix->changeCellsIfFits(
-        QStringLiteral("Knoten löschen"), RemovedNodes::bytesFor(n, count),
-        qlonglong(count) * (2 * qlonglong(n) - count), true, matrixCells().valueArea(),
-        [&]() -> std::unique_ptr<CellChange> {
-            auto removal = NodeChange::removal(at, count);
-            step = removal.get();
-            return removal;
-        },
-        [&] {
-            if (step)
-                step->swap(matrixCells());
-            else
-                RemoveNodes(matrixCells(), at, count);
-        });
-    if (made) {
-        const int node = std::min(at, NodeCount() - 1) + 2;
-        SGMatrix->goToCell(std::max(SGMatrix->currentCell().x(), 2), node);
-    }
-}
-
-void TKantrel::toggleUndirected() {
-    SGMatrix->setUndirected(!SGMatrix->isUndirected());
-}
-
-void TKantrel::symmetrize() {
-    IntegerCells& cells = matrixCells();
-    const IntegerCells::LowerDifference difference = cells.lowerDifference();
-    if (difference.cells == 0) return;
-    if (difference.nonZero > 0 &&
-        !AskQuestion(QStringLiteral("Einträge ungleich 0 unterhalb der Diagonale werden "
-                                    "überschrieben (%1). Trotzdem ausführen?")
-                         .arg(QLocale(QLocale::German).toString(qulonglong(difference.nonZero)))))
-        return;
-    SGMatrix->changeCellsIfFits(
-        QStringLiteral("Symmetrisch machen"), SparseCells::bytesFor(difference.cells),
-        qlonglong(difference.cells), true, cells.valueArea(),
-        [&] {
-            return std::make_unique<SparseChange>(cells.differingLowerCells(), cells.valueArea());
-        },
-        [&] { cells.symmetrize(); });
-}
-
-void TKantrel::transpose() {
-    IntegerCells& cells = matrixCells();
-    SGMatrix->changeCells(QStringLiteral("Transponieren"),
-                          std::make_unique<TransposeChange>(cells.valueArea()),
-                          [&] { cells.transpose(); });
-}
-
 void TKantrel::toggleGraph() {
     if (graphLocked_) return;
     graphWindow_->toggle();
@@ -636,37 +497,6 @@ void TKantrel::toggleGraph() {
 void TKantrel::showHelp() {
     if (!helpWindow_) helpWindow_ = std::make_unique<HelpWindow>(this);
     helpWindow_->open();
-}
-
-void TKantrel::dragEnterEvent(QDragEnterEvent* event) {
-    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
-        event->acceptProposedAction();
-}
-
-void TKantrel::dropEvent(QDropEvent* event) {
-    if (PWFrame1->isVisible() || !event->mimeData()->hasUrls()) return;
-    event->acceptProposedAction();
-    const QList<QUrl> files = event->mimeData()->urls();
-    // The drag's source waits for the drop to end: the import runs after it.
-    QTimer::singleShot(0, this, [this, files] { RunCommand([&] { importDropped(files); }); });
-}
-
-void TKantrel::importDropped(const QList<QUrl>& files) {
-    if (files.size() != 1) {
-        ShowMessage(
-            QStringLiteral("Es wird immer nur eine Datei importiert; bitte nur eine "
-                           "Datei hierher ziehen."));
-        return;
-    }
-    const QString path = files.constFirst().toLocalFile();
-    if (unexportedChanges_ &&
-        !AskQuestion(QStringLiteral("Die Änderungen wurden noch nicht exportiert. Trotzdem "
-                                    "„%1“ importieren?")
-                         .arg(ShownText(QFileInfo(path).fileName(), 64))))
-        return;
-    importFile(path, QString(), true);
 }
 
 void TKantrel::setControlsLocked(bool locked) {

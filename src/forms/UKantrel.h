@@ -22,6 +22,7 @@ class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
 class GraphWindow;
+class AnalysisRunner;
 class RecoveryJournal;
 class HelpWindow;
 
@@ -32,6 +33,8 @@ class TKantrel : public QWidget {
 public:
     TKantrel();
     ~TKantrel() override;
+    // Whether "Knoten ordnen nach" is still finding the order.
+    bool orderingNodes() const;
 
     // The protection mode's activation dialog, created after the window; the window
     // locks when the dialog activates the protection mode.
@@ -143,6 +146,10 @@ private:
     void toggleUndirected();
     void symmetrize();
     void transpose();
+    // "Knoten ordnen nach" one of "Name", "Grad", "Komponente", "Gemeinschaft",
+    // "Bandbreite" (NodeOrder): one step of the history. The order is found beside
+    // the window, for the graph as it was asked for, and applied once it is there.
+    void orderNodes(int order, const QString& caption);
     // Replaces the whole document through install() (a reset, an import) as one
     // step of the grid's history that gives the graph before back, when that fits
     // the history; else asks first when changes were not exported. Returns whether
@@ -171,6 +178,7 @@ private:
     // Goes before the grid it watches.
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<AnalysisRunner> ordering_;
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
     bool graphLocked_ = false;

@@ -1,298 +1,44 @@
 #include "toolkit/DrawingView.h"
 
-#include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "document/BackgroundTask.h"
+#include "document/Errors.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixStatistics.h"
-#include "drawing/DrawingSvg.h"
+#include "drawing/DrawingHits.h"
+#include "drawing/DrawingPainter.h"
+#include "drawing/LargeLayout.h"
 #include "drawing/LayoutRunner.h"
+#include "textfiles/LineWriter.h"
+#include "toolkit/DrawingCanvas.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
 namespace {
 
-// The edits of a moment are laid out together.
+// The edits of a moment are laid out together; while a layout runs, a newer graph
+// replaces it at most once a second.
 constexpr int kSettleMs = 150;
-// The largest image saved, in pixels each way and in all.
-constexpr qreal kLargestImage = 16000;
-constexpr qreal kMostPixels = 40e6;
-
-QColor rgb(uint32_t value) {
-    return QColor::fromRgb(QRgb(0xFF000000u | value));
-}
-
-QFont drawingFont(qreal size) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(int(size));
-    return font;
-}
-
-QPainterPath pathOf(const DrawnEdge& edge) {
-    QPainterPath path(edge.path.front());
-    for (std::size_t i = 1; i + 2 < edge.path.size(); i += 3)
-        path.cubicTo(edge.path[i], edge.path[i + 1], edge.path[i + 2]);
-    return path;
-}
-
-QRectF labelRect(const QFontMetricsF& metrics, QPointF center, const QString& text) {
-    const QSizeF size(metrics.horizontalAdvance(text) + 4, metrics.height());
-    return QRectF(center - QPointF(size.width(), size.height()) / 2, size);
-}
-
-QRectF nodeRect(const DrawnNode& node) {
-    return QRectF(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
-}
-
-// Texts smaller than this many pixels cannot be read, and are left out.
-constexpr qreal kSmallestText = 5;
-
-// The part visible of the drawing in its own coordinates (points), as on screen and
-// in the PNG and, by the same rules, in the SVG; pixelsPerPoint is the painter's
-// scale. Lines are a pixel wide at least, whatever the zoom.
-void paintDrawing(QPainter& painter, const GraphDrawing& drawing, qreal pixelsPerPoint,
-                  const QRectF& visible) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal lineWidth = std::max(1.0, pixelsPerPoint);
-    const bool edgeTexts = EdgeFontSize * pixelsPerPoint >= kSmallestText;
-    const QFont edgeFont = drawingFont(EdgeFontSize);
-    const QFontMetricsF edgeMetrics(edgeFont);
-    painter.setFont(edgeFont);
-    // Lines first, then the weights over them all, then the nodes over everything.
-    std::vector<const DrawnEdge*> labelled;
-    for (const DrawnEdge& edge : drawing.edges) {
-        const QPainterPath path = pathOf(edge);
-        QRectF reach = path.controlPointRect();
-        if (edge.arrow) reach |= QRectF(edge.arrowTip, QSizeF(0.1, 0.1));
-        if (edgeTexts) reach |= QRectF(edge.labelCenter - QPointF(30, 10), QSizeF(60, 20));
-        if (!reach.intersects(visible)) continue;
-        const QColor color = rgb(EdgeColor(edge));
-        QPen pen(color, lineWidth);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-        if (edge.arrow) {
-            const ArrowHead head = ArrowHeadOf(edge);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawPolygon(head.data(), int(head.size()));
-        }
-        if (edgeTexts) labelled.push_back(&edge);
-    }
-    for (const DrawnEdge* edge : labelled) {
-        // Over a light patch, so a line through the weight does not hide it.
-        const QRectF rect = labelRect(edgeMetrics, edge->labelCenter, edge->label);
-        painter.fillRect(rect, QColor(255, 255, 255, 200));
-        painter.setPen(rgb(EdgeColor(*edge)));
-        painter.drawText(rect, Qt::AlignCenter, edge->label);
-    }
-    const bool nodeTexts = NodeFontSize * pixelsPerPoint >= kSmallestText;
-    const QFont nodeFont = drawingFont(NodeFontSize);
-    const QFontMetricsF nodeMetrics(nodeFont);
-    painter.setFont(nodeFont);
-    QPen outline(Qt::black, lineWidth);
-    outline.setCosmetic(true);
-    for (const DrawnNode& node : drawing.nodes) {
-        const QRectF rect = nodeRect(node);
-        if (!rect.intersects(visible)) continue;
-        painter.setPen(outline);
-        painter.setBrush(rgb(NodeFill));
-        painter.drawEllipse(rect);
-        if (!nodeTexts) continue;
-        // Graphviz measured the name with its own font metrics; what does not fit
-        // ends in "…".
-        const QString shown =
-            nodeMetrics.elidedText(node.label, Qt::ElideRight, node.size.width() - 8);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
-    }
-}
-
-qreal distanceToPath(const QPainterPath& path, QPointF p) {
-    qreal best = std::numeric_limits<qreal>::max();
-    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
-        for (qsizetype i = 1; i < polygon.size(); ++i) {
-            const QPointF a = polygon[i - 1], b = polygon[i];
-            const QPointF ab = b - a;
-            const qreal length2 = QPointF::dotProduct(ab, ab);
-            const qreal t =
-                length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0;
-            const QPointF d = p - (a + t * ab);
-            best = std::min(best, std::hypot(d.x(), d.y()));
-        }
-    }
-    return best;
-}
+constexpr int kRestartMs = 1000;
+// A layout that takes longer than this shows that it runs, and "Abbrechen".
+constexpr int kQuietMs = 500;
 
 }  // namespace
-
-// Paints the view's drawing fitted into itself, zoomed and moved as the user asks.
-class DrawingCanvas : public QWidget {
-public:
-    explicit DrawingCanvas(DrawingView* view) : QWidget(view), view_(view) {
-        setObjectName(QStringLiteral("drawingCanvas"));
-        setAutoFillBackground(true);
-        QPalette white = palette();
-        white.setColor(QPalette::Window, Qt::white);
-        setPalette(white);
-        setMinimumSize(200, 150);
-        setMouseTracking(false);
-    }
-
-    // Fits a new drawing in, unless the user zoomed or moved the last one.
-    void drawingChanged() {
-        if (!adjusted_) fit();
-        changed();
-    }
-
-    bool rendering() const { return rendering_; }
-
-    QTransform transform() const {
-        const GraphDrawing* drawing = view_->drawing();
-        if (!drawing) return {};
-        const QRectF area =
-            drawing->bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
-        // Small graphs are not blown up beyond one and a half times their size.
-        const qreal fitScale =
-            std::min({qreal(width()) / area.width(), qreal(height()) / area.height(), 1.5});
-        const qreal scale = fitScale * zoom_;
-        QTransform t;
-        t.translate(width() / 2.0 + offset_.x(), height() / 2.0 + offset_.y());
-        t.scale(scale, scale);
-        t.translate(-area.center().x(), -area.center().y());
-        return t;
-    }
-
-protected:
-    // The picture comes from a worker; until the one for the present drawing, size,
-    // zoom and position is ready, the last one shows, moved and scaled to fit.
-    void paintEvent(QPaintEvent*) override {
-        if (!view_->drawing() || picture_.isNull()) return;
-        QPainter painter(this);
-        if (pictureTransform_ != transform()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setTransform(pictureTransform_.inverted() * transform());
-        }
-        painter.drawImage(QPointF(0, 0), picture_);
-    }
-
-    void resizeEvent(QResizeEvent*) override { changed(); }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        pressed_ = event->position();
-        last_ = pressed_;
-        dragging_ = false;
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton)) return;
-        if (!dragging_ &&
-            (event->position() - pressed_).manhattanLength() < QApplication::startDragDistance())
-            return;
-        dragging_ = true;
-        adjusted_ = true;
-        offset_ += event->position() - last_;
-        last_ = event->position();
-        changed();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        if (!dragging_ && view_->drawing())
-            view_->clickedAt(transform().inverted().map(event->position()));
-        dragging_ = false;
-    }
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        fit();
-        changed();
-    }
-    void wheelEvent(QWheelEvent* event) override {
-        if (!view_->drawing()) return;
-        // The point under the mouse stays where it is.
-        const QPointF at = event->position();
-        const QPointF fixed = transform().inverted().map(at);
-        zoom_ = std::clamp(zoom_ * std::pow(1.0015, event->angleDelta().y()), 0.1, 40.0);
-        offset_ += at - transform().map(fixed);
-        adjusted_ = true;
-        changed();
-        event->accept();
-    }
-
-private:
-    void fit() {
-        zoom_ = 1;
-        offset_ = {};
-        adjusted_ = false;
-    }
-
-    // A new picture is needed; one is painted at a time, the newest wanted next.
-    void changed() {
-        update();
-        if (rendering_) {
-            again_ = true;
-            return;
-        }
-        render();
-    }
-
-    void render() {
-        again_ = false;
-        std::shared_ptr<const GraphDrawing> drawing = view_->drawing_;
-        if (!drawing || width() <= 0 || height() <= 0) return;
-        rendering_ = true;
-        const QTransform t = transform();
-        const QSize size = this->size();
-        const qreal ratio = devicePixelRatioF();
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, t] {
-            picture_ = watcher->result();
-            pictureTransform_ = t;
-            watcher->deleteLater();
-            rendering_ = false;
-            update();
-            if (again_) render();
-        });
-        watcher->setFuture(QtConcurrent::run([drawing, t, size, ratio] {
-            QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::white);
-            QPainter painter(&picture);
-            painter.setTransform(t);
-            paintDrawing(painter, *drawing, t.m11(),
-                         t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
-            return picture;
-        }));
-    }
-
-    DrawingView* view_;
-    QImage picture_;
-    QTransform pictureTransform_;
-    bool rendering_ = false;
-    bool again_ = false;
-    qreal zoom_ = 1;
-    QPointF offset_;
-    bool adjusted_ = false;
-    QPointF pressed_;
-    QPointF last_;
-    bool dragging_ = false;
-};
 
 DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
     : QWidget(parent), cells_(cells), runner_(new LayoutRunner(this)) {
@@ -317,7 +63,28 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
     saveSvg_->setObjectName(QStringLiteral("saveSvg"));
     connect(saveSvg_, &QPushButton::clicked, this, &DrawingView::saveAsSvg);
 
+    // While a layout runs: a busy bar, as Graphviz tells nothing of its progress.
+    progress_ = new QWidget(this);
+    progress_->setObjectName(QStringLiteral("layoutProgress"));
+    auto* bar = new QProgressBar(progress_);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(12);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), progress_);
+    cancel->setObjectName(QStringLiteral("cancelLayout"));
+    connect(cancel, &QPushButton::clicked, this, &DrawingView::cancelLayout);
+    auto* progressRow = new QHBoxLayout(progress_);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->addWidget(new QLabel(QStringLiteral("Die Zeichnung wird angeordnet…"), progress_));
+    progressRow->addWidget(bar, 1);
+    progressRow->addWidget(cancel);
+    progress_->hide();
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kQuietMs);
+    connect(&quiet_, &QTimer::timeout, this, [this] { progress_->setVisible(runner_->busy()); });
+
     canvas_ = new DrawingCanvas(this);
+    connect(canvas_, &DrawingCanvas::clicked, this, &DrawingView::clickedAt);
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("drawingMessage"));
     message_->setAlignment(Qt::AlignCenter);
@@ -338,16 +105,27 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(controls);
+    layout->addWidget(progress_);
     layout->addWidget(pages_, 1);
 
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &DrawingView::layOutNow);
+    connect(runner_, &LayoutRunner::started, this, [this] { quiet_.start(); });
+    connect(runner_, &LayoutRunner::ended, this, &DrawingView::layoutEnded);
     connect(runner_, &LayoutRunner::laidOut, this,
             [this](const GraphDrawing& drawing, LayoutStyle style) {
+                layoutEnded();
                 if (style == style_) showDrawing(drawing);
             });
-    connect(runner_, &LayoutRunner::failed, this, &DrawingView::showMessage);
+    connect(runner_, &LayoutRunner::failed, this, [this](const QString& text) {
+        layoutEnded();
+        showMessage(text);
+    });
+    connect(runner_, &LayoutRunner::timedOut, this, [this](LayoutStyle style) {
+        layoutEnded();
+        showMessage(TimedOutText(style));
+    });
 
     showMessage(QStringLiteral("Die Zeichnung wird angeordnet…"));
     cells_.addObserver(this);
@@ -355,10 +133,31 @@ DrawingView::DrawingView(IntegerCells& cells, QWidget* parent)
 
 DrawingView::~DrawingView() {
     cells_.removeObserver(this);
+    // A layout of the command ends at once; a file being written is finished, as
+    // painting it needs the application.
+    runner_->cancel();
+    for (QFuture<QString>& saving : savings_) saving.waitForFinished();
+}
+
+QString DrawingView::TimedOutText(LayoutStyle style) {
+    const qint64 seconds = std::chrono::seconds(kLongestLayout).count();
+    return style == LayoutStyle::Force
+               ? QStringLiteral(
+                     "Die Anordnung dauerte länger als %1 Sekunden und wurde abgebrochen. "
+                     "Die Übersicht zeigt den Graphen ganz.")
+                     .arg(seconds)
+               : QStringLiteral(
+                     "Die Anordnung dauerte länger als %1 Sekunden und wurde abgebrochen. "
+                     "\u201EKräfte\u201C zeichnet den Graphen.")
+                     .arg(seconds);
 }
 
 QWidget* DrawingView::canvas() const {
     return canvas_;
+}
+
+const GraphDrawing* DrawingView::drawing() const {
+    return drawing_.get();
 }
 
 QString DrawingView::message() const {
@@ -371,6 +170,14 @@ bool DrawingView::rendering() const {
 
 bool DrawingView::layoutPending() const {
     return settle_.isActive() || runner_->busy() || (stale_ && isVisible());
+}
+
+bool DrawingView::progressShown() const {
+    return progress_->isVisible();
+}
+
+void DrawingView::setLayoutTimeLimit(int milliseconds) {
+    runner_->setTimeLimit(milliseconds);
 }
 
 QPointF DrawingView::canvasPointOf(QPointF drawingPoint) const {
@@ -388,7 +195,10 @@ void DrawingView::setLayoutStyle(LayoutStyle style) {
 void DrawingView::cellsChanged(const CellsChange&) {
     stale_ = true;
     // A hidden view lays out when it shows again.
-    if (isVisible()) settle_.start();
+    if (!isVisible() || settle_.isActive()) return;
+    const int64_t running = runner_->runningFor();
+    settle_.start(running > 0 ? int(std::max<int64_t>(kSettleMs, kRestartMs - running))
+                              : kSettleMs);
 }
 
 void DrawingView::showEvent(QShowEvent* event) {
@@ -407,7 +217,7 @@ void DrawingView::layOutNow() {
     }
     // Too large: a layout still running is of no use.
     runner_->cancel();
-    drawing_.reset();
+    layoutEnded();
     int64_t edges = 0;
     if (edgeCount_) {
         edges = edgeCount_();
@@ -419,17 +229,33 @@ void DrawingView::layOutNow() {
     showMessage(TooLargeText(style_, cells_.valueCols(), int(std::min<int64_t>(edges, INT32_MAX))));
 }
 
+void DrawingView::cancelLayout() {
+    runner_->cancel();
+    layoutEnded();
+    // The drawing before stays; without one the view says why there is none.
+    if (!drawing_) showMessage(QStringLiteral("Die Anordnung wurde abgebrochen."));
+}
+
+void DrawingView::layoutEnded() {
+    if (runner_->busy()) return;
+    quiet_.stop();
+    progress_->hide();
+}
+
 void DrawingView::showDrawing(const GraphDrawing& drawing) {
     drawing_ = std::make_shared<const GraphDrawing>(drawing);
+    hits_.reset();
     pages_->setCurrentWidget(canvas_);
     savePng_->setEnabled(true);
     saveSvg_->setEnabled(true);
-    canvas_->drawingChanged();
+    canvas_->setDrawing(drawing_);
     emit drawingShown();
 }
 
 void DrawingView::showMessage(const QString& text) {
     drawing_.reset();
+    hits_.reset();
+    canvas_->setDrawing(nullptr);
     message_->setText(text);
     pages_->setCurrentWidget(message_);
     savePng_->setEnabled(false);
@@ -438,73 +264,53 @@ void DrawingView::showMessage(const QString& text) {
 }
 
 void DrawingView::clickedAt(QPointF p) {
-    const GraphDrawing& drawing = *drawing_;
-    for (std::size_t i = drawing.nodes.size(); i-- > 0;) {
-        const DrawnNode& node = drawing.nodes[i];
-        const QPointF d = p - node.center;
-        const qreal rx = node.size.width() / 2, ry = node.size.height() / 2;
-        if (d.x() * d.x() / (rx * rx) + d.y() * d.y() / (ry * ry) <= 1) {
-            emit nodeClicked(int(i) + 1);
-            return;
-        }
+    if (!drawing_) return;
+    // Built at the first click: most drawings are only looked at.
+    if (!hits_) hits_ = std::make_unique<DrawingHits>(*drawing_);
+    const qreal scale = std::max(canvas_->transform().m11(), 1e-6);
+    const qreal reach = 5 / scale;
+    const DrawingDetail detail = DetailFor(scale, int(drawing_->edges.size()));
+    // A node drawn as a dot answers within the reach of its centre.
+    const int node = hits_->nodeAt(p, detail.nodeShapes ? 0 : reach);
+    if (node >= 0) {
+        emit nodeClicked(node + 1);
+        return;
     }
-    // The nearest line within a few pixels, else a weight's label.
-    const qreal reach = 5 / std::max(canvas_->transform().m11(), 1e-6);
-    const DrawnEdge* nearest = nullptr;
-    qreal best = reach;
-    for (const DrawnEdge& edge : drawing.edges) {
-        QPainterPath path = pathOf(edge);
-        if (edge.arrow) path.lineTo(edge.arrowTip);
-        const qreal d = distanceToPath(path, p);
-        if (d <= best) {
-            best = d;
-            nearest = &edge;
-        }
+    const int edge = hits_->edgeAt(p, reach, detail.weights);
+    if (edge >= 0) {
+        const DrawnEdge& drawn = drawing_->edges[std::size_t(edge)];
+        emit edgeClicked(drawn.from + 1, drawn.to + 1);
     }
-    const QFontMetricsF metrics(drawingFont(EdgeFontSize));
-    for (std::size_t i = 0; i < drawing.edges.size() && !nearest; ++i)
-        if (labelRect(metrics, drawing.edges[i].labelCenter, drawing.edges[i].label).contains(p))
-            nearest = &drawing.edges[i];
-    if (nearest) emit edgeClicked(nearest->from + 1, nearest->to + 1);
 }
 
 QImage DrawingView::image(const GraphDrawing& drawing, qreal scale) {
-    const QRectF area =
-        drawing.bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
-    scale = std::min({scale, kLargestImage / area.width(), kLargestImage / area.height(),
-                      std::sqrt(kMostPixels / (area.width() * area.height()))});
-    QImage picture(
-        QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
-        QImage::Format_RGB32);
-    if (picture.isNull()) return picture;
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.scale(scale, scale);
-    painter.translate(-area.topLeft());
-    paintDrawing(painter, drawing, scale, area);
-    return picture;
+    return DrawingImage(drawing, scale);
 }
 
 void DrawingView::saveAsPng() {
     if (!drawing_) return;
     save(QStringLiteral("Zeichnung speichern als PNG"), QStringLiteral("PNG-Bilder (*.png)"),
-         QStringLiteral("png"), [drawing = drawing_](QIODevice& file) {
-             const QImage picture = image(*drawing);
-             return !picture.isNull() && picture.save(&file, "PNG");
+         QStringLiteral("png"), [drawing = drawing_]() -> QByteArray {
+             const QImage picture = DrawingImage(*drawing);
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             if (picture.isNull() || !picture.save(&buffer, "PNG"))
+                 throw std::runtime_error("Das Bild ist zu groß.");
+             return bytes;
          });
 }
 
 void DrawingView::saveAsSvg() {
     if (!drawing_) return;
+    // At the detail the view shows the whole drawing in.
     save(QStringLiteral("Zeichnung speichern als SVG"), QStringLiteral("SVG-Bilder (*.svg)"),
-         QStringLiteral("svg"), [drawing = drawing_](QIODevice& file) {
-             const QByteArray svg = DrawingSvg(*drawing);
-             return file.write(svg) == svg.size();
-         });
+         QStringLiteral("svg"),
+         [drawing = drawing_, scale = canvas_->fitScale()] { return DrawingSvg(*drawing, scale); });
 }
 
 void DrawingView::save(const QString& caption, const QString& filter, const QString& suffix,
-                       std::function<bool(QIODevice&)> write) {
+                       std::function<QByteArray()> content) {
     const std::optional<FileChoice> choice =
         AskFileName(FileDialogMode::Save, caption, QString(), {filter});
     if (!choice || choice->path.isEmpty()) return;
@@ -513,24 +319,46 @@ void DrawingView::save(const QString& caption, const QString& filter, const QStr
     if (!MayReplaceFile(name)) return;
     ++saving_;
     // Painting a large drawing and compressing it takes longer than the window may
-    // wait; the worker has its own copy of the drawing.
+    // wait; the task has its own copy of the drawing.
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, name] {
-        const QString reason = watcher->result();
+        const QString reason = watcher->future().resultCount() > 0
+                                   ? watcher->result()
+                                   : QStringLiteral("Fehler beim Schreiben");
         watcher->deleteLater();
         --saving_;
+        savings_.erase(std::remove_if(savings_.begin(), savings_.end(),
+                                      [](const QFuture<QString>& f) { return f.isFinished(); }),
+                       savings_.end());
         if (!reason.isNull())
             ShowErrorBox(
                 QStringLiteral("Die Zeichnung lässt sich nicht in \u201E%1\u201C speichern: %2")
                     .arg(QDir::toNativeSeparators(name), reason));
         emit saved();
     });
-    watcher->setFuture(QtConcurrent::run([name, write = std::move(write)]() -> QString {
-        // The file appears whole or not at all; an old one stays until then.
-        QSaveFile file(name);
-        if (file.open(QIODevice::WriteOnly) && write(file) && file.commit()) return QString();
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason.isEmpty() ? QStringLiteral("Fehler beim Schreiben") : reason;
-    }));
+    QFuture<QString> saving = InBackground([name, content = std::move(content)]() -> QString {
+        try {
+            const QByteArray bytes = content();
+            // The program's one way of writing a file: it appears whole or not at
+            // all, an old one keeps its owner, mode and links.
+            LineWriter file(QFile::encodeName(name).toStdString());
+            file.writeThrough(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            file.commit();
+            return QString();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+    savings_.push_back(saving);
+    watcher->setFuture(saving);
+}
+
+void DrawingView::setBoldEdges(const std::vector<std::pair<int, int>>& edges) {
+    canvas_->setBold(std::make_shared<const BoldEdges>(edges.begin(), edges.end()));
+}
+
+std::vector<std::pair<int, int>> DrawingView::boldEdges() const {
+    const std::shared_ptr<const BoldEdges>& bold = canvas_->bold();
+    return bold ? std::vector<std::pair<int, int>>(bold->begin(), bold->end())
+                : std::vector<std::pair<int, int>>{};
 }

@@ -258,16 +258,31 @@ void OverviewView::refresh() {
         paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
 }
 
+void OverviewView::setMarkedCells(std::vector<QPoint> cells) {
+    marked_ = std::move(cells);
+    viewport()->update();
+}
+
+void OverviewView::setColorBy(ColorBy by) {
+    if (by == colorBy_) return;
+    colorBy_ = by;
+    if (!image_.isNull()) paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
+    viewport()->update();
+}
+
 void OverviewView::paintImage(const QRect& blockArea) {
     const uint32_t largest = std::max(largest_, overview_.largestMagnitude());
     imageLargest_ = largest;
     const int cols = overview_.cols();
     const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
     if (colours_.size() != count) colours_.assign(count, kEmpty);
+    const int64_t blockCells = int64_t(overview_.cellsPerBlock()) * overview_.cellsPerBlock();
     for (int by = blockArea.top(); by <= blockArea.bottom(); ++by)
         for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
             colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
-                MatrixOverview::color(overview_.block(bx, by), largest);
+                colorBy_ == ColorBy::Density
+                    ? MatrixOverview::densityColor(overview_.block(bx, by), blockCells)
+                    : MatrixOverview::color(overview_.block(bx, by), largest);
     // A block of one pixel is hard to see alone: each coloured block also colours
     // the empty blocks around it, the darkest one winning.
     const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
@@ -321,6 +336,15 @@ void OverviewView::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(shown.adjusted(-1, -1, 0, 0));
     painter.drawRect(shown.adjusted(-2, -2, 1, 1));
+    // Marked cells in magenta, a few pixels round each block at least, so that a
+    // single cell among 10^8 shows.
+    painter.setPen(QColor(0xC0, 0x00, 0xC0));
+    for (const QPoint& cell : marked_) {
+        const QRect at = viewportRectOf(QRect(cell, QSize(1, 1)));
+        const QPoint middle = at.center();
+        const int half = std::max(3, at.width() / 2 + 1);
+        painter.drawRect(QRect(middle - QPoint(half, half), QSize(2 * half, 2 * half)));
+    }
     painter.setClipping(false);
     paintAxes(painter);
 }

@@ -46,6 +46,14 @@ public:
     // The top of the colour scale: the largest magnitude of any weight of the
     // matrix, so that zooming into a part keeps every colour.
     void setLargestMagnitude(uint32_t largest);
+    // "Farbe nach": the block's strongest weight, or its density (see
+    // MatrixOverview::densityColor).
+    enum class ColorBy { Strongest, Density };
+    void setColorBy(ColorBy by);
+    // Value cells (grid coordinates) outlined over the colours, e.g. a path's.
+    void setMarkedCells(std::vector<QPoint> cells);
+    const std::vector<QPoint>& markedCells() const { return marked_; }
+    ColorBy colorBy() const { return colorBy_; }
 
     // The value cells the grid shows now (grid coordinates).
     QRect gridShown() const;
@@ -105,6 +113,8 @@ private:
     QImage image_;                   // one pixel for each block, as shown
     uint32_t imageLargest_ = 0;      // the colour scale's top the image was made with
     uint32_t largest_ = 0;
+    ColorBy colorBy_ = ColorBy::Strongest;
+    std::vector<QPoint> marked_;
     QRect lastShown_;
     int axisLeft_ = 0;
     int axisTop_ = 0;

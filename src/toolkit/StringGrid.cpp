@@ -13,6 +13,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "document/IntegerCells.h"
 #include "document/Mirror.h"
@@ -474,7 +475,7 @@ void StringGrid::addCommand(const WindowCommand& command) {
         new QAction(keyText.isEmpty() ? command.caption : command.caption + u'\t' + keyText, this);
     action->setCheckable(bool(command.checked));
     connect(action, &QAction::triggered, this, [run = command.run] { RunCommand(run); });
-    windowCommands_.push_back({command.keys, action, command.checked});
+    windowCommands_.push_back({command.keys, action, command.checked, command.submenu});
 }
 
 void StringGrid::goToCell(int col, int row) {
@@ -504,9 +505,16 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
         if (commands[i].separatorAfter) menu.addSeparator();
     }
     if (!windowCommands_.empty()) menu.addSeparator();
+    std::map<QString, QMenu*> submenus;
     for (const WindowAction& command : windowCommands_) {
         if (command.checked) command.action->setChecked(command.checked());
-        menu.addAction(command.action);
+        if (command.submenu.isEmpty()) {
+            menu.addAction(command.action);
+            continue;
+        }
+        QMenu*& submenu = submenus[command.submenu];
+        if (!submenu) submenu = menu.addMenu(command.submenu);
+        submenu->addAction(command.action);
     }
     menu.exec(event->globalPos());
 }

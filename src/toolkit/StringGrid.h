@@ -78,6 +78,8 @@ public:
         std::vector<QKeyCombination> keys;
         std::function<void()> run;
         std::function<bool()> checked = nullptr;
+        // Commands of the same submenu go together into a menu of that title.
+        QString submenu = {};
     };
     void addCommand(const WindowCommand& command);
 
@@ -177,6 +179,7 @@ private:
         std::vector<QKeyCombination> keys;
         QAction* action;
         std::function<bool()> checked;
+        QString submenu;
     };
     std::vector<WindowAction> windowCommands_;
     bool undirected_ = false;

@@ -1,0 +1,253 @@
+#include "analysis/NodeTable.h"
+
+#include <cmath>
+
+#include "analysis/Centrality.h"
+#include "analysis/Connectivity.h"
+#include "analysis/Igraph.h"
+#include "document/WorkerPool.h"
+#include "textfiles/LineWriter.h"
+
+std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control) {
+    const std::size_t n = std::size_t(graph.nodes);
+    if (n == 0) return {};
+    // The share of each edge in its row's weight, kept by column: a step gathers
+    // each node's rank from the edges into it, every node on its own, in parts on
+    // the worker pool.
+    std::vector<double> rowWeight(n, 0.0);
+    std::vector<int64_t> into(n + 1, 0);
+    for (std::size_t r = 0; r < n; ++r)
+        for (int64_t e = graph.offsets[r]; e < graph.offsets[r + 1]; ++e) {
+            rowWeight[r] += std::abs(double(graph.weights[std::size_t(e)]));
+            ++into[std::size_t(graph.targets[std::size_t(e)]) + 1];
+        }
+    for (std::size_t c = 0; c < n; ++c) into[c + 1] += into[c];
+    std::vector<int> sources(graph.edgeCount());
+    std::vector<double> shares(graph.edgeCount());
+    std::vector<int64_t> next(into.begin(), into.end() - 1);
+    for (std::size_t r = 0; r < n; ++r)
+        for (int64_t e = graph.offsets[r]; e < graph.offsets[r + 1]; ++e) {
+            const std::size_t at = std::size_t(next[std::size_t(graph.targets[std::size_t(e)])]++);
+            sources[at] = int(r);
+            shares[at] = std::abs(double(graph.weights[std::size_t(e)])) / rowWeight[r];
+        }
+    constexpr double kAlpha = 0.85;
+    std::vector<double> rank(n, 1.0 / double(n)), stepped(n);
+    // Until a step changes the ranks (which add up to 1) by less than rounding does.
+    for (int step = 0; step < 10000; ++step) {
+        if (control) control->check();
+        double dangling = 0;
+        for (std::size_t v = 0; v < n; ++v)
+            if (rowWeight[v] == 0) dangling += rank[v];
+        // A node without edges out hands its rank to all nodes alike.
+        const double base = (kAlpha * dangling + (1 - kAlpha)) / double(n);
+        WorkerPool::ForRanges(n, 256, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t c = begin; c < end; ++c) {
+                double gathered = 0;
+                for (int64_t e = into[c]; e < into[c + 1]; ++e)
+                    gathered += rank[std::size_t(sources[std::size_t(e)])] * shares[std::size_t(e)];
+                stepped[c] = kAlpha * gathered + base;
+            }
+        });
+        double change = 0;
+        for (std::size_t v = 0; v < n; ++v) change += std::abs(stepped[v] - rank[v]);
+        rank.swap(stepped);
+        if (change < 1e-15) break;
+    }
+    return rank;
+}
+
+Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* control) {
+    Communities communities;
+    if (graph.nodes == 0) return communities;
+    Igraph::Session session(control);
+    // Every edge once without its direction: the two of a pair add up, as the
+    // method joins parallel edges.
+    Igraph::WeightedGraph g(graph, false, Igraph::Weights::Absolute);
+    Igraph::IntVector membership;
+    Igraph::Vector modularity;
+    Igraph::Check(igraph_community_multilevel(g.graph.get(), g.weights.get(), 1.0, membership.get(),
+                                              nullptr, modularity.get()));
+    std::vector<int> renumbered(std::size_t(graph.nodes), 0);
+    int next = 0;
+    communities.of.resize(std::size_t(graph.nodes));
+    for (int v = 0; v < graph.nodes; ++v) {
+        int& number = renumbered[std::size_t(membership[v])];
+        if (number == 0) number = ++next;
+        communities.of[std::size_t(v)] = number;
+    }
+    communities.modularity = modularity.size() > 0 ? modularity[modularity.size() - 1] : 0;
+    return communities;
+}
+
+QStringList NodeTableHeader() {
+    return {QStringLiteral("Nr"),
+            QStringLiteral("Name"),
+            QStringLiteral("Eingangsgrad"),
+            QStringLiteral("Ausgangsgrad"),
+            QStringLiteral("Eingangsstärke"),
+            QStringLiteral("Ausgangsstärke"),
+            QStringLiteral("Komponente"),
+            QStringLiteral("starke Komponente"),
+            QStringLiteral("Nähe"),
+            QStringLiteral("Zwischenzentralität"),
+            QStringLiteral("PageRank"),
+            QStringLiteral("Gemeinschaft")};
+}
+
+NodeTable CheapNodeTable(const AnalysisGraph& graph) {
+    const std::size_t n = std::size_t(graph.nodes);
+    NodeTable table;
+    table.names = graph.names;
+    table.inDegree.assign(n, 0);
+    table.outDegree.assign(n, 0);
+    table.inStrength.assign(n, 0);
+    table.outStrength.assign(n, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        table.outDegree[r] = int(graph.offsets[r + 1] - graph.offsets[r]);
+        for (int64_t e = graph.offsets[r]; e < graph.offsets[r + 1]; ++e) {
+            const std::size_t c = std::size_t(graph.targets[std::size_t(e)]);
+            const int32_t w = graph.weights[std::size_t(e)];
+            table.outStrength[r] += w;
+            table.inStrength[c] += w;
+            ++table.inDegree[c];
+        }
+    }
+    table.component = WeakComponents(graph).of;
+    table.strongComponent = StrongComponents(graph).of;
+    return table;
+}
+
+void AddMeasures(NodeTable& table, const AnalysisGraph& graph, AnalysisControl* control) {
+    Centralities centralities = ComputeCentralities(graph, control);
+    table.pageRank = PageRank(graph, control);
+    table.community = FindCommunities(graph, control).of;
+    table.closeness = std::move(centralities.closeness);
+    table.betweenness = std::move(centralities.betweenness);
+    table.hasMeasures = true;
+}
+
+namespace {
+
+// A measure with a decimal comma, as German spreadsheets read it.
+QString measureText(double value, bool full) {
+    return QString::number(value, 'g', full ? 17 : 6).replace(u'.', u',');
+}
+
+}  // namespace
+
+QString NodeTable::text(int row, int column, bool full) const {
+    const std::size_t r = std::size_t(row);
+    switch (column) {
+        case Number:
+            return QString::number(row + 1);
+        case Name:
+            return names[r];
+        case InDegree:
+            return QString::number(inDegree[r]);
+        case OutDegree:
+            return QString::number(outDegree[r]);
+        case InStrength:
+            return QString::number(inStrength[r]);
+        case OutStrength:
+            return QString::number(outStrength[r]);
+        case Component:
+            return QString::number(component[r]);
+        case StrongComponent:
+            return QString::number(strongComponent[r]);
+    }
+    if (!hasMeasures) return {};
+    switch (column) {
+        case Closeness:
+            return measureText(closeness[r], full);
+        case Betweenness:
+            return measureText(betweenness[r], full);
+        case PageRankColumn:
+            return measureText(pageRank[r], full);
+        case Community:
+            return QString::number(community[r]);
+    }
+    return {};
+}
+
+double NodeTable::number(int row, int column) const {
+    const std::size_t r = std::size_t(row);
+    switch (column) {
+        case Number:
+            return row + 1;
+        case InDegree:
+            return inDegree[r];
+        case OutDegree:
+            return outDegree[r];
+        case InStrength:
+            return double(inStrength[r]);
+        case OutStrength:
+            return double(outStrength[r]);
+        case Component:
+            return component[r];
+        case StrongComponent:
+            return strongComponent[r];
+    }
+    if (!hasMeasures) return 0;
+    switch (column) {
+        case Closeness:
+            return closeness[r];
+        case Betweenness:
+            return betweenness[r];
+        case PageRankColumn:
+            return pageRank[r];
+        case Community:
+            return community[r];
+    }
+    return 0;
+}
+
+namespace {
+
+QString csvField(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString tsvField(QString text) {
+    // A tab or line break inside a name would split the line.
+    return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+template <typename Field>
+QString lineOf(const QStringList& cells, Field field, QChar separator) {
+    QString line;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) line += separator;
+        line += field(cells[i]);
+    }
+    return line;
+}
+
+QStringList rowCells(const NodeTable& table, int row) {
+    QStringList cells;
+    for (int c = 0; c < NodeTable::ColumnCount; ++c) cells << table.text(row, c, true);
+    return cells;
+}
+
+}  // namespace
+
+QString NodeTableTsv(const NodeTable& table, const std::vector<int>& rows) {
+    QString text = lineOf(NodeTableHeader(), tsvField, u'\t') + u'\n';
+    auto add = [&](int row) { text += lineOf(rowCells(table, row), tsvField, u'\t') + u'\n'; };
+    if (rows.empty())
+        for (int r = 0; r < table.rows(); ++r) add(r);
+    else
+        for (int r : rows) add(r);
+    return text;
+}
+
+void WriteNodeTableCsv(const std::string& path, const NodeTable& table) {
+    LineWriter writer(path);
+    writer.writeLine(lineOf(NodeTableHeader(), csvField, u';').toUtf8().toStdString());
+    for (int r = 0; r < table.rows(); ++r)
+        writer.writeLine(lineOf(rowCells(table, r), csvField, u';').toUtf8().toStdString());
+    writer.commit();
+}

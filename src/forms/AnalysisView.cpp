@@ -1,0 +1,426 @@
+#include "forms/AnalysisView.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <set>
+
+#include "analysis/AnalysisRunner.h"
+#include "document/Errors.h"
+#include "document/IntegerCells.h"
+#include "document/NodeSearch.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/StringGrid.h"
+
+// The node table's rows for a QTableView; sorted through a proxy by SortRole.
+class NodeTableModel : public QAbstractTableModel {
+public:
+    static constexpr int SortRole = Qt::UserRole;
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setTable(std::shared_ptr<const NodeTable> table) {
+        beginResetModel();
+        table_ = std::move(table);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !table_ ? 0 : table_->rows();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : NodeTable::ColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!table_ || !index.isValid()) return {};
+        if (role == Qt::DisplayRole) return table_->text(index.row(), index.column(), false);
+        if (role == Qt::TextAlignmentRole && index.column() != NodeTable::Name)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == SortRole)
+            return index.column() == NodeTable::Name
+                       ? QVariant(table_->names[std::size_t(index.row())])
+                       : QVariant(table_->number(index.row(), index.column()));
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return NodeTableHeader().value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    std::shared_ptr<const NodeTable> table_;
+};
+
+namespace {
+
+const IntegerCells& integerCells(const StringGrid& grid) {
+    return static_cast<const IntegerCells&>(grid.cells());
+}
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QPlainTextEdit* resultText(const char* name, const QString& accessible, QWidget* parent) {
+    auto* text = new QPlainTextEdit(parent);
+    text->setObjectName(QString::fromLatin1(name));
+    text->setReadOnly(true);
+    text->setAccessibleName(accessible);
+    return text;
+}
+
+// What the quick computation finds: the cheap columns and the connectivity.
+struct CheapResults {
+    std::shared_ptr<NodeTable> table;
+    QString connectivity;
+    std::vector<std::pair<int, int>> forest;
+};
+
+CheapResults cheapResults(const AnalysisGraph& graph) {
+    CheapResults results;
+    results.table = std::make_shared<NodeTable>(CheapNodeTable(graph));
+    const Components weak = WeakComponents(graph);
+    const Components strong = StrongComponents(graph);
+    results.connectivity = ComponentsText(weak, strong);
+    if (graph.symmetric()) {
+        const SpanningForest forest = MinimumSpanningForest(graph);
+        results.connectivity += u'\n' + SpanningForestText(graph, forest);
+        for (const SpanningForest::Edge& edge : forest.edges) {
+            results.forest.push_back({edge.from, edge.to});
+            results.forest.push_back({edge.to, edge.from});
+        }
+    } else {
+        results.connectivity +=
+            QStringLiteral("\nMinimaler Spannbaum: nur für eine symmetrische Matrix");
+    }
+    return results;
+}
+
+}  // namespace
+
+AnalysisView::AnalysisView(StringGrid& grid, QWidget* parent)
+    : QWidget(parent),
+      grid_(grid),
+      cheap_(std::make_unique<AnalysisRunner>()),
+      path_(std::make_unique<AnalysisRunner>()),
+      full_(std::make_unique<AnalysisRunner>()) {
+    setObjectName(QStringLiteral("Analysis"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* top = new QHBoxLayout;
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("AnalysisStatus"));
+    recompute_ = button(QStringLiteral("Neu berechnen"), "Recompute", this);
+    recompute_->setToolTip(QStringLiteral("F5"));
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("AnalysisProgress"));
+    cancel_ = button(QStringLiteral("Abbrechen"), "CancelAnalysis", this);
+    top->addWidget(status_, 1);
+    top->addWidget(progress_);
+    top->addWidget(cancel_);
+    top->addWidget(recompute_);
+    layout->addLayout(top);
+    progress_->hide();
+    cancel_->hide();
+
+    auto* parts = new QTabWidget(this);
+    parts->setObjectName(QStringLiteral("AnalysisParts"));
+    layout->addWidget(parts, 1);
+
+    auto* way = new QWidget(parts);
+    auto* wayLayout = new QVBoxLayout(way);
+    auto* fields = new QFormLayout;
+    from_ = new QLineEdit(way);
+    from_->setObjectName(QStringLiteral("PathFrom"));
+    to_ = new QLineEdit(way);
+    to_->setObjectName(QStringLiteral("PathTo"));
+    fields->addRow(QStringLiteral("Von"), from_);
+    fields->addRow(QStringLiteral("Nach"), to_);
+    lengths_ = new QComboBox(way);
+    lengths_->setObjectName(QStringLiteral("PathLengths"));
+    lengths_->addItems(
+        {QStringLiteral("Gewichte als Längen"), QStringLiteral("Jede Kante zählt 1")});
+    fields->addRow(QString(), lengths_);
+    wayLayout->addLayout(fields);
+    findPath_ = button(QStringLiteral("Kürzester Weg"), "FindPath", way);
+    wayLayout->addWidget(findPath_, 0, Qt::AlignLeft);
+    pathResult_ = resultText("PathResult", QStringLiteral("Kürzester Weg"), way);
+    wayLayout->addWidget(pathResult_, 1);
+    parts->addTab(way, QStringLiteral("Weg"));
+
+    auto* connected = new QWidget(parts);
+    auto* connectedLayout = new QVBoxLayout(connected);
+    connectivity_ = resultText("Connectivity", QStringLiteral("Zusammenhang"), connected);
+    connectedLayout->addWidget(connectivity_, 1);
+    markForest_ = button(QStringLiteral("Spannbaum markieren"), "MarkForest", connected);
+    connectedLayout->addWidget(markForest_, 0, Qt::AlignLeft);
+    parts->addTab(connected, QStringLiteral("Zusammenhang"));
+
+    auto* nodes = new QWidget(parts);
+    auto* nodesLayout = new QVBoxLayout(nodes);
+    model_ = new NodeTableModel(this);
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(NodeTableModel::SortRole);
+    tableView_ = new QTableView(nodes);
+    tableView_->setObjectName(QStringLiteral("NodeTable"));
+    tableView_->setModel(sorted_);
+    tableView_->setSortingEnabled(true);
+    tableView_->sortByColumn(NodeTable::Number, Qt::AscendingOrder);
+    tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView_->verticalHeader()->hide();
+    tableView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    nodesLayout->addWidget(tableView_, 1);
+    export_ = button(QStringLiteral("Exportieren…"), "ExportNodeTable", nodes);
+    nodesLayout->addWidget(export_, 0, Qt::AlignLeft);
+    parts->addTab(nodes, QStringLiteral("Knotentabelle"));
+
+    auto* copy = new QAction(tableView_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &AnalysisView::copyTableSelection);
+    tableView_->addAction(copy);
+    connect(tableView_, &QTableView::clicked, this, &AnalysisView::goToNodeOfRow);
+    connect(export_, &QPushButton::clicked, this, &AnalysisView::exportTable);
+
+    auto* refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, &AnalysisView::recompute);
+    addAction(refresh);
+    connect(recompute_, &QPushButton::clicked, this, &AnalysisView::recompute);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        full_->cancel();
+        path_->cancel();
+    });
+    connect(findPath_, &QPushButton::clicked, this, &AnalysisView::findPath);
+    connect(from_, &QLineEdit::returnPressed, this, &AnalysisView::findPath);
+    connect(to_, &QLineEdit::returnPressed, this, &AnalysisView::findPath);
+    connect(markForest_, &QPushButton::clicked, this, [this] { selectCells(forestCells_); });
+
+    cheapTimer_ = new QTimer(this);
+    cheapTimer_->setSingleShot(true);
+    cheapTimer_->setInterval(kCheapDelayMs);
+    connect(cheapTimer_, &QTimer::timeout, this, &AnalysisView::computeCheap);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &AnalysisView::showProgress);
+    for (AnalysisRunner* runner : {cheap_.get(), path_.get(), full_.get()}) {
+        connect(runner, &AnalysisRunner::failed, this,
+                [](const QString& reason) { ShowErrorBox(reason); });
+        connect(runner, &AnalysisRunner::idle, this, [this] {
+            showProgress();
+            if (!isBusy()) emit settled();
+        });
+    }
+    grid_.cells().addObserver(this);
+    showStatus();
+}
+
+AnalysisView::~AnalysisView() {
+    grid_.cells().removeObserver(this);
+}
+
+bool AnalysisView::isBusy() const {
+    return cheap_->busy() || path_->busy() || full_->busy() || cheapTimer_->isActive();
+}
+
+void AnalysisView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (cheapStale_ && !cheapTimer_->isActive()) cheapTimer_->start();
+}
+
+void AnalysisView::cellsChanged(const CellsChange& change) {
+    (void)change;
+    stale_ = true;
+    cheapStale_ = true;
+    showStatus();
+    // Only what is shown is computed again by itself.
+    if (isVisible()) cheapTimer_->start();
+}
+
+void AnalysisView::showStatus() {
+    QString text;
+    if (!table_)
+        text = QStringLiteral("Noch nicht berechnet");
+    else if (stale_)
+        text = QStringLiteral("veraltet");
+    else
+        text = QStringLiteral("aktuell");
+    status_->setText(text);
+}
+
+void AnalysisView::showProgress() {
+    const bool running =
+        full_->busy() && QDateTime::currentMSecsSinceEpoch() - fullStarted_ >= kProgressAfterMs;
+    if (running) {
+        const AnalysisControl* control = full_->control();
+        const int64_t total = control ? control->total.load() : 0;
+        progress_->setRange(0, total > 0 ? 1000 : 0);
+        if (total > 0) progress_->setValue(int(control->done.load() * 1000 / total));
+    } else if (!full_->busy()) {
+        progressTimer_->stop();
+    }
+    progress_->setVisible(running);
+    cancel_->setVisible(running);
+}
+
+void AnalysisView::computeCheap() {
+    cheapTimer_->stop();
+    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
+    cheapStale_ = false;
+    cheap_->run([this, graph](AnalysisControl&) -> AnalysisRunner::Delivery {
+        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
+        return [this, results] {
+            // The measures computed before stay, marked stale, while the nodes are
+            // the same.
+            if (table_ && table_->hasMeasures && table_->rows() == results->table->rows()) {
+                NodeTable& fresh = *results->table;
+                fresh.hasMeasures = true;
+                fresh.closeness = table_->closeness;
+                fresh.betweenness = table_->betweenness;
+                fresh.pageRank = table_->pageRank;
+                fresh.community = table_->community;
+            } else {
+                stale_ = cheapStale_;
+            }
+            connectivity_->setPlainText(results->connectivity);
+            forestCells_ = results->forest;
+            showTable(results->table);
+        };
+    });
+}
+
+void AnalysisView::recompute() {
+    cheapTimer_->stop();
+    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
+    cheapStale_ = false;
+    fullStarted_ = QDateTime::currentMSecsSinceEpoch();
+    progressTimer_->start();
+    full_->run([this, graph](AnalysisControl& control) -> AnalysisRunner::Delivery {
+        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
+        AddMeasures(*results->table, *graph, &control);
+        return [this, results] {
+            stale_ = cheapStale_;
+            connectivity_->setPlainText(results->connectivity);
+            forestCells_ = results->forest;
+            showTable(results->table);
+        };
+    });
+    if (!from_->text().isEmpty() && !to_->text().isEmpty()) findPath();
+}
+
+void AnalysisView::showTable(std::shared_ptr<NodeTable> table) {
+    table_ = std::move(table);
+    model_->setTable(table_);
+    // Qt measures at most its first thousand rows.
+    tableView_->resizeColumnsToContents();
+    showStatus();
+}
+
+void AnalysisView::findPath() {
+    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
+    auto nameOf = [&](int node) { return graph->names[std::size_t(node) - 1]; };
+    const int from = FindNode(from_->text(), graph->nodes, 0, nameOf);
+    const int to = FindNode(to_->text(), graph->nodes, 0, nameOf);
+    for (const auto& [field, node] : {std::pair(from_, from), std::pair(to_, to)})
+        if (node == 0) {
+            pathResult_->setPlainText(
+                QStringLiteral("Kein Knoten „%1“ im Graphen").arg(field->text()));
+            return;
+        }
+    const PathLengths lengths =
+        lengths_->currentIndex() == 0 ? PathLengths::Weights : PathLengths::Steps;
+    path_->run([=, this](AnalysisControl& control) -> AnalysisRunner::Delivery {
+        auto path =
+            std::make_shared<PathResult>(ShortestPath(*graph, from - 1, to - 1, lengths, &control));
+        auto text = std::make_shared<QString>(PathText(*graph, from - 1, to - 1, *path));
+        return [this, path, text] {
+            pathResult_->setPlainText(*text);
+            pathCells_.clear();
+            for (std::size_t i = 1; i < path->nodes.size(); ++i)
+                pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
+            if (pathCells_.empty())
+                emit cellsMarked({});
+            else
+                selectCells(pathCells_);
+        };
+    });
+}
+
+void AnalysisView::selectCells(const std::vector<std::pair<int, int>>& cells) {
+    if (cells.empty()) return;
+    QAbstractItemModel* model = grid_.model();
+    const int n = model->rowCount();
+    QItemSelection selection;
+    for (const auto& [row, col] : cells) {
+        if (row >= n || col >= model->columnCount()) continue;
+        const QModelIndex index = model->index(row, col);
+        selection.select(index, index);
+    }
+    if (selection.isEmpty()) return;
+    const QModelIndex first = selection.first().topLeft();
+    grid_.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    grid_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    grid_.scrollTo(first);
+    std::vector<QPoint> marked;
+    const GridCells& store = grid_.cells();
+    for (const auto& [row, col] : cells)
+        marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
+    emit cellsMarked(marked);
+}
+
+void AnalysisView::goToNodeOfRow(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const int node = sorted_->mapToSource(index).row();
+    const GridCells& cells = grid_.cells();
+    grid_.goToCell(cells.fixedCols() + node, cells.fixedRows() + node);
+}
+
+void AnalysisView::copyTableSelection() {
+    if (!table_) return;
+    std::set<int> viewRows;
+    for (const QModelIndex& index : tableView_->selectionModel()->selectedIndexes())
+        viewRows.insert(index.row());
+    if (viewRows.empty()) return;
+    std::vector<int> rows;
+    for (int row : viewRows) rows.push_back(sorted_->mapToSource(sorted_->index(row, 0)).row());
+    QApplication::clipboard()->setText(NodeTableTsv(*table_, rows));
+}
+
+void AnalysisView::exportTable() {
+    if (!table_) return;
+    const std::optional<FileChoice> choice =
+        AskFileName(FileDialogMode::Save, QStringLiteral("Knotentabelle exportieren"), QString(),
+                    {QStringLiteral("CSV-Dateien (*.csv)")});
+    if (!choice || choice->path.isEmpty()) return;
+    QString path = choice->path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+    if (!MayReplaceFile(path)) return;
+    try {
+        WriteNodeTableCsv(QFile::encodeName(path).toStdString(), *table_);
+    } catch (const KantrelError& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,468 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+#include <set>
+
+#include "GraphCells.h"
+#include "GuiHelpers.h"
+#include "HelperChecks.h"
+#include "RunningProgram.h"
+#include "document/IntegerCells.h"
+#include "forms/AnalysisView.h"
+#include "forms/GraphWindow.h"
+#include "forms/UKantrel.h"
+#include "forms/UPWFrame.h"
+#include "forms/USchutzForm.h"
+#include "toolkit/DrawingView.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/OverviewView.h"
+#include "toolkit/PasswordField.h"
+#include "toolkit/StringGrid.h"
+
+// The tab "Analyse" of the graph window through the real controls: a path asked by
+// name, the node table sorted, clicked, copied and exported, results that go out
+// of date with an edit, a long computation cancelled, and the lock.
+class TestAnalysisView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pathByNameSelectsItsCells_data();
+    void pathByNameSelectsItsCells();
+    void sortedTableClickGoesToTheNode();
+    void copyAndExportTheTable();
+    void editMakesResultsStale();
+    void longComputationShowsProgressAndCancels();
+    void lockHidesTheTab();
+    void orderingTheNodesIsOneUndoStep_data();
+    void orderingTheNodesIsOneUndoStep();
+    void overviewColoursByDensity();
+
+private:
+    ProgramPerTest program{ProgramPerTest::Directory::Same};
+    TKantrel* w = nullptr;
+    GraphWindow* graph = nullptr;
+    AnalysisView* view = nullptr;
+
+    StringGrid* grid() const { return w->SGMatrix; }
+    template <typename T>
+    T* child(const char* name) const {
+        return view->findChild<T*>(QString::fromLatin1(name));
+    }
+    // With the roads between German cities in the grid, or the grid as it is.
+    [[nodiscard]] bool openAnalysis(bool withRoads = true);
+    void showPart(const QString& caption);
+    [[nodiscard]] bool computeAll();
+};
+
+namespace {
+
+// Roads between German cities, both ways the same (km).
+const QStringList kCities{"Berlin",   "Hamburg", "Hannover",  "Leipzig",
+                          "Nürnberg", "München", "Frankfurt", "Insel"};
+std::vector<GraphWeight> roads() {
+    const std::vector<std::tuple<int, int, int>> one{
+        {0, 1, 289}, {0, 2, 286}, {0, 3, 190}, {1, 2, 151}, {2, 6, 352},
+        {3, 4, 280}, {4, 5, 170}, {6, 4, 224}, {6, 5, 393}, {3, 6, 395}};
+    std::vector<GraphWeight> weights;
+    for (const auto& [a, b, km] : one) {
+        weights.push_back({a, b, km});
+        weights.push_back({b, a, km});
+    }
+    return weights;
+}
+
+std::set<QPoint, bool (*)(const QPoint&, const QPoint&)> selectedCells(StringGrid* grid) {
+    std::set<QPoint, bool (*)(const QPoint&, const QPoint&)> cells(
+        [](const QPoint& a, const QPoint& b) {
+            return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+        });
+    for (const QModelIndex& index : grid->selectionModel()->selectedIndexes())
+        cells.insert(QPoint(index.column() + 2, index.row() + 2));
+    return cells;
+}
+
+}  // namespace
+
+void TestAnalysisView::init() {
+    QVERIFY(program.start());
+    w = program.window();
+    graph = w->graphWindow();
+    QVERIFY(graph);
+    view = graph->analysis();
+    QVERIFY(view);
+}
+
+void TestAnalysisView::cleanup() {
+    program.stop();
+}
+
+bool TestAnalysisView::openAnalysis(bool withRoads) {
+    if (withRoads) FillGraphCells(static_cast<IntegerCells&>(grid()->cells()), kCities, roads());
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    HELPER_VERIFY(QTest::qWaitForWindowExposed(graph));
+    QTabBar* bar = graph->tabs()->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == u"Analyse")
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    HELPER_VERIFY(view->isVisible());
+    return true;
+}
+
+void TestAnalysisView::showPart(const QString& caption) {
+    QTabBar* bar = child<QTabWidget>("AnalysisParts")->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+}
+
+bool TestAnalysisView::computeAll() {
+    graph->activateWindow();
+    HELPER_VERIFY(QTest::qWaitForWindowActive(graph));
+    auto* button = child<QPushButton>("Recompute");
+    button->setFocus();
+    HELPER_TRY_VERIFY(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_F5);
+    HELPER_TRY_COMPARE(child<QLabel>("AnalysisStatus")->text(), QStringLiteral("aktuell"));
+    HELPER_TRY_VERIFY(!view->isBusy());
+    HELPER_VERIFY(view->table() && view->table()->hasMeasures);
+    return true;
+}
+
+void TestAnalysisView::pathByNameSelectsItsCells_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("lengths");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QList<QPoint>>("cells");  // grid coordinates
+
+    QTest::newRow("by name, weights as lengths")
+        << "Berlin"
+        << "München" << 0 << "Länge 640 über 3 Kanten" << QList<QPoint>{{5, 2}, {6, 5}, {7, 6}};
+    QTest::newRow("by number, every edge counts 1")
+        << "2"
+        << "4" << 1 << "Länge 2 über 2 Kanten" << QList<QPoint>{{2, 3}, {5, 2}};
+    QTest::newRow("no way") << "München"
+                            << "Insel" << 0 << "Kein Weg von 6 (München) nach 8 (Insel)"
+                            << QList<QPoint>{};
+    QTest::newRow("no such node") << "Rom"
+                                  << "1" << 0 << "Kein Knoten „Rom“ im Graphen" << QList<QPoint>{};
+}
+
+void TestAnalysisView::pathByNameSelectsItsCells() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, lengths);
+    QFETCH(QString, firstLine);
+    QFETCH(QList<QPoint>, cells);
+    QVERIFY(openAnalysis());
+    grid()->setCurrentCell(3, 3);
+    showPart(QStringLiteral("Weg"));
+    for (auto [field, text] : {std::pair(child<QLineEdit>("PathFrom"), from),
+                               std::pair(child<QLineEdit>("PathTo"), to)}) {
+        field->setFocus();
+        field->clear();
+        // Key by key; a key of a German keyboard types the umlaut.
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(field, ch.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+        }
+        QCOMPARE(field->text(), text);
+    }
+    child<QComboBox>("PathLengths")->setCurrentIndex(lengths);
+    Click(child<QPushButton>("FindPath"));
+    auto* result = child<QPlainTextEdit>("PathResult");
+    QTRY_COMPARE(result->toPlainText().section(u'\n', 0, 0), firstLine);
+    QTRY_VERIFY(!view->isBusy());
+    // Outlined in the overview too, and bold in the drawing.
+    const std::vector<QPoint>& marked = graph->overview()->markedCells();
+    QCOMPARE(QList<QPoint>(marked.begin(), marked.end()), cells);
+    using Edges = std::set<std::pair<int, int>>;
+    Edges edges;
+    for (const QPoint& cell : cells) edges.insert({cell.y() - 2, cell.x() - 2});
+    const std::vector<std::pair<int, int>> bold = graph->drawing()->boldEdges();
+    QCOMPARE(Edges(bold.begin(), bold.end()), edges);
+    if (cells.isEmpty()) {
+        QCOMPARE(grid()->currentCell(), QPoint(3, 3));
+        return;
+    }
+    const auto selected = selectedCells(grid());
+    QCOMPARE(QList<QPoint>(selected.begin(), selected.end()).size(), cells.size());
+    for (const QPoint& cell : cells)
+        QVERIFY2(selected.count(cell),
+                 qPrintable(QStringLiteral("%1,%2").arg(cell.x()).arg(cell.y())));
+    // The grid shows the first step.
+    QCOMPARE(grid()->currentCell(), cells.front());
+    QVERIFY(grid()->viewport()->rect().intersects(
+        grid()->visualRect(grid()->model()->index(cells.front().y() - 2, cells.front().x() - 2))));
+}
+
+void TestAnalysisView::sortedTableClickGoesToTheNode() {
+    QVERIFY(openAnalysis());
+    showPart(QStringLiteral("Knotentabelle"));
+    QVERIFY(computeAll());
+    auto* table = child<QTableView>("NodeTable");
+    // Sorted by "Ausgangsstärke", the largest first: Frankfurt (1364).
+    QHeaderView* header = table->horizontalHeader();
+    const int column = NodeTable::OutStrength;
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    if (table->model()->index(0, NodeTable::Name).data().toString() != u"Frankfurt")
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(table->model()->index(0, NodeTable::Name).data().toString(),
+             QStringLiteral("Frankfurt"));
+    QCOMPARE(table->model()->index(7, NodeTable::Name).data().toString(), QStringLiteral("Insel"));
+    const QRect row = table->visualRect(table->model()->index(0, NodeTable::Name));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(grid()->currentCell(), QPoint(8, 8));
+    const QRect last = table->visualRect(table->model()->index(7, NodeTable::Number));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, last.center());
+    QCOMPARE(grid()->currentCell(), QPoint(9, 9));
+}
+
+void TestAnalysisView::copyAndExportTheTable() {
+    QVERIFY(openAnalysis());
+    showPart(QStringLiteral("Knotentabelle"));
+    QVERIFY(computeAll());
+    auto* table = child<QTableView>("NodeTable");
+    table->setFocus();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(5, 1)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(table->model()->index(1, 1)).center());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], NodeTableHeader().join(u'\t'));
+    QVERIFY(lines[1].startsWith(QStringLiteral("2\tHamburg\t2\t2\t440\t440\t1\t1\t0,")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("6\tMünchen\t2\t2\t563\t563\t1\t1\t0,")));
+    QCOMPARE(lines[3], QString());
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("Knoten"));
+    QStringList captions;
+    const FileDialogPresenter before =
+        SetFileDialogPresenter([&](FileDialogMode mode, const QString& caption, const QString&,
+                                   const QStringList&) -> std::optional<FileChoice> {
+            captions << caption;
+            if (mode != FileDialogMode::Save) return std::nullopt;
+            return FileChoice{chosen, QString()};
+        });
+    Click(child<QPushButton>("ExportNodeTable"));
+    SetFileDialogPresenter(before);
+    QCOMPARE(captions, QStringList{QStringLiteral("Knotentabelle exportieren")});
+    QFile file(chosen + QStringLiteral(".csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().split('\n');
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows[0], NodeTableHeader().join(u';').toUtf8() + "\r");
+    QVERIFY(rows[6].startsWith("6;M\xc3\xbcnchen;2;2;563;563;1;1;0,"));
+}
+
+void TestAnalysisView::editMakesResultsStale() {
+    QVERIFY(openAnalysis());
+    showPart(QStringLiteral("Knotentabelle"));
+    QVERIFY(computeAll());
+    auto* status = child<QLabel>("AnalysisStatus");
+    // Insel gets a road from Berlin: "veraltet" at once, the degrees and components
+    // again by themselves, the measures only with F5.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(TypeIntoCell(grid(), 9, 2, QStringLiteral("50")));
+    QCOMPARE(status->text(), QStringLiteral("veraltet"));
+    QTRY_COMPARE(view->table()->inDegree[7], 1);
+    QTRY_VERIFY(!view->isBusy());
+    QCOMPARE(view->table()->component[7], 1);
+    QCOMPARE(status->text(), QStringLiteral("veraltet"));
+    QVERIFY(view->table()->hasMeasures);
+    QCOMPARE(view->table()->closeness[7], 0.0);
+    QVERIFY(computeAll());
+    QVERIFY(view->table()->closeness[7] > 0);
+    QVERIFY(child<QPlainTextEdit>("Connectivity")
+                ->toPlainText()
+                .startsWith(QStringLiteral(
+                    "1 schwache Komponente (Größe 8)\n2 starke Komponenten (Größen 7, 1)")));
+}
+
+void TestAnalysisView::longComputationShowsProgressAndCancels() {
+    constexpr int n = 3000;
+    FillGraphCells(static_cast<IntegerCells&>(grid()->cells()), NumberedNames(n),
+                   RandomWeights(n, 600000, 7));
+    QVERIFY(openAnalysis(false));
+    graph->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph));
+    Click(child<QPushButton>("Recompute"));
+    auto* cancel = child<QPushButton>("CancelAnalysis");
+    QTRY_VERIFY(cancel->isVisible());
+    QVERIFY(child<QWidget>("AnalysisProgress")->isVisible());
+    // The grid takes an edit meanwhile.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(TypeIntoCell(grid(), 2, 2, QStringLiteral("5")));
+    graph->activateWindow();
+    Click(cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isBusy(), 30000);
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!view->table() || !view->table()->hasMeasures);
+}
+
+void TestAnalysisView::lockHidesTheTab() {
+    QVERIFY(openAnalysis());
+    QVERIFY(computeAll());
+    w->activateWindow();
+    Click(w->BSchutz);
+    QTRY_VERIFY(program->windows.schutzForm->SPW->hasFocus());
+    TypeKeys(QStringLiteral("Geheim"));
+    PressKey(Qt::Key_Return);
+    QVERIFY(w->PWFrame1->isVisible());
+    QVERIFY(!view->isVisible());
+    QVERIFY(!graph->isVisible());
+}
+
+namespace {
+
+// Every text of the grid, headers included, row after row.
+QStringList allTexts(StringGrid* grid) {
+    QStringList texts;
+    for (int r = 0; r < grid->cells().rowCount(); ++r)
+        for (int c = 0; c < grid->cells().colCount(); ++c) texts << grid->cell(c, r);
+    return texts;
+}
+
+// The weight texts between named nodes, whatever their places.
+std::map<std::pair<QString, QString>, QString> weightsByName(StringGrid* grid) {
+    std::map<std::pair<QString, QString>, QString> weights;
+    const int n = grid->cells().valueCols();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (grid->cell(c + 2, r + 2) != u"0")
+                weights[{grid->cell(0, r + 2), grid->cell(c + 2, 0)}] = grid->cell(c + 2, r + 2);
+    return weights;
+}
+
+// Chooses item from the submenu of the grid's context menu, as a click does.
+[[nodiscard]] bool chooseFromSubmenu(StringGrid* grid, const QString& submenu,
+                                     const QString& item) {
+    bool chosen = false;
+    QTimer::singleShot(0, grid, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == submenu && action->menu())
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == item) found = inner;
+        menu->close();
+        if (!found) return;
+        chosen = true;
+        found->trigger();
+    });
+    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    HELPER_VERIFY2(chosen, qPrintable(item));
+    return true;
+}
+
+}  // namespace
+
+void TestAnalysisView::orderingTheNodesIsOneUndoStep_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QStringList>("names");  // in their new order
+
+    QTest::newRow("Name") << "Name" << QStringList{"Berlin", "Frankfurt", "Hamburg", "Hannover",
+                                                   "Insel",  "Leipzig",   "München", "Nürnberg"};
+    QTest::newRow("Grad") << "Grad" << QStringList{"Frankfurt", "Berlin",  "Hannover", "Leipzig",
+                                                   "Nürnberg",  "Hamburg", "München",  "Insel"};
+    QTest::newRow("Komponente") << "Komponente" << QStringList{};
+    QTest::newRow("Gemeinschaft") << "Gemeinschaft" << QStringList{};
+    QTest::newRow("Bandbreite") << "Bandbreite" << QStringList{};
+}
+
+void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
+    QFETCH(QString, order);
+    QFETCH(QStringList, names);
+    // The roads, with Insel last and texts that are not plain decimals, which move
+    // with their cells.
+    FillGraphCells(grid()->integerCells(), kCities, roads());
+    grid()->setCell(9, 2, QStringLiteral("abc"));
+    grid()->setCell(2, 5, QStringLiteral(" 0190"));
+    const QStringList before = allTexts(grid());
+    const auto weights = weightsByName(grid());
+    grid()->setFocus();
+    QVERIFY(chooseFromSubmenu(grid(), QStringLiteral("Knoten ordnen nach"), order));
+    // Found beside the window.
+    QTRY_VERIFY(!w->orderingNodes());
+    const QStringList after = allTexts(grid());
+    QCOMPARE(weightsByName(grid()), weights);
+    QStringList shown;
+    for (int k = 0; k < 8; ++k) {
+        shown << grid()->cell(0, k + 2);
+        QCOMPARE(grid()->cell(k + 2, 0), shown.back());
+        QCOMPARE(grid()->cell(1, k + 2), QString::number(k + 1));
+    }
+    if (!names.isEmpty()) QCOMPARE(shown, names);
+    QCOMPARE(std::set<QString>(shown.begin(), shown.end()).size(), std::size_t(8));
+    // Ctrl+Z gives the grid back exactly, Ctrl+Y the order again.
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(allTexts(grid()), before);
+    QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(allTexts(grid()), after);
+}
+
+void TestAnalysisView::overviewColoursByDensity() {
+    // 1000 nodes: a block of the overview holds several cells each way.
+    constexpr int n = 1000;
+    std::vector<GraphWeight> weights{{900, 100, 5}};
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c) weights.push_back({r, c, 9});
+    FillGraphCells(grid()->integerCells(), NumberedNames(n), weights);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(graph));
+    OverviewView* overview = graph->overview();
+    QVERIFY(overview->isVisible());
+    QVERIFY(overview->scale().cellsPerBlock > 1);
+    auto* choice = graph->findChild<QComboBox*>(QStringLiteral("OverviewColorBy"));
+    QVERIFY(choice);
+    QCOMPARE(choice->currentText(), QStringLiteral("Stärkstes Gewicht"));
+    graph->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph));
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    QCOMPARE(choice->currentText(), QStringLiteral("Dichte"));
+    QCOMPARE(overview->colorBy(), OverviewView::ColorBy::Density);
+    const QImage shown = overview->viewport()->grab().toImage();
+    const auto at = [&](int col, int row) {
+        return QColor(
+            shown.pixel(overview->viewportRectOf(QRect(col + 2, row + 2, 1, 1)).center()));
+    };
+    // The dense corner dark green, the lone weight light green but there.
+    const QColor dense = at(50, 50), lone = at(100, 900);
+    QVERIFY2(dense.green() > dense.red() && dense.red() < 60, qPrintable(dense.name()));
+    QVERIFY2(lone.green() > lone.red() && lone != QColor(Qt::white), qPrintable(lone.name()));
+    QVERIFY(lone.red() > dense.red());
+}
+
+QTEST_MAIN(TestAnalysisView)
+#include "tst_analysisview.moc"
