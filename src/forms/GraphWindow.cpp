@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "document/IntegerCells.h"
+#include "forms/GraphPrinting.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/Settings.h"
@@ -50,7 +52,10 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 4);
     layout->setSpacing(4);
     layout->addWidget(tabs_, 1);
-    layout->addWidget(status_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(AddPrintCommands(*this, grid));
+    layout->addLayout(bottom);
     resize(640, 680);
     // The key that opened the window from the grid closes it again from here.
     auto* close = new QAction(this);

@@ -485,6 +485,19 @@ QImage DrawingView::image(const GraphDrawing& drawing, qreal scale) {
     return picture;
 }
 
+void DrawingView::paint(QPainter& painter, const GraphDrawing& drawing, const QRectF& target) {
+    const QRectF area =
+        drawing.bounds.adjusted(-DrawingMargin, -DrawingMargin, DrawingMargin, DrawingMargin);
+    if (area.isEmpty() || target.isEmpty()) return;
+    const qreal scale = std::min(target.width() / area.width(), target.height() / area.height());
+    painter.save();
+    painter.translate(target.left() + (target.width() - area.width() * scale) / 2, target.top());
+    painter.scale(scale, scale);
+    painter.translate(-area.topLeft());
+    paintDrawing(painter, drawing, scale, area);
+    painter.restore();
+}
+
 void DrawingView::saveAsPng() {
     if (!drawing_) return;
     save(QStringLiteral("Zeichnung speichern als PNG"), QStringLiteral("PNG-Bilder (*.png)"),

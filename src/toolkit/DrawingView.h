@@ -16,6 +16,7 @@ class IntegerCells;
 class LayoutRunner;
 class QButtonGroup;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QStackedWidget;
 class DrawingCanvas;
@@ -48,6 +49,9 @@ public:
     // The drawing in an image, at scale pixels per point (less for a drawing that
     // would take too many pixels), with its margin. Any thread may call it.
     static QImage image(const GraphDrawing& drawing, qreal scale = 2);
+    // The drawing with its margin fitted into target, as large as it goes, on a
+    // painter of any device: a printer's page, a PDF.
+    static void paint(QPainter& painter, const GraphDrawing& drawing, const QRectF& target);
     // The commands "Speichern als PNG…" and "Speichern als SVG…". The file is
     // written on a worker thread; saved() tells when it is done, a failure shows
     // in an error box.
