@@ -2,7 +2,7 @@
 // the CSV matrix, the CSV edge list or GraphML. Every input either reads into a
 // consistent graph or fails with one of the program's own errors; a graph read
 // survives writing and reading again unchanged; GraphML's quick reader and Qt's
-// XML reader agree on every file; the CSV matrix reads the same in chunks of any
+// XML reader agree on every file; the CSV files read the same in chunks of any
 // size.
 #include <cstdint>
 #include <cstdio>
@@ -100,12 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (outcome.graph)
             require(same(*outcome.graph, *general.graph), "the XML readers read different graphs");
     }
-    if (format == ForeignFormat::CsvMatrix) {
+    if (format != ForeignFormat::GraphMl) {
         // Rows read in chunks of a few bytes on several workers, and one by one.
         for (const std::size_t chunkBytes : {std::size_t(1), std::size_t(13)}) {
             WorkerPool::ScopedLimits limits(3, chunkBytes);
-            const Outcome chunked =
-                outcomeOf(fs, [] { return ReadForeignFile(kPath, ForeignFormat::CsvMatrix); });
+            const Outcome chunked = outcomeOf(fs, [&] { return ReadForeignFile(kPath, format); });
             require(chunked.error == outcome.error, "chunked reading fails otherwise");
             require(chunked.graph.has_value() == outcome.graph.has_value() &&
                         (!chunked.graph || same(*chunked.graph, *outcome.graph)),

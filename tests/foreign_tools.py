@@ -60,11 +60,12 @@ class Run:
                                              for n in names]))
         return self.path(name)
 
-    def convert(self, source, target, *options):
+    def convert(self, source, target, *options, told=""):
+        """Converts; told is what stderr says of the reading, nothing by default."""
         done = subprocess.run([self.kantrel, "--convert", source, target, *options],
                               capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="none"))
         assert done.returncode == 0, done.stderr.decode()
-        assert done.stderr == b"", done.stderr.decode()
+        assert done.stderr.decode() == told, done.stderr.decode()
         return target
 
 
@@ -120,6 +121,53 @@ def check_pandas_matrix(run):
     assert list(table.columns) == names, list(table.columns)
     assert table.values.tolist() == weights
     assert str(table.values.dtype) == "int64", table.values.dtype
+
+
+def check_pandas_import(run):
+    """What pandas writes with to_csv's defaults: the index first, floats, UTF-8."""
+    import networkx as nx
+    import pandas as pd
+    table = pd.DataFrame({"Source": ["Köln", "Łódź", "Köln"], "Target": ["Łódź", "Plzeň", "Köln"],
+                          "Weight": [5.0, -3.0, 2.0]})
+    table.to_csv(run.path("p.csv"))
+    with open(run.convert(run.path("p.csv"), run.path("p.txt"),
+                          told="kantrel: 2 Namen enthielten Zeichen außerhalb von Windows-1252, "
+                               "sie wurden zu „?“; der erste: „Łódź“ wurde zu „?ód?“.\n"),
+              "rb") as f:
+        weights, names = read_exchange(f.read())
+    assert names == [b"K\xf6ln", b"?\xf3d?", b"Plze?"], names
+    assert weights == [[2, 5, 0], [0, 0, -3], [0, 0, 0]], weights
+    # A German spreadsheet's Windows-1252, said on stderr.
+    table.iloc[:, :2] = [["München", "Straße"], ["Straße", "Köln"], ["Köln", "Köln"]]
+    table.to_csv(run.path("w.csv"), sep=";", index=False, encoding="cp1252")
+    with open(run.convert(run.path("w.csv"), run.path("w.txt"),
+                          told="kantrel: Die Datei ist kein gültiges UTF-8 und wurde als "
+                               "Windows-1252 gelesen.\n"), "rb") as f:
+        weights, names = read_exchange(f.read())
+    assert names == [b"M\xfcnchen", b"Stra\xdfe", b"K\xf6ln"], names
+    # networkx's integer nodes from 0, through its pandas edge list.
+    graph = nx.DiGraph()
+    graph.add_weighted_edges_from([(0, 2, 4.0), (2, 3, -1.0)])
+    nx.to_pandas_edgelist(graph).to_csv(run.path("z.csv"))
+    with open(run.convert(run.path("z.csv"), run.path("z.txt")), "rb") as f:
+        weights, names = read_exchange(f.read())
+    assert names == [b"0", b"1", b"2", b"3"], names
+    assert weights == [[0, 0, 4, 0], [0] * 4, [0, 0, 0, -1], [0] * 4], weights
+
+
+def check_undirected_edges(run):
+    """A symmetric matrix: one line per pair, which networkx reads as the same graph."""
+    import networkx as nx
+    import pandas as pd
+    names = ["Köln", "Bonn", "Aachen"]
+    weights = [[0, 5, 0], [5, 0, -2], [0, -2, 7]]
+    path = run.convert(run.write_exchange("s.txt", weights, names), run.path("s.csv"), "--edges")
+    table = pd.read_csv(path, sep=";")
+    assert len(table) == 3 and set(table["Type"]) == {"Undirected"}, table
+    graph = nx.from_pandas_edgelist(table, "Source", "Target", edge_attr="Weight")
+    assert nx.to_numpy_array(graph, nodelist=names, weight="Weight").tolist() == weights
+    with open(run.convert(path, run.path("back.txt")), "rb") as f:
+        assert read_exchange(f.read()) == (weights, [n.encode("cp1252") for n in names])
 
 
 def check_networkx_import(run):
@@ -218,6 +266,8 @@ CHECKS = {
     "networkx-graphml": check_networkx_graphml,
     "networkx-edges": check_networkx_edges,
     "pandas-matrix": check_pandas_matrix,
+    "pandas-import": check_pandas_import,
+    "undirected-edges": check_undirected_edges,
     "networkx-import": check_networkx_import,
     "dot": check_dot,
     "round-trips": check_round_trips,

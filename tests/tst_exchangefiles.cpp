@@ -460,7 +460,7 @@ void TestExchangeFiles::missingFile() {
 
 void TestExchangeFiles::directoryInTheWay() {
     QVERIFY(QDir("Data").mkdir("d.txt"));
-    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("d")); }), "Dateizugriff verweigert");
+    QCOMPARE(errorOf([] { DateiLesen(ExchangePath("d")); }), "Keine reguläre Datei (ein Ordner)");
     QCOMPARE(errorOf([] { WriteExchangeFile(ExchangePath("d"), BodyFormat::SparseList); }),
              "Dateizugriff verweigert");
     QVERIFY(QFileInfo("Data/d.txt").isDir());

@@ -172,6 +172,11 @@ void TestForeignCommands::importThroughTheDialog_data() {
                                 << "CSV-Matrix (*.csv)"
                                 << QByteArray(";Köln;Bonn\nKöln;0;1\nBonn;1;0\n")
                                 << "Ein Graph der Größe 2 wurde aus CSV-Matrix importiert!";
+    QTest::newRow("Windows-1252, told in the message")
+        << "w.csv"
+        << "CSV-Matrix (*.csv)" << QByteArray(";K\xF6ln;Bonn\r\nK\xF6ln;0;1\r\nBonn;1;0\r\n")
+        << "Ein Graph der Größe 2 wurde aus CSV-Matrix importiert!\nDie Datei ist kein gültiges "
+           "UTF-8 und wurde als Windows-1252 gelesen.";
     QTest::newRow("GraphML under every readable file")
         << "g.graphml" << kEveryReadableFile
         << QByteArray(
@@ -290,6 +295,12 @@ void TestForeignCommands::startFileIsImported_data() {
                              << QStringList() << 1;
     QTest::newRow("missing file") << "" << QByteArray() << QStringList{"Datei nicht gefunden."}
                                   << 5;
+    // Not announced, but what the reading changed is told.
+    QTest::newRow("names changed")
+        << "s.csv" << QByteArray("Source;Target\n\xC5\x81\xC3\xB3\x64\xC5\xBA;B\n")
+        << QStringList{"Ein Name enthielt Zeichen außerhalb von Windows-1252, sie wurden zu "
+                       "„?“: „Łódź“ wurde zu „?ód?“."}
+        << 2;
     QTest::newRow("unknown format")
         << "s.odt" << QByteArray("x") << QStringList{"Das Format der Datei s.odt ist unbekannt."}
         << 5;

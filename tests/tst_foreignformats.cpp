@@ -19,6 +19,7 @@
 #include "exchange/CsvFormats.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ForeignFormats.h"
+#include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "exchange/GraphMl.h"
 
@@ -47,7 +48,13 @@ private slots:
     void edgeListRoundTrip();
     void edgeListUsesNumbersWhenNamesDoNot_data();
     void edgeListUsesNumbersWhenNamesDoNot();
+    void namesOutsideTheCodePageBecomeQuestionMarks_data();
     void namesOutsideTheCodePageBecomeQuestionMarks();
+    void readsFilesOfOtherTools_data();
+    void readsFilesOfOtherTools();
+    void foreignWeight_data();
+    void foreignWeight();
+    void symmetricEdgeListIsUndirected();
     void chosenFormat_data();
     void chosenFormat();
     void failingExportKeepsTheOldFile();
@@ -61,7 +68,7 @@ private:
 
 namespace {
 
-// Worker counts and chunk sizes the CSV matrix is read with besides the machine's:
+// Worker counts and chunk sizes the CSV files are read with besides the machine's:
 // one row by row, and chunks of one record, or a few bytes, on several workers.
 constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}};
 
@@ -164,6 +171,12 @@ void TestForeignFormats::reads_data() {
     QTest::newRow("matrix, empty fields are 0, extremes, hex")
         << csv << QByteArray(";A;B;C\nA;;-2147483648;2147483647\nB;$10;;\nC;0;0; 7\n")
         << QStringLiteral("A,B,C|0>1=-2147483648 0>2=2147483647 1>0=16 2>2=7");
+    QTest::newRow("matrix, decimals whose fraction is 0")
+        << csv << QByteArray(",A,B\nA,0.0,5.00\nB,-3.0,7.\n")
+        << QStringLiteral("A,B|0>1=5 1>0=-3 1>1=7");
+    QTest::newRow("matrix, Windows-1252")
+        << csv << QByteArray(";M\xFCnchen;\x80\nM\xFCnchen;0;1\n\x80;0;0\n")
+        << QStringLiteral("München,€|0>1=1");
     QTest::newRow("matrix, 8-bit names")
         << csv << QByteArray(";\xC3\xA4\xE2\x82\xAC\n\xC3\xA4\xE2\x82\xAC;1\n")
         << QStringLiteral("ä€|0>0=1");
@@ -183,6 +196,32 @@ void TestForeignFormats::reads_data() {
         << edges
         << QByteArray("Source,Target,Type,Id,Label,Weight\nx,y,Directed,0,,4\ny,x,Directed,1,,\n")
         << QStringLiteral("x,y|0>1=4 1>0=1");
+
+    QTest::newRow("edges, columns in another order")
+        << edges << QByteArray("Target;Source;Weight\nB;A;5\nC;B;2\nA;C;7\n") << kExample;
+    QTest::newRow("edges, weight first, columns in any case")
+        << edges << QByteArray("WEIGHT;target;SOURCE\n5;B;A\n2;C;B\n7;A;C\n") << kExample;
+    QTest::newRow("edges, a column before the nodes")
+        << edges << QByteArray("id;Source;Target;Weight\n1;A;B;5\n2;B;C;2\n3;C;A;7\n") << kExample;
+    QTest::newRow("edges, an unnamed index column first, float weights")
+        << edges << QByteArray(",Source,Target,Weight\n0,A,B,5.0\n1,B,C,2.0\n2,C,A,7.0\n")
+        << kExample;
+    QTest::newRow("edges, the header is no edge")
+        << edges << QByteArray("Target;Source\nB;A\n") << QStringLiteral("A,B|0>1=1");
+    QTest::newRow("edges, numbered from 0, named by number")
+        << edges << QByteArray("0,1,5.0\n1,2,-3.00\n3,0,1\n")
+        << QStringLiteral("0,1,2,3|0>1=5 1>2=-3 3>0=1");
+    QTest::newRow("edges, undirected lines give both directions")
+        << edges
+        << QByteArray(
+               "Source;Target;Weight;Type\nA;B;5;Undirected\nB;C;2;directed\nC;C;4; "
+               "undirected\n")
+        << QStringLiteral("A,B,C|0>1=5 1>0=5 1>2=2 2>2=4");
+    QTest::newRow("edges, Windows-1252") << edges
+                                         << QByteArray(
+                                                "Source;Target\nK\xF6ln;Stra\xDF"
+                                                "e\n")
+                                         << QStringLiteral("Köln,Straße|0>1=1");
 
     const auto graphml = ForeignFormat::GraphMl;
     const QByteArray head =
@@ -257,7 +296,7 @@ void TestForeignFormats::reads() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QCOMPARE(describe(ReadForeignFile(path, format)), expected);
-    if (format == ForeignFormat::CsvMatrix) {
+    if (format != ForeignFormat::GraphMl) {
         // Read in chunks as small as one row, and row by row on one thread.
         for (const auto& [workers, chunkBytes] : kChunkings) {
             WorkerPool::ScopedLimits limits(workers, chunkBytes);
@@ -282,8 +321,16 @@ void TestForeignFormats::refuses_data() {
     QTest::newRow("matrix, beyond 32 bits")
         << csv << QByteArray(";A\r\n\r\nA;2147483648\r\n")
         << "'2147483648' in Zeile 3 ist kein gültiger Integerwert";
-    QTest::newRow("matrix, a fraction, quoted") << csv << QByteArray(";A\n\"A\";\"1.5\"\n")
-                                                << "'1.5' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a fraction, quoted")
+        << csv << QByteArray(";A\n\"A\";\"1.5\"\n") << "'1.5' in Zeile 2 ist keine ganze Zahl";
+    QTest::newRow("matrix, a fraction")
+        << csv << QByteArray("0;1\n0.01;0\n") << "'0.01' in Zeile 2 ist keine ganze Zahl";
+    QTest::newRow("matrix, a quote never closed")
+        << csv << QByteArray(";A;B\nA;0;1\n\"B;0;0\n\n")
+        << "Das Anführungszeichen in Zeile 3 wird nie geschlossen";
+    QTest::newRow("matrix, a quote never closed after a name over two lines")
+        << csv << QByteArray(";\"A\nB\"\n\"A\nB\";\"7\n")
+        << "Das Anführungszeichen in Zeile 4 wird nie geschlossen";
     QTest::newRow("matrix, a row too long")
         << csv << QByteArray(";A;B\nA;0;1;2\nB;0;0\n") << "Zeile 2 enthält 3 statt 2 Werte";
     QTest::newRow("matrix, a row too short")
@@ -307,8 +354,27 @@ void TestForeignFormats::refuses_data() {
                                       << "Zeile 3 nennt nicht Quelle und Ziel einer Kante";
     QTest::newRow("edges, a bad weight") << edges << QByteArray("Source;Target;Weight\nA;B;1e3\n")
                                          << "'1e3' in Zeile 2 ist kein gültiger Integerwert";
-    QTest::newRow("edges, node number 0")
-        << edges << QByteArray("1;2\n2;0\n") << "Knotennummer 0 in Zeile 2 ist kleiner als 1";
+    QTest::newRow("edges, a negative node number")
+        << edges << QByteArray("1;2\n2;0\n0;-4\n") << "Knotennummer -4 in Zeile 3 ist negativ";
+    QTest::newRow("edges, a fraction") << edges << QByteArray("Source;Target;Weight\nA;B;2.5\n")
+                                       << "'2.5' in Zeile 2 ist keine ganze Zahl";
+    QTest::newRow("edges, no target column")
+        << edges << QByteArray("Source;Weight\nA;5\n")
+        << "Zeile 1 der Kantenliste nennt keine Spalte „Target“";
+    QTest::newRow("edges, no source column")
+        << edges << QByteArray("target,id\nA,5\n")
+        << "Zeile 1 der Kantenliste nennt keine Spalte „Source“";
+    QTest::newRow("edges, a weight column only")
+        << edges << QByteArray("from;to;weight\nA;B;5\n")
+        << "Zeile 1 der Kantenliste nennt keine Spalten „Source“ und „Target“";
+    QByteArray nearlyMany = "Source;Target;Weight\n";
+    for (int k = 0; k < kMaxNodes - 1; ++k) nearlyMany += "a" + QByteArray::number(k) + ";b\n";
+    QTest::newRow("edges, a bad weight before the 10000th node")
+        << edges << nearlyMany + "c;d;1.5\ne;f\n"
+        << "'1.5' in Zeile 10000 ist keine ganze Zahl";
+    QTest::newRow("edges, a quote never closed")
+        << edges << QByteArray("Source;Target\nA;B\n\"C;D\nE;F\n")
+        << "Das Anführungszeichen in Zeile 3 wird nie geschlossen";
 
     const auto graphml = ForeignFormat::GraphMl;
     QTest::newRow("GraphML, entities of a DTD")
@@ -355,7 +421,7 @@ void TestForeignFormats::refuses() {
     QVERIFY(WriteBytes(path, content));
     const QString text = errorOf([&] { ReadForeignFile(path, format); });
     QVERIFY2(text.startsWith(error), qPrintable(text));
-    if (format == ForeignFormat::CsvMatrix) {
+    if (format != ForeignFormat::GraphMl) {
         for (const auto& [workers, chunkBytes] : kChunkings) {
             WorkerPool::ScopedLimits limits(workers, chunkBytes);
             QCOMPARE(errorOf([&] { ReadForeignFile(path, format); }), text);
@@ -381,7 +447,11 @@ void TestForeignFormats::incompatibleCounts_data() {
     QTest::newRow("a million fields") << ForeignFormat::CsvMatrix << QByteArray(1'000'000, ',');
     QTest::newRow("no edge") << ForeignFormat::CsvEdges << QByteArray("Source;Target;Weight\n");
     QTest::newRow("10000 named nodes") << ForeignFormat::CsvEdges << manyEdges;
+    QTest::newRow("10000 named nodes, then a bad weight")
+        << ForeignFormat::CsvEdges << manyEdges + "x;y;bad\n";
     QTest::newRow("node number 10000") << ForeignFormat::CsvEdges << QByteArray("1;10000;1\n");
+    QTest::newRow("node number 9999 counted from 0")
+        << ForeignFormat::CsvEdges << QByteArray("0;9999;1\n");
     QTest::newRow("GraphML without nodes") << ForeignFormat::GraphMl << QByteArray("<graphml/>");
     QTest::newRow("GraphML of 10000 nodes") << ForeignFormat::GraphMl << manyNodes;
 }
@@ -392,6 +462,12 @@ void TestForeignFormats::incompatibleCounts() {
     const QString path = QStringLiteral("Data/in.") + extensionOf(format);
     QVERIFY(WriteBytes(path, content));
     QVERIFY(!ReadForeignFile(path, format).lengthCompatible);
+    if (format != ForeignFormat::GraphMl) {
+        for (const auto& [workers, chunkBytes] : kChunkings) {
+            WorkerPool::ScopedLimits limits(workers, chunkBytes);
+            QVERIFY(!ReadForeignFile(path, format).lengthCompatible);
+        }
+    }
 }
 
 void TestForeignFormats::roundTrip_data() {
@@ -483,11 +559,144 @@ void TestForeignFormats::edgeListUsesNumbersWhenNamesDoNot() {
     QCOMPARE(EdgesByNumber(bytes), byNumber);
 }
 
+void TestForeignFormats::namesOutsideTheCodePageBecomeQuestionMarks_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("message");
+    const auto csv = ForeignFormat::CsvMatrix;
+    const QString imported = QStringLiteral("Ein Graph der Größe %1 wurde aus %2 importiert!");
+    QTest::newRow("UTF-8 that fits tells nothing")
+        << csv << QByteArray("Köln\n1\n") << QStringLiteral("Köln|0>0=1")
+        << imported.arg(1).arg("CSV-Matrix");
+    QTest::newRow("one name changed")
+        << csv << QByteArray("\xC5\x81\xC3\xB3\x64\xC5\xBA;x\n0;1\n0;0\n")
+        << QStringLiteral("?ód?,x|0>1=1")
+        << imported.arg(2).arg("CSV-Matrix") +
+               "\nEin Name enthielt Zeichen außerhalb von Windows-1252, sie wurden zu „?“: "
+               "„Łódź“ wurde zu „?ód?“.";
+    QTest::newRow("names changed, the first told")
+        << ForeignFormat::CsvEdges
+        << QByteArray("Source;Target\nA;Plze\xC5\x88\n\xCE\xA9;\xF0\x9F\x98\x80x\n")
+        << QStringLiteral("A,Plze?,?,?x|0>1=1 2>3=1")
+        << imported.arg(4).arg("CSV-Kantenliste") +
+               "\n3 Namen enthielten Zeichen außerhalb von Windows-1252, sie wurden zu „?“; der "
+               "erste: „Plzeň“ wurde zu „Plze?“.";
+    QTest::newRow("not UTF-8: Windows-1252")
+        << csv << QByteArray("M\xFCnchen\n1\n") << QStringLiteral("München|0>0=1")
+        << imported.arg(1).arg("CSV-Matrix") +
+               "\nDie Datei ist kein gültiges UTF-8 und wurde als Windows-1252 gelesen.";
+    QTest::newRow("a byte that is no UTF-8 after the byte-order mark")
+        << csv << QByteArray("\xEF\xBB\xBFM\xFCnchen\n1\n") << QStringLiteral("M?nchen|0>0=1")
+        << imported.arg(1).arg("CSV-Matrix") +
+               "\nEin Name enthielt Zeichen außerhalb von Windows-1252, sie wurden zu „?“: "
+               "„M\uFFFDnchen“ wurde zu „M?nchen“.";
+    QTest::newRow("a byte that is no UTF-8 in the last line")
+        << ForeignFormat::CsvEdges << QByteArray("Source;Target\nA;B\nC;D\nE;\xC4\n")
+        << QStringLiteral("A,B,C,D,E,Ä|0>1=1 2>3=1 4>5=1")
+        << imported.arg(6).arg("CSV-Kantenliste") +
+               "\nDie Datei ist kein gültiges UTF-8 und wurde als Windows-1252 gelesen.";
+}
+
 void TestForeignFormats::namesOutsideTheCodePageBecomeQuestionMarks() {
-    QVERIFY(WriteBytes(QStringLiteral("Data/n.csv"), ";\xCE\xA9\xF0\x9F\x98\x80x\xFF\n1;0\n"));
-    const ForeignGraph graph =
-        ReadForeignFile(QStringLiteral("Data/n.csv"), ForeignFormat::CsvMatrix);
-    QCOMPARE(describe(graph), QStringLiteral("??x?|"));
+    QFETCH(ForeignFormat, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(QString, message);
+    QVERIFY(WriteBytes(QStringLiteral("Data/n.csv"), content));
+    const ForeignGraph graph = ReadForeignFile(QStringLiteral("Data/n.csv"), format);
+    QCOMPARE(describe(graph), expected);
+    QCOMPARE(ForeignImportMessage(format, graph.weights.size(), graph.notes), message);
+}
+
+void TestForeignFormats::readsFilesOfOtherTools_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ForeignFormat>("format");  // as the content chooses it
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("changedNames");
+    QTest::addColumn<QString>("encoding");
+    // DataFrame.to_csv() with its defaults: the index first, floats.
+    QTest::newRow("pandas edge table")
+        << "pandas_edges.csv" << ForeignFormat::CsvEdges
+        << QStringLiteral("München,?ód?,Plze?|0>0=1 0>1=5 1>2=-3 2>0=12") << 2 << "";
+    QTest::newRow("networkx's nodes from 0 through pandas")
+        << "networkx_edges.csv" << ForeignFormat::CsvEdges
+        << QStringLiteral("0,1,2,3|0>1=5 1>2=2 3>0=-7") << 0 << "";
+    QTest::newRow("pandas matrix of floats")
+        << "pandas_matrix.csv" << ForeignFormat::CsvMatrix << kExample << 0 << "";
+    QTest::newRow("a spreadsheet's Windows-1252")
+        << "windows1252_edges.csv" << ForeignFormat::CsvEdges
+        << QStringLiteral("München,Köln,Straße €|0>1=3 1>2=4") << 0 << "Windows-1252";
+}
+
+void TestForeignFormats::readsFilesOfOtherTools() {
+    QFETCH(QString, file);
+    QFETCH(ForeignFormat, format);
+    QFETCH(QString, expected);
+    QFETCH(int, changedNames);
+    QFETCH(QString, encoding);
+    const QString path = QStringLiteral(KANTREL_TEST_DATA "/") + file;
+    QCOMPARE(int(CsvFormatOf(path)), int(format));
+    const ForeignGraph graph = ReadForeignFile(path, format);
+    QCOMPARE(describe(graph), expected);
+    QCOMPARE(graph.notes.changedNames, changedNames);
+    QCOMPARE(graph.notes.encoding, encoding);
+}
+
+void TestForeignFormats::foreignWeight_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<int>("value");
+    const int integer = int(WeightReading::Integer);
+    const int fraction = int(WeightReading::Fraction);
+    const int none = int(WeightReading::NoNumber);
+    QTest::newRow("integer text") << QByteArray(" -17") << integer << -17;
+    QTest::newRow("hexadecimal") << QByteArray("$1F") << integer << 31;
+    QTest::newRow("a float's zero") << QByteArray("5.0") << integer << 5;
+    QTest::newRow("zeros, a sign") << QByteArray("-3.00") << integer << -3;
+    QTest::newRow("a point without digits after it") << QByteArray("+7.") << integer << 7;
+    QTest::newRow("the smallest") << QByteArray("-2147483648.0") << integer << INT_MIN;
+    QTest::newRow("beyond 32 bits") << QByteArray("2147483648.0") << none << 0;
+    QTest::newRow("a fraction") << QByteArray("2.5") << fraction << 0;
+    QTest::newRow("a fraction after zeros") << QByteArray("-1.0001") << fraction << 0;
+    QTest::newRow("no digit before the point") << QByteArray(".0") << none << 0;
+    QTest::newRow("an exponent") << QByteArray("1e3") << none << 0;
+    QTest::newRow("a decimal comma") << QByteArray("5,0") << none << 0;
+    QTest::newRow("two points") << QByteArray("1.0.0") << none << 0;
+    QTest::newRow("a blank after it") << QByteArray("4.0 ") << none << 0;
+    QTest::newRow("not a number") << QByteArray("nan") << none << 0;
+}
+
+void TestForeignFormats::foreignWeight() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, reading);
+    QFETCH(int, value);
+    const ForeignWeightValue weight = ReadForeignWeight(text.toStdString());
+    QCOMPARE(int(weight.reading), reading);
+    if (weight.reading == WeightReading::Integer) QCOMPARE(weight.value, value);
+}
+
+// One line per pair, which tools that read an edge list as undirected expect, and
+// the Type column that says so, which brings both directions back.
+void TestForeignFormats::symmetricEdgeListIsUndirected() {
+    WeightMatrix weights = WeightMatrix::zeroed(3);
+    weights.row(0)[1] = weights.row(1)[0] = 5;
+    weights.row(1)[2] = weights.row(2)[1] = -2;
+    weights.row(2)[2] = 9;
+    const std::vector<std::string> names{"A", "B", "C"};
+    const QString path = QStringLiteral("Data/u.csv");
+    WriteForeignFile(path, ForeignFormat::CsvEdges, weights, names);
+    QCOMPARE(ReadBytes(path), QByteArray("Source;Target;Weight;Type\nA;B;5;Undirected\n"
+                                         "B;C;-2;Undirected\nC;C;9;Undirected\n"));
+    const ForeignGraph back = ReadForeignFile(path, CsvFormatOf(path));
+    QVERIFY(back.weights == weights);
+    QCOMPARE(back.names, names);
+    // One weight more makes it directed: every weight on a line of its own.
+    weights.row(0)[2] = 1;
+    WriteForeignFile(path, ForeignFormat::CsvEdges, weights, names);
+    QCOMPARE(ReadBytes(path), QByteArray("Source;Target;Weight\nA;B;5\nA;C;1\nB;A;5\nB;C;-2\n"
+                                         "C;B;-2\nC;C;9\n"));
+    QVERIFY(ReadForeignFile(path, ForeignFormat::CsvEdges).weights == weights);
 }
 
 void TestForeignFormats::chosenFormat_data() {
@@ -508,6 +717,12 @@ void TestForeignFormats::chosenFormat_data() {
     QTest::newRow("CSV read by content")
         << "Data/edges.csv" << graphml << true << f(ForeignFormat::CsvEdges);
     QTest::newRow("unknown extension") << "Data/a.xls" << matrix << false << -1;
+    QTest::newRow("CSV by its columns' names in any order")
+        << "Data/swapped.csv" << graphml << true << f(ForeignFormat::CsvEdges);
+    QTest::newRow("CSV with an index column first")
+        << "Data/indexed.csv" << graphml << true << f(ForeignFormat::CsvEdges);
+    QTest::newRow("CSV that names Source only is a matrix")
+        << "Data/source.csv" << graphml << true << f(ForeignFormat::CsvMatrix);
 }
 
 void TestForeignFormats::chosenFormat() {
@@ -516,6 +731,9 @@ void TestForeignFormats::chosenFormat() {
     QFETCH(bool, forReading);
     QFETCH(int, format);
     QVERIFY(WriteBytes(QStringLiteral("Data/edges.csv"), " source,target\n"));
+    QVERIFY(WriteBytes(QStringLiteral("Data/swapped.csv"), "Weight;TARGET;Source\n"));
+    QVERIFY(WriteBytes(QStringLiteral("Data/indexed.csv"), ",Source,Target,Weight\n"));
+    QVERIFY(WriteBytes(QStringLiteral("Data/source.csv"), ";Source;B\n"));
     const std::optional<ForeignFormat> chosen = ChosenFormat(path, filter, forReading);
     QCOMPARE(chosen ? int(*chosen) : -1, format);
     if (chosen)
@@ -596,6 +814,23 @@ void TestForeignFormats::conversion_data() {
     QTest::newRow("incompatible count")
         << "Data/big.csv"
         << "Data/o.txt" << false << false << 1 << IncompatibleLengthMessage() << "";
+    QTest::newRow("Windows-1252 is told")
+        << "Data/w.csv"
+        << "Data/o.txt" << false << false << 0
+        << "Die Datei ist kein gültiges UTF-8 und wurde als Windows-1252 gelesen."
+        << "ID:MATX;\r\nLEN:1;\r\n1;\r\n";
+    QTest::newRow("a missing output folder")
+        << "Data/g.txt"
+        << "Data/none/o.csv" << false << false << 1 << "Der Ordner „Data/none“ existiert nicht"
+        << "";
+    QTest::newRow("a missing output folder of an exchange file")
+        << "Data/m.csv"
+        << "Data/none/o.txt" << false << false << 1 << "Der Ordner „Data/none“ existiert nicht"
+        << "";
+    QTest::newRow("a missing input folder")
+        << "Data/none/g.txt"
+        << "Data/o.csv" << false << false << 1 << "Der Ordner „Data/none“ existiert nicht"
+        << "";
 }
 
 void TestForeignFormats::conversion() {
@@ -614,6 +849,7 @@ void TestForeignFormats::conversion() {
     WriteForeignFile(QStringLiteral("Data/m.csv"), ForeignFormat::CsvMatrix, example.weights,
                      example.names);
     QVERIFY(WriteBytes(QStringLiteral("Data/big.csv"), "Source;Target\n1;10000\n"));
+    QVERIFY(WriteBytes(QStringLiteral("Data/w.csv"), "K\xF6ln\n1\n"));
     const ConversionResult result = ConvertFiles(in, out, {listBody, edgeList});
     QCOMPARE(result.error, error);
     QCOMPARE(result.status, status);

@@ -19,6 +19,7 @@
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "exchange/ExchangeCommands.h"
+#include "exchange/ForeignFormats.h"
 
 // Exchange files made to hurt: huge lines, a body cut off after a huge header,
 // binary garbage, paths that are no regular file. Each ends in a clear message or
@@ -222,13 +223,18 @@ void TestHostileFiles::binaryGarbage() {
 
 void TestHostileFiles::noRegularFileIsRefused_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("named pipe without a writer") << "fifo";
-    QTest::newRow("link to an endless device") << "device";
+    QTest::addColumn<QString>("readError");
+    QTest::newRow("folder") << "folder"
+                            << "Keine reguläre Datei (ein Ordner)";
+    QTest::newRow("named pipe without a writer") << "fifo"
+                                                 << "Keine reguläre Datei (eine benannte Pipe)";
+    QTest::newRow("link to an endless device") << "device"
+                                               << "Keine reguläre Datei (ein Gerät)";
 }
 
 void TestHostileFiles::noRegularFileIsRefused() {
     QFETCH(QString, kind);
+    QFETCH(QString, readError);
     const QString path = ExchangePath("x");
     const QByteArray native = QFile::encodeName(path);
     if (kind == "folder") QVERIFY(QDir("Data").mkdir("x.txt"));
@@ -248,8 +254,15 @@ void TestHostileFiles::noRegularFileIsRefused() {
         std::chrono::seconds(10),
         [&] { exportError = errorOf([&] { WriteExchangeFile(path, BodyFormat::FullMatrix); }); },
         unblock));
-    QCOMPARE(importError, "Dateizugriff verweigert");
+    QCOMPARE(importError, readError);
     QCOMPARE(exportError, "Dateizugriff verweigert");
+    // The readers of other tools' files open the same way.
+    QString foreignError;
+    QVERIFY(endsWithin(
+        std::chrono::seconds(10),
+        [&] { foreignError = errorOf([&] { ReadForeignFile(path, ForeignFormat::CsvEdges); }); },
+        unblock));
+    QCOMPARE(foreignError, readError);
 
     // The path is left as it was, and nothing else appears.
     struct stat info;

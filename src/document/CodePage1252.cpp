@@ -12,13 +12,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-char encode(char32_t ch) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return char(ch);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == ch) return char(0x80 + i);
-    return '?';
-}
-
 template <typename Keep>
 std::string encodeAll(QStringView text, Keep keep) {
     std::string bytes;
@@ -27,12 +20,23 @@ std::string encodeAll(QStringView text, Keep keep) {
         char32_t ch = text[i].unicode();
         if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(char16_t(ch), text[++i].unicode());
-        if (keep(ch)) bytes.push_back(encode(ch));
+        if (keep(ch)) bytes.push_back(CodePageByte(ch));
     }
     return bytes;
 }
 
 }  // namespace
+
+char32_t CodePageChar(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t(byte);
+}
+
+char CodePageByte(char32_t ch) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return char(ch);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == ch) return char(0x80 + i);
+    return '?';
+}
 
 QString FromCodePage(std::string_view bytes) {
     QString text(qsizetype(bytes.size()), Qt::Uninitialized);

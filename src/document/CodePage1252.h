@@ -10,6 +10,11 @@
 
 QString FromCodePage(std::string_view bytes);
 
+// One character each way: the code point of a byte, and the byte of a code point
+// ('?' for one the code page cannot hold).
+char32_t CodePageChar(unsigned char byte);
+char CodePageByte(char32_t ch);
+
 // Characters the code page cannot hold become "?" (one per character, also for
 // characters outside the basic plane).
 std::string ToCodePage(QStringView text);

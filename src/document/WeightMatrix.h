@@ -55,3 +55,6 @@ private:
     ZeroedBuffer cells_;
     int n_ = 0;
 };
+
+// Whether every weight equals the one across the diagonal: the graph is undirected.
+bool IsSymmetric(const WeightMatrix& weights);

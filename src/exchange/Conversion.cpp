@@ -1,11 +1,13 @@
 #include "exchange/Conversion.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
 #include "document/Errors.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ForeignFormats.h"
+#include "textfiles/FileErrors.h"
 
 namespace {
 
@@ -13,6 +15,10 @@ struct Document {
     WeightMatrix weights;
     std::vector<std::string> names;
 };
+
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 ConversionResult failure(int status, const QString& text) {
     return {status, text};
@@ -32,8 +38,9 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
     const QString outExtension = QFileInfo(out).suffix().toLower();
     try {
         Document document;
+        ImportNotes notes;
         if (inExtension == u"txt") {
-            ImportedFile file = DateiLesen(in);
+            ImportedFile file = NamingMissingFolder(native(in), [&] { return DateiLesen(in); });
             if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
             document = {std::move(file.weights), std::move(file.names)};
         } else {
@@ -48,12 +55,17 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
             ForeignGraph graph = ReadForeignFile(in, *format);
             if (!graph.lengthCompatible) return failure(1, IncompatibleLengthMessage());
             document = {std::move(graph.weights), std::move(graph.names)};
+            notes = std::move(graph.notes);
         }
+        // What the reading assumed or changed, on stderr; a sentence per note.
+        const QString told = ImportNoteTexts(notes).join(u' ');
         if (outExtension == u"txt") {
-            WriteExchangeFile(out,
-                              options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
-                              document.weights, document.names);
-            return {};
+            NamingMissingFolder(native(out), [&] {
+                WriteExchangeFile(
+                    out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+                    document.weights, document.names);
+            });
+            return {0, told};
         }
         std::optional<ForeignFormat> format;
         if (outExtension == u"csv")
@@ -64,7 +76,7 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
             format = ForeignFormat::Dot;
         if (!format) return failure(2, unknownExtension(out));
         WriteForeignFile(out, *format, document.weights, document.names);
-        return {};
+        return {0, told};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));
     } catch (const std::bad_alloc&) {

@@ -5,11 +5,14 @@
 
 // "kantrel --convert IN OUT [--list] [--edges]" without a window: reads IN and
 // writes OUT, each in the format its extension names: ".txt" the exchange file,
-// ".csv" the CSV matrix (read as the edge list when its first field is "Source"),
-// ".graphml", ".dot" (written only).
+// ".csv" the CSV matrix (read as the edge list when its first line names the
+// columns Source and Target), ".graphml", ".dot" (written only).
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
-    QString error;   // German, for stderr
+    // German, for stderr: why OUT was not written, or, with status 0, what the
+    // reading of IN assumed or changed (its encoding, names changed to fit the
+    // code page); empty when there is nothing to tell.
+    QString error;
 };
 
 // How OUT is written; IN is always read by its extension and content.

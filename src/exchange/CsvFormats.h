@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/ForeignFormats.h"
@@ -16,6 +19,10 @@ class WeightMatrix;
 // text) and with or without the name column (there when the corner is empty or
 // the first field of a row is no integer text). An empty field is 0; every row
 // holds n weights, and there are n rows.
+//
+// Both CSV formats are read as UTF-8 when the file begins with the UTF-8
+// byte-order mark or is valid UTF-8 throughout, else as Windows-1252; weights
+// are integer text or decimals whose fraction is 0 (ForeignWeight).
 void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
                     const std::vector<std::string>& names);
 ForeignGraph ReadCsvMatrix(ByteSource& file);
@@ -23,16 +30,33 @@ ForeignGraph ReadCsvMatrix(ByteSource& file);
 // The edge list: "Source;Target;Weight", then one line per weight that is not 0,
 // row before column. Nodes go by name, or by number from 1 throughout the file
 // when a name is empty, repeated or integer text. Nodes without any edge are not
-// in the file.
+// in the file. A symmetric matrix is written as an undirected graph: each pair
+// once (row not after column), the header "Source;Target;Weight;Type" and each
+// line ending in ";Undirected".
 //
-// Read: the header is there when the first field is "Source" (in any case); its
-// columns "Source", "Target" and "Weight" are found by name, else they are the
-// first three. A missing or empty weight is 1. When every node is integer text,
-// node k is number k and n the highest one; else nodes are names, in the order
-// they first appear.
+// Read: with a header when line 1 names a column Source, Target or Weight (in any
+// case); it must then name both Source and Target, its other columns are
+// ignored. Without a header the columns are source, target and weight. A missing
+// or empty weight is 1; a line whose Type is "Undirected" gives both directions.
+// When every node is integer text, node k is number k and n the highest one, or,
+// when a node is numbered 0, node k is number k - 1, named by its number; else
+// nodes are names, in the order they first appear.
 void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
                    const std::vector<std::string>& names);
 ForeignGraph ReadCsvEdges(ByteSource& file);
+
+// The columns a header line names, by their names in any case.
+struct EdgeListColumns {
+    std::optional<std::size_t> source;
+    std::optional<std::size_t> target;
+    std::optional<std::size_t> weight;
+    std::optional<std::size_t> type;
+};
+EdgeListColumns EdgeListColumnsOf(const std::vector<std::string_view>& header);
+
+// Whether the CSV file is an edge list: its first line names the columns Source
+// and Target. Throws EInOutError, EFormatError for a quote never closed.
+bool IsCsvEdgeList(ByteSource& file);
 
 // Whether the edge list writes numbers for these names.
 bool EdgesByNumber(const std::vector<std::string>& names);

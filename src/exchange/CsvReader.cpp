@@ -6,6 +6,8 @@
 #include <new>
 
 #include "exchange/ByteSource.h"
+#include "exchange/ForeignText.h"
+#include "exchange/FormatError.h"
 
 namespace {
 
@@ -31,7 +33,23 @@ CsvReader::CsvReader(ByteSource& source)
 
 CsvReader::~CsvReader() = default;
 
+const char* CsvReader::nextLineEnd(const char* p, const char* stop) {
+    // A record with many quotes looks for the line end after each of them: the one
+    // found last still answers while it lies ahead, so each byte is looked at once.
+    const char* base = buffer_.get();
+    const auto at = std::size_t(p - base);
+    if (lineEndKnown_ && at >= lineEndFrom_ && at <= lineEnd_ &&
+        (lineEnd_ < end_ || std::size_t(stop - base) == end_))
+        return lineEnd_ < end_ ? base + lineEnd_ : nullptr;
+    const char* lf = find(p, stop, '\n');
+    lineEndKnown_ = true;
+    lineEndFrom_ = at;
+    lineEnd_ = lf ? std::size_t(lf - base) : std::size_t(stop - base);
+    return lf;
+}
+
 void CsvReader::readMore() {
+    lineEndKnown_ = false;
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -59,6 +77,7 @@ bool CsvReader::next() {
         bool inQuotes = false;
         bool quoted = false;
         int innerLines = 0;
+        int quoteLine = 0;  // of the quote last opened
         std::size_t length = 0;
         bool found = false;
         for (;;) {
@@ -69,15 +88,17 @@ bool CsvReader::next() {
             if (!started_) {
                 started_ = true;
                 if (end_ - begin_ >= 3 &&
-                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0)
+                    std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) {
                     begin_ += 3;
+                    byteOrderMark_ = true;
+                }
             }
             const char* base = buffer_.get() + begin_;
             const char* const stop = buffer_.get() + end_;
             const char* p = base + scanned;
             while (p < stop) {
                 if (!inQuotes) {
-                    const char* lf = find(p, stop, '\n');
+                    const char* lf = nextLineEnd(p, stop);
                     const char* q = find(p, lf ? lf : stop, '"');
                     if (!q) {
                         p = lf ? lf : stop;
@@ -85,6 +106,7 @@ bool CsvReader::next() {
                         break;
                     }
                     quoted = inQuotes = true;
+                    quoteLine = nextLine_ + innerLines;
                     p = q + 1;
                 } else {
                     const char* q = find(p, stop, '"');
@@ -99,6 +121,11 @@ bool CsvReader::next() {
                 }
             }
             scanned = std::size_t(p - base);
+            if (ended_ && inQuotes)
+                throw EFormatError(
+                    QStringLiteral("Das Anführungszeichen in Zeile %1 wird nie geschlossen")
+                        .arg(quoteLine)
+                        .toStdString());
             if (found || ended_) {
                 length = scanned;
                 break;
@@ -115,6 +142,7 @@ bool CsvReader::next() {
         if (kept == 0) continue;
         record_ = std::string_view(start, kept);
         plain_ = !quoted;
+        validUtf8_ = validUtf8_ && IsValidUtf8(record_);
         return true;
     }
 }

@@ -12,7 +12,9 @@ class ByteSource;
 // belongs to the line end; a field that starts with a double quote runs to the
 // next lone one, "" standing for one quote, and may span lines. A UTF-8
 // byte-order mark before the first record and empty lines are skipped. Only the
-// current block, or the current record when it is longer, is held in memory.
+// current block, or the current record when it is longer, is held in memory. A
+// quote still open at the end of the data throws EFormatError naming the line
+// the quote stands in.
 class CsvReader {
 public:
     explicit CsvReader(ByteSource& source);
@@ -22,6 +24,11 @@ public:
 
     // Moves to the next record; false once the data has ended.
     bool next();
+
+    // Whether the data began with a UTF-8 byte-order mark, and whether every
+    // record so far is valid UTF-8.
+    bool byteOrderMark() const { return byteOrderMark_; }
+    bool validUtf8() const { return validUtf8_; }
 
     // The number of the line the record starts on, from 1.
     int lineNumber() const { return lineNumber_; }
@@ -43,6 +50,7 @@ public:
 
 private:
     void readMore();
+    const char* nextLineEnd(const char* p, const char* stop);
 
     ByteSource& source_;
     struct FreeBlock {
@@ -52,8 +60,15 @@ private:
     std::size_t capacity_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
+    // The last search for a line end: from lineEndFrom_, found at lineEnd_, or
+    // none before end_ when lineEnd_ == end_. Offsets into the buffer.
+    bool lineEndKnown_ = false;
+    std::size_t lineEndFrom_ = 0;
+    std::size_t lineEnd_ = 0;
     bool ended_ = false;
     bool started_ = false;
+    bool byteOrderMark_ = false;
+    bool validUtf8_ = true;
     int nextLine_ = 1;
     int lineNumber_ = 0;
     std::string_view record_;

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "document/WeightMatrix.h"
+
+// The hash by which node ids are looked up: FNV-1a over the bytes, folded once
+// more so that the low bits mix.
+inline uint32_t IdHash(std::string_view id) {
+    uint32_t h = 2166136261u;
+    for (const char ch : id) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return h ^ (h >> 15);
+}
 
 // Gathers the edges of a file that names its nodes by text, before the node count
 // is known. Ids are interned, at most 9999 of them; the edges wait as small
@@ -15,6 +23,8 @@
 // the same two nodes wins.
 class EdgeCollector {
 public:
+    EdgeCollector();
+
     // Thrown when a 10000th id turns up.
     struct TooManyNodes {};
 
@@ -23,11 +33,13 @@ public:
     int idCount() const { return int(ids_.size()); }
     const std::string& id(int index) const { return ids_[std::size_t(index)]; }
     int firstLine(int index) const { return lines_[std::size_t(index)]; }
+    // Moves the id's text out; no id may be interned or looked up after it.
+    std::string takeId(int index) { return std::move(ids_[std::size_t(index)]); }
 
     void add(int source, int target, int32_t weight);
 
     // The n by n matrix, node position[i] standing for id i; ids with a position
-    // of -1 must carry no edge.
+    // of -1 must carry no edge. The rows are filled on the worker pool.
     WeightMatrix build(int n, const std::vector<int>& position);
 
 private:
@@ -38,9 +50,16 @@ private:
     };
     void spill();
 
-    std::unordered_map<std::string, int> index_;
-    std::vector<std::string> ids_;
+    // The ids' texts stay where they are as more come (a deque never moves its
+    // elements), so the index refers to them and each text is kept once.
+    std::deque<std::string> ids_;
     std::vector<int> lines_;
+    // Open addressing over the ids' hashes: a slot holds index + 1, 0 when free;
+    // twice as many slots as ids can be, so that probes stay short.
+    std::vector<uint32_t> slotHashes_;
+    std::vector<uint16_t> slots_;
+    // The id last found: edge lists tend to repeat the source of the line before.
+    int lastId_ = -1;
     std::vector<Edge> edges_;
     WeightMatrix spilled_;  // by id, once the triples grew too many
 };

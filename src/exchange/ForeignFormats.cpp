@@ -6,10 +6,10 @@
 
 #include "exchange/ByteSource.h"
 #include "exchange/CsvFormats.h"
-#include "exchange/CsvReader.h"
 #include "exchange/DotFormat.h"
 #include "exchange/FormatError.h"
 #include "exchange/GraphMl.h"
+#include "textfiles/FileErrors.h"
 #include "textfiles/LineWriter.h"
 
 namespace {
@@ -65,9 +65,12 @@ QString ReadableFilesFilter() {
 
 void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,
                       const std::vector<std::string>& names) {
-    LineWriter file(fileSystemPath(path));
-    ForeignInfo(format).write(file, weights, names);
-    file.commit();
+    const std::string native = fileSystemPath(path);
+    NamingMissingFolder(native, [&] {
+        LineWriter file(native);
+        ForeignInfo(format).write(file, weights, names);
+        file.commit();
+    });
 }
 
 ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format) {
@@ -75,19 +78,19 @@ ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format) {
     if (!info.read)
         throw EFormatError(
             QStringLiteral("%1-Dateien werden nur geschrieben").arg(info.name).toStdString());
-    ByteSource file(fileSystemPath(path));
-    return info.read(file);
+    const std::string native = fileSystemPath(path);
+    return NamingMissingFolder(native, [&] {
+        ByteSource file(native);
+        return info.read(file);
+    });
 }
 
 ForeignFormat CsvFormatOf(const QString& path) {
-    ByteSource file(fileSystemPath(path));
-    CsvReader csv(file);
-    if (!csv.next()) return ForeignFormat::CsvMatrix;
-    csv.setSeparator(csv.findSeparator());
-    const std::string_view first = csv.fields(1).front();
-    const QString text = QString::fromUtf8(first.data(), qsizetype(first.size())).trimmed();
-    return text.compare(u"Source", Qt::CaseInsensitive) == 0 ? ForeignFormat::CsvEdges
-                                                             : ForeignFormat::CsvMatrix;
+    const std::string native = fileSystemPath(path);
+    return NamingMissingFolder(native, [&] {
+        ByteSource file(native);
+        return IsCsvEdgeList(file) ? ForeignFormat::CsvEdges : ForeignFormat::CsvMatrix;
+    });
 }
 
 std::optional<ForeignFormat> ChosenFormat(const QString& path, const QString& filter,
@@ -114,8 +117,10 @@ QString ForeignExportMessage(const QString& fileName, ForeignFormat format) {
         .arg(fileName, ForeignInfo(format).name.toString());
 }
 
-QString ForeignImportMessage(ForeignFormat format, int n) {
-    return QStringLiteral("Ein Graph der Größe %1 wurde aus %2 importiert!")
-        .arg(n)
-        .arg(ForeignInfo(format).name.toString());
+QString ForeignImportMessage(ForeignFormat format, int n, const ImportNotes& notes) {
+    QStringList lines{QStringLiteral("Ein Graph der Größe %1 wurde aus %2 importiert!")
+                          .arg(n)
+                          .arg(ForeignInfo(format).name.toString())};
+    lines << ImportNoteTexts(notes);
+    return lines.join(u'\n');
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/WeightMatrix.h"
+#include "exchange/ForeignText.h"
 
 class ByteSource;
 class LineWriter;
@@ -24,6 +25,7 @@ struct ForeignGraph {
     bool lengthCompatible = true;
     WeightMatrix weights;
     std::vector<std::string> names;
+    ImportNotes notes;
 };
 
 struct ForeignFormatInfo {
@@ -57,8 +59,8 @@ void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMat
 // with the line at fault, EOutOfMemory for a matrix that cannot be had.
 ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format);
 
-// A .csv file is an edge list when its first field is "Source" (in any case),
-// else a matrix. Throws EInOutError.
+// A .csv file is an edge list when its first line names the columns Source and
+// Target (IsCsvEdgeList), else a matrix. Throws EInOutError.
 ForeignFormat CsvFormatOf(const QString& path);
 
 // The format for a file chosen in a dialog: the filter's unless the extension
@@ -72,5 +74,6 @@ QString WithExtension(const QString& path, ForeignFormat format);
 
 // "Die Matrix wurde in die Datei <file> als GraphML geschrieben!"
 QString ForeignExportMessage(const QString& fileName, ForeignFormat format);
-// "Ein Graph der Größe <n> wurde aus GraphML importiert!"
-QString ForeignImportMessage(ForeignFormat format, int n);
+// "Ein Graph der Größe <n> wurde aus GraphML importiert!", then a line for each
+// of the notes.
+QString ForeignImportMessage(ForeignFormat format, int n, const ImportNotes& notes = {});

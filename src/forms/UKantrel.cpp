@@ -451,8 +451,13 @@ void TKantrel::importForeign(const QString& path, ForeignFormat format, bool ann
         return;
     }
     const int n = graph.weights.size();
-    if (installImported(std::move(graph.weights), std::move(graph.names)) && announce)
-        ShowMessage(ForeignImportMessage(format, n));
+    // What the reading assumed or changed is told even when the import is not announced.
+    const QStringList notes = ImportNoteTexts(graph.notes);
+    if (!installImported(std::move(graph.weights), std::move(graph.names))) return;
+    if (announce)
+        ShowMessage(ForeignImportMessage(format, n, graph.notes));
+    else if (!notes.isEmpty())
+        ShowMessage(notes.join(u'\n'));
 }
 
 void TKantrel::openStartFile(const QString& path) {

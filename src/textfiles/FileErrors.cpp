@@ -47,6 +47,22 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string NoRegularFileMessage(mode_t mode) {
+    const char* kind = S_ISDIR(mode)                    ? "ein Ordner"
+                       : S_ISFIFO(mode)                 ? "eine benannte Pipe"
+                       : S_ISSOCK(mode)                 ? "ein Socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "ein Gerät"
+                                                        : "keine Datei mit Inhalt";
+    return std::string("Keine reguläre Datei (") + kind + ")";
+}
+
+void ThrowNamingFolder(const EInOutError& error, const std::string& path) {
+    const int code = error.errorCode();
+    if ((code == ENOENT || code == ENOTDIR) && !isFolder(FolderOf(path)))
+        throw EInOutError("Der Ordner „" + FolderOf(path) + "“ existiert nicht", code);
+    throw error;
+}
+
 void ThrowFileError(int errorCode, const std::string& path) {
     throw EInOutError(messageFor(errorCode, path), errorCode);
 }

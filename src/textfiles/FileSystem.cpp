@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "document/Errors.h"
 #include "textfiles/FileErrors.h"
 
 namespace {
@@ -95,16 +96,15 @@ int OpenRegularFile(const std::string& path, std::size_t* size) {
     const int fd = fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) ThrowFileError(errno, path);
     struct stat info;
-    int refusal = 0;
-    if (fs.fstat(fd, &info) != 0)
-        refusal = errno;
-    else if (S_ISDIR(info.st_mode))
-        refusal = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        refusal = EPERM;
-    if (refusal != 0) {
+    if (fs.fstat(fd, &info) != 0) {
+        const int error = errno;
         fs.close(fd);
-        ThrowFileError(refusal, path);
+        ThrowFileError(error, path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fs.close(fd);
+        throw EInOutError(NoRegularFileMessage(info.st_mode),
+                          S_ISDIR(info.st_mode) ? EISDIR : EPERM);
     }
     if (size) *size = std::size_t(std::max<off_t>(info.st_size, 0));
     return fd;

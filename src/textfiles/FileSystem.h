@@ -40,5 +40,5 @@ void SetFileSystem(FileSystem* fileSystem);
 // Opens path (in the file system's encoding) for reading through the active file
 // system and gives its descriptor and size. Only a regular file is read: a FIFO,
 // socket or device may never end or never deliver, a folder holds no lines.
-// Throws EInOutError ("Dateizugriff verweigert" for what is no regular file).
+// Throws EInOutError (NoRegularFileMessage for what is no regular file).
 int OpenRegularFile(const std::string& path, std::size_t* size = nullptr);
