@@ -83,6 +83,13 @@ std::vector<std::size_t> IntegerCells::oddTextsIn(const QRect& rect) const {
     }
     return found;
 }
+
+std::vector<std::pair<std::size_t, QString>> IntegerCells::oddTextsOf(const QRect& rect) const {
+    std::vector<std::pair<std::size_t, QString>> texts;
+    for (const std::size_t index : oddTextsIn(rect)) texts.emplace_back(index, odd_.at(index).text);
+    return texts;
+}
+
 void IntegerCells::forgetOddTexts(const QRect& rect) {
     for (const std::size_t index : oddTextsIn(rect)) odd_.erase(index);
 }

@@ -73,6 +73,9 @@ public:
     // untouched, so a new 9999-node grid costs no 400 MB of writes.
     void zeroValues();
     std::size_t oddTextCount() const { return odd_.size(); }
+    // The texts of the value cells of rect (grid coordinates) that differ from the
+    // plain decimal of their value, by index into the value area, in no order.
+    std::vector<std::pair<std::size_t, QString>> oddTextsOf(const QRect& rect) const;
 
     struct InvalidCell {
         int valueCol;

@@ -635,7 +635,9 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
         }
         try {
             if (!haveRow) {
-            } else if (WorkerPool::WorkerCount() > 1 || WorkerPool::ChunkingForced()) {
+            } else if (WorkerPool::WorkerCount() > 2 || WorkerPool::ChunkingForced()) {
+                // Two threads gain nothing here: gathering the records and
+                // merging the pieces on this one weigh as much as the parsing.
                 EdgeRows(csv, columns, edges).read();
             } else {
                 for (; haveRow; haveRow = csv.next()) {

@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include "forms/Recovery.h"
 #include "forms/UKantrel.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/MessageBox.h"
@@ -49,5 +50,6 @@ KantrelWindows CreateKantrelWindows() {
     windows.main = std::make_unique<TKantrel>();
     windows.schutzForm = new TSchutzForm(windows.main.get());
     windows.main->setSchutzForm(windows.schutzForm);
+    StartRecovery(*windows.main);
     return windows;
 }

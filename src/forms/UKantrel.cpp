@@ -33,6 +33,7 @@
 #include "forms/UNamenFrame.h"
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
+#include "recovery/RecoveryJournal.h"
 #include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/Controls.h"
@@ -257,6 +258,20 @@ void TKantrel::setTabOrder() {
 
 IntegerCells& TKantrel::matrixCells() {
     return SGMatrix->integerCells();
+}
+
+void TKantrel::setJournal(std::unique_ptr<RecoveryJournal> journal) {
+    journal_ = std::move(journal);
+    journal_->setUndirected(SGMatrix->isUndirected());
+    connect(SGMatrix, &StringGrid::undirectedChanged, journal_.get(),
+            &RecoveryJournal::setUndirected);
+}
+
+void TKantrel::takeRestored(bool undirected) {
+    shownNodeCount_ = NodeCount();
+    SEKnoten->setValue(shownNodeCount_);
+    SGMatrix->setUndirected(undirected);
+    unexportedChanges_ = true;
 }
 
 void TKantrel::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,7 @@ class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
 class GraphWindow;
+class RecoveryJournal;
 class HelpWindow;
 
 // The main window: the matrix grid, the node count, the file mode with import and
@@ -47,6 +48,15 @@ public:
 
     // Whether the grid or the names changed since the last export, import or reset.
     bool hasUnexportedChanges() const { return unexportedChanges_; }
+
+    // The matrix grid's cell store.
+    IntegerCells& matrixCells();
+    // The journal that keeps the grid recoverable, if any; it follows the grid's
+    // undirected editing.
+    void setJournal(std::unique_ptr<RecoveryJournal> journal);
+    RecoveryJournal* journal() const { return journal_.get(); }
+    // The grid was brought back from a journal: its changes were not exported.
+    void takeRestored(bool undirected);
 
     // The graph of the matrix in a window of its own, hidden under the lock.
     GraphWindow* graphWindow() const { return graphWindow_.get(); }
@@ -152,7 +162,6 @@ private:
     // Whether the window may close now; asks when changes would be lost.
     bool mayClose();
     void setTabOrder();
-    IntegerCells& matrixCells();
 
     // The procedures work on this window's grids while it lives.
     std::optional<GridBinding> gridBinding_;
@@ -165,4 +174,6 @@ private:
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
     bool graphLocked_ = false;
+    // Goes first, before the grid it watches.
+    std::unique_ptr<RecoveryJournal> journal_;
 };

@@ -1,5 +1,6 @@
 #include "textfiles/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,6 +80,22 @@ int FileSystem::rename(const char* from, const char* to) {
 
 int FileSystem::unlink(const char* path) {
     return ::unlink(path);
+}
+
+int FileSystem::mkdir(const char* path, mode_t mode) {
+    return ::mkdir(path, mode);
+}
+
+int FileSystem::readFolder(const char* path, std::vector<std::string>* names) {
+    DIR* folder = ::opendir(path);
+    if (!folder) return -1;
+    names->clear();
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names->push_back(name);
+    }
+    ::closedir(folder);
+    return 0;
 }
 
 FileSystem& ActiveFileSystem() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The few system calls the text files make, behind one object so that tests can
 // put a file system in place that fails at a chosen point. Every call behaves as
@@ -30,6 +31,9 @@ public:
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    virtual int mkdir(const char* path, mode_t mode);
+    // The names in a folder, without "." and "..": 0, or -1 and errno as opendir.
+    virtual int readFolder(const char* path, std::vector<std::string>* names);
 };
 
 // The file system the text files use: the real one unless a test has put another

@@ -30,7 +30,7 @@ bool askRealText(const QString& caption, const QString& text, QString* input) {
 
 bool showRealBox(BoxKind kind, const QString& caption, const QString& text, QString* input) {
     if (kind == BoxKind::Input) return askRealText(caption, text, input);
-    const bool question = kind == BoxKind::Question;
+    const bool question = kind == BoxKind::Question || kind == BoxKind::QuestionYes;
     QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical
                     : question             ? QMessageBox::Question
                                            : QMessageBox::NoIcon,
@@ -43,7 +43,7 @@ bool showRealBox(BoxKind kind, const QString& caption, const QString& text, QStr
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
         // Enter must not be a quick way to an irreversible change.
-        box.setDefaultButton(QMessageBox::No);
+        box.setDefaultButton(kind == BoxKind::QuestionYes ? QMessageBox::Yes : QMessageBox::No);
     }
     // A screen reader names the box by its caption and reads the box's label as it
     // opens; a description as well would say the text twice.
@@ -81,6 +81,10 @@ QString ApplicationTitle() {
 
 bool AskQuestion(const QString& text) {
     return show(BoxKind::Question, text);
+}
+
+bool AskQuestionDefaultYes(const QString& text) {
+    return show(BoxKind::QuestionYes, text);
 }
 
 std::optional<QString> AskText(const QString& text) {

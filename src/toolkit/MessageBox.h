@@ -9,7 +9,8 @@
 // application title as caption, show their text literally, never as markup, and
 // return once the user has closed them.
 
-enum class BoxKind { Message, Error, Question, Input };
+// QuestionYes is a question whose default button is Ja.
+enum class BoxKind { Message, Error, Question, Input, QuestionYes };
 
 // What shows a box and returns the answer: true for Ja or OK (ignored for a plain
 // message or error). For an input box, input holds the typed text on return; it
@@ -27,6 +28,9 @@ QString ApplicationTitle();
 
 // A question with the buttons Ja and Nein; returns whether the answer is Ja.
 bool AskQuestion(const QString& text);
+// The same with Ja as the default button, for a question where Enter should keep
+// the user's work.
+bool AskQuestionDefaultYes(const QString& text);
 
 // A box that asks for a line of text, with OK and Abbrechen; nothing when the
 // user cancels.
