@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
@@ -108,6 +109,7 @@ private slots:
     void failingPdfWriteKeepsTheOldFile_data();
     void failingPdfWriteKeepsTheOldFile();
     void loneWeightShowsOnAPrinted9999Overview();
+    void overviewPageShowsTheColoursOfTheScreen_data();
     void overviewPageShowsTheColoursOfTheScreen();
     void commandsDoNothingUnderTheLock();
 
@@ -330,12 +332,27 @@ void TestPrinting::loneWeightShowsOnAPrinted9999Overview() {
     QVERIFY2(coloured > 0, "the weight is not on the page where it belongs");
 }
 
+void TestPrinting::overviewPageShowsTheColoursOfTheScreen_data() {
+    QTest::addColumn<bool>("density");
+    QTest::newRow("by the strongest weight") << false;
+    QTest::newRow("by density") << true;
+}
+
 void TestPrinting::overviewPageShowsTheColoursOfTheScreen() {
+    QFETCH(bool, density);
     QVERIFY(newMatrix(4));
     const GridCells& cells = grid()->cells();
     grid()->setCell(cells.fixedCols() + 1, cells.fixedRows(), QStringLiteral("8"));
     grid()->setCell(cells.fixedCols() + 3, cells.fixedRows() + 2, QStringLiteral("-4"));
     QVERIFY(openGraph(0));
+    if (density) {
+        // "Farbe nach" set to "Dichte" with the keyboard.
+        auto* choice = graph->findChild<QComboBox*>(QStringLiteral("OverviewColorBy"));
+        QVERIFY(choice);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QCOMPARE(choice->currentText(), QStringLiteral("Dichte"));
+    }
     QVERIFY(savePdf(QStringLiteral("farben.pdf")));
     QCOMPARE(boxes->texts(), QStringList());
     const QString file = path(QStringLiteral("farben.pdf"));
@@ -343,11 +360,12 @@ void TestPrinting::overviewPageShowsTheColoursOfTheScreen() {
     const QImage page =
         pagePart(file, dpi, QRect(0, 0, int(210 / 25.4 * dpi), int(297 / 25.4 * dpi)));
     QVERIFY(!page.isNull());
-    const auto colourOf = [](int weight) {
+    const auto colourOf = [density](int weight) {
         MatrixOverview::Block block;
         block.strongest = weight;
         block.nonZero = weight != 0;
-        return QColor::fromRgb(MatrixOverview::color(block, 8));
+        return QColor::fromRgb(density ? MatrixOverview::densityColor(block, 1)
+                                       : MatrixOverview::color(block, 8));
     };
     const struct {
         QPoint cell;
