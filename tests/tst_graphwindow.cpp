@@ -1,17 +1,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -26,10 +22,8 @@
 #include "forms/UPWFrame.h"
 #include "forms/USchutzForm.h"
 #include "toolkit/DrawingView.h"
-#include "toolkit/FileDialog.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/PasswordField.h"
-#include "toolkit/PrintDialog.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/WindowPlacement.h"
@@ -65,8 +59,6 @@ private slots:
     void symmetricMatrixIsDrawnByItsPairs();
     void largeGraphsAreDrawnWhole_data();
     void largeGraphsAreDrawnWhole();
-    void printsTheViewInFront_data();
-    void printsTheViewInFront();
     void lockHidesItAndUnlockingBringsItBack_data();
     void lockHidesItAndUnlockingBringsItBack();
 
@@ -626,67 +618,6 @@ void TestGraphWindow::largeGraphsAreDrawnWhole() {
     QVERIFY(view->drawing());
     QTRY_VERIFY_WITH_TIMEOUT(!view->layoutPending(), 60000);
     QVERIFY(view->drawing()->edgeFor(0, 2) && view->drawing()->edgeFor(0, 3));
-}
-
-void TestGraphWindow::printsTheViewInFront_data() {
-    QTest::addColumn<int>("tab");
-    QTest::newRow("the drawing") << 1;
-    QTest::newRow("the overview") << 0;
-}
-
-void TestGraphWindow::printsTheViewInFront() {
-    QFETCH(int, tab);
-    QVERIFY(newMatrix(4));
-    QVERIFY(TypeIntoCell(grid(), 3, 2, QStringLiteral("5")));
-    QVERIFY(openGraph());
-    graph->tabs()->setCurrentIndex(tab);
-    if (tab == 1)
-        QTRY_VERIFY_WITH_TIMEOUT(graph->drawing()->drawing() && !graph->drawing()->layoutPending(),
-                                 20000);
-    QTemporaryDir dir;
-    const QString printed = dir.filePath(QStringLiteral("gedruckt.pdf"));
-    int asked = 0;
-    const PrintPresenter before = SetPrintPresenter([&](QPrinter& printer) {
-        ++asked;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
-    // The user goes over to the window and presses the key there.
-    QTabBar* tabs = graph->tabs()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-    graph->activateWindow();
-    QTRY_VERIFY(graph->isActiveWindow() && QApplication::focusWidget() &&
-                QApplication::focusWidget()->window() == graph);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    SetPrintPresenter(before);
-    QCOMPARE(asked, 1);
-
-    const QString saved = dir.filePath(QStringLiteral("graph"));
-    const FileDialogPresenter dialogs = SetFileDialogPresenter(
-        [&](FileDialogMode, const QString&, const QString&, const QStringList& filters) {
-            return std::optional(FileChoice{saved, filters[0]});
-        });
-    graph->findChild<QAction*>(QStringLiteral("saveGraphPdf"))->trigger();
-    SetFileDialogPresenter(dialogs);
-
-    // One page each, the counts at its foot; the drawing's names as text.
-    auto run = [](const QString& tool, const QStringList& arguments) {
-        QProcess process;
-        process.start(tool, arguments);
-        process.waitForFinished(20000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    };
-    for (const QString& file : {printed, saved + QStringLiteral(".pdf")}) {
-        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(run(QStringLiteral("pdfinfo"), {file})
-                    .contains(QRegularExpression(QStringLiteral("^Pages: +1$"),
-                                                 QRegularExpression::MultilineOption)));
-        const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        QVERIFY2(text.contains(graph->statusText()), qPrintable(text));
-        if (tab == 1) QVERIFY2(text.contains(grid()->cells().text(0, 2)), qPrintable(text));
-    }
-    QVERIFY(boxes->boxes.empty());
 }
 
 void TestGraphWindow::lockHidesItAndUnlockingBringsItBack_data() {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QString>
-
 class GraphWindow;
+class QWidget;
+class StringGrid;
 
-// The commands "Drucken…" and "Speichern als PDF…" of the window "Graph": the view
-// in front (the drawing, or the overview as it shows), fitted to the page, with the
-// graph's counts as its footer. The PDF is written through the program's atomic
-// writer; a failure shows in an error box.
-void PrintGraphView(GraphWindow& window);
-void SaveGraphViewAsPdf(GraphWindow& window);
+// The commands "Drucken…" (Ctrl+P) and "Speichern als PDF…" of the window "Graph":
+// the view in front on one page, fitted to it, with the graph's counts under it.
+// The overview is coloured afresh at the page's resolution, so that every weight
+// not 0 shows on paper as on screen. Both do nothing while the window is hidden,
+// as it is under the lock.
+//
+// Returns the row of their buttons; the key works wherever the window has the focus.
+QWidget* AddPrintCommands(GraphWindow& window, StringGrid& grid);

@@ -5,10 +5,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -82,32 +80,16 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 4);
     layout->setSpacing(4);
     layout->addWidget(tabs_, 1);
-    layout->addWidget(status_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(AddPrintCommands(*this, grid));
+    layout->addLayout(bottom);
     resize(640, 680);
     // The key that opened the window from the grid closes it again from here.
     auto* close = new QAction(this);
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     connect(close, &QAction::triggered, this, &QWidget::hide);
     addAction(close);
-    // The view in front on paper or as PDF; both also from the button beside the tabs.
-    auto* print = new QAction(QStringLiteral("Drucken…"), this);
-    print->setObjectName(QStringLiteral("printGraph"));
-    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(print, &QAction::triggered, this, [this] { PrintGraphView(*this); });
-    addAction(print);
-    auto* pdf = new QAction(QStringLiteral("Speichern als PDF…"), this);
-    pdf->setObjectName(QStringLiteral("saveGraphPdf"));
-    connect(pdf, &QAction::triggered, this, [this] { SaveGraphViewAsPdf(*this); });
-    addAction(pdf);
-    auto* printButton = new QToolButton(tabs_);
-    printButton->setObjectName(QStringLiteral("printButton"));
-    printButton->setDefaultAction(print);
-    printButton->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* printMenu = new QMenu(printButton);
-    printMenu->addAction(print);
-    printMenu->addAction(pdf);
-    printButton->setMenu(printMenu);
-    tabs_->setCornerWidget(printButton, Qt::TopRightCorner);
     restoreChoices();
 }
 

@@ -31,7 +31,44 @@ constexpr std::size_t kMaxChangedAreas = 32;
 
 const QColor kOutline(0, 150, 0);
 constexpr uint32_t kEmpty = 0xFFFFFFFF;  // a block without weights
+
+// Copies the colours of the blocks of blockArea into image, a pixel for each. A
+// block of one pixel is hard to see alone: with a spread of 1, each coloured block
+// also colours the empty blocks around it, the darkest one winning.
+void paintBlocks(QImage& image, const std::vector<uint32_t>& colours, int cols, int rows,
+                 const QRect& blockArea, int spread) {
+    const QRect shown =
+        blockArea.adjusted(-spread, -spread, spread, spread) & QRect(0, 0, cols, rows);
+    const auto colourAt = [&](int bx, int by) {
+        return colours[std::size_t(by) * std::size_t(cols) + std::size_t(bx)];
+    };
+    const auto darkness = [](uint32_t colour) {
+        return 255 - std::min({(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u});
+    };
+    for (int by = shown.top(); by <= shown.bottom(); ++by) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(by));
+        for (int bx = shown.left(); bx <= shown.right(); ++bx) {
+            uint32_t colour = colourAt(bx, by);
+            if (colour == kEmpty && spread > 0) {
+                for (int y = std::max(0, by - 1); y <= std::min(rows - 1, by + 1); ++y)
+                    for (int x = std::max(0, bx - 1); x <= std::min(cols - 1, bx + 1); ++x)
+                        if (darkness(colourAt(x, y)) > darkness(colour)) colour = colourAt(x, y);
+            }
+            line[bx] = colour;
+        }
+    }
+}
 const QColor kCellLine(224, 224, 224);
+
+// The colour of block (bx, by) of overview, by its strongest weight on a scale up
+// to largest, or by how many of its cells have a weight.
+uint32_t blockColour(const MatrixOverview& overview, int bx, int by, OverviewView::ColorBy colorBy,
+                     uint32_t largest) {
+    if (colorBy == OverviewView::ColorBy::Density)
+        return MatrixOverview::densityColor(
+            overview.block(bx, by), int64_t(overview.cellsPerBlock()) * overview.cellsPerBlock());
+    return MatrixOverview::color(overview.block(bx, by), largest);
+}
 
 // The step between labelled node numbers: 1, 2 or 5 times a power of 10, at least least.
 int labelStep(double least) {
@@ -276,36 +313,30 @@ void OverviewView::paintImage(const QRect& blockArea) {
     const int cols = overview_.cols();
     const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
     if (colours_.size() != count) colours_.assign(count, kEmpty);
-    const int64_t blockCells = int64_t(overview_.cellsPerBlock()) * overview_.cellsPerBlock();
     for (int by = blockArea.top(); by <= blockArea.bottom(); ++by)
         for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
             colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
-                colorBy_ == ColorBy::Density
-                    ? MatrixOverview::densityColor(overview_.block(bx, by), blockCells)
-                    : MatrixOverview::color(overview_.block(bx, by), largest);
-    // A block of one pixel is hard to see alone: each coloured block also colours
-    // the empty blocks around it, the darkest one winning.
+                blockColour(overview_, bx, by, colorBy_, largest);
     const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
-    const QRect shown =
-        blockArea.adjusted(-spread, -spread, spread, spread) & QRect(0, 0, cols, overview_.rows());
-    const auto colourAt = [&](int bx, int by) {
-        return colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)];
-    };
-    const auto darkness = [](uint32_t colour) {
-        return 255 - std::min({(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u});
-    };
-    for (int by = shown.top(); by <= shown.bottom(); ++by) {
-        auto* line = reinterpret_cast<uint32_t*>(image_.scanLine(by));
-        for (int bx = shown.left(); bx <= shown.right(); ++bx) {
-            uint32_t colour = colourAt(bx, by);
-            if (colour == kEmpty && spread > 0) {
-                for (int y = std::max(0, by - 1); y <= std::min(overview_.rows() - 1, by + 1); ++y)
-                    for (int x = std::max(0, bx - 1); x <= std::min(cols - 1, bx + 1); ++x)
-                        if (darkness(colourAt(x, y)) > darkness(colour)) colour = colourAt(x, y);
-            }
-            line[bx] = colour;
-        }
-    }
+    paintBlocks(image_, colours_, cols, overview_.rows(), blockArea, spread);
+}
+
+QImage OverviewView::image(const IntegerCells& cells, QSize most, uint32_t largest,
+                           ColorBy colorBy) {
+    MatrixOverview overview;
+    overview.rebuild(cells, most.width(), most.height());
+    largest = std::max(largest, overview.largestMagnitude());
+    const int cols = overview.cols(), rows = overview.rows();
+    QImage picture(cols, rows, QImage::Format_RGB32);
+    if (picture.isNull()) return picture;
+    std::vector<uint32_t> colours(std::size_t(cols) * std::size_t(rows));
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < cols; ++bx)
+            colours[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
+                blockColour(overview, bx, by, colorBy, largest);
+    paintBlocks(picture, colours, cols, rows, QRect(0, 0, cols, rows),
+                overview.cellsPerBlock() > 1 ? 1 : 0);
+    return picture;
 }
 
 void OverviewView::paintEvent(QPaintEvent* event) {

@@ -69,6 +69,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The whole value area of cells as the view colours it, at most most pixels
+    // each way (one for a block), on a colour scale up to largest at least: what a
+    // page shows at the printer's resolution.
+    static QImage image(const IntegerCells& cells, QSize most, uint32_t largest,
+                        ColorBy colorBy = ColorBy::Strongest);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
