@@ -29,17 +29,11 @@ CommandOutput readGraph(const QString& path, AnalysisGraph& graph, QString& told
     return {};
 }
 
-}  // namespace
-
-CommandOutput RunAnalyse(const QString& in, const QString& out) {
+// What command returns, or the German message of an error it throws.
+template <typename Command>
+CommandOutput guarded(Command command) {
     try {
-        AnalysisGraph graph;
-        QString told;
-        if (CommandOutput read = readGraph(in, graph, told); read.status != 0) return read;
-        NodeTable table = CheapNodeTable(graph);
-        AddMeasures(table, graph);
-        WriteNodeTableCsv(QFile::encodeName(out).toStdString(), table);
-        return {0, {}, told};
+        return command();
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));
     } catch (const AnalysisError& error) {
@@ -49,8 +43,22 @@ CommandOutput RunAnalyse(const QString& in, const QString& out) {
     }
 }
 
+}  // namespace
+
+CommandOutput RunAnalyse(const QString& in, const QString& out) {
+    return guarded([&]() -> CommandOutput {
+        AnalysisGraph graph;
+        QString told;
+        if (CommandOutput read = readGraph(in, graph, told); read.status != 0) return read;
+        NodeTable table = CheapNodeTable(graph);
+        AddMeasures(table, graph);
+        WriteNodeTableCsv(QFile::encodeName(out).toStdString(), table);
+        return {0, {}, told};
+    });
+}
+
 CommandOutput RunPath(const QString& in, const QString& from, const QString& to) {
-    try {
+    return guarded([&]() -> CommandOutput {
         AnalysisGraph graph;
         QString told;
         if (CommandOutput read = readGraph(in, graph, told); read.status != 0) return read;
@@ -63,11 +71,5 @@ CommandOutput RunPath(const QString& in, const QString& from, const QString& to)
         const PathResult path = ShortestPath(graph, fromNode - 1, toNode - 1, PathLengths::Weights);
         const QString text = PathText(graph, fromNode - 1, toNode - 1, path) + u'\n';
         return {path.kind == PathResult::Kind::Found ? 0 : 1, text, told};
-    } catch (const KantrelError& error) {
-        return failure(1, QString::fromUtf8(error.what()));
-    } catch (const AnalysisError& error) {
-        return failure(1, QString::fromUtf8(error.what()));
-    } catch (const std::bad_alloc&) {
-        return failure(1, QStringLiteral("Nicht genügend Arbeitsspeicher"));
-    }
+    });
 }
