@@ -98,15 +98,24 @@ inline void ReleaseInWindow(QWidget* widget) {
 }
 
 // Opens grid's context menu as the right mouse button does and chooses item, given
-// by its whole text or by its caption without the key text. As a click on an entry
-// does, the choice closes the menu before the command runs.
-[[nodiscard]] inline bool ChooseFromGridMenu(StringGrid* grid, const QString& item) {
+// by its whole text or by its caption without the key text; with a submenu, the
+// item of that submenu. As a click on an entry does, the choice closes the menu
+// before the command runs.
+[[nodiscard]] inline bool ChooseFromGridMenu(StringGrid* grid, const QString& item,
+                                             const QString& submenu = {}) {
     bool chosen = false;
     QTimer::singleShot(0, grid, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
+        QList<QAction*> actions = menu->actions();
+        if (!submenu.isEmpty()) {
+            QList<QAction*> inner;
+            for (QAction* action : actions)
+                if (action->text() == submenu && action->menu()) inner = action->menu()->actions();
+            actions = inner;
+        }
         QAction* found = nullptr;
-        for (QAction* action : menu->actions())
+        for (QAction* action : actions)
             if (action->isEnabled() &&
                 (action->text() == item || action->text().section(u'\t', 0, 0) == item))
                 found = action;

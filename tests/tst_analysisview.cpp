@@ -360,30 +360,6 @@ std::map<std::pair<QString, QString>, QString> weightsByName(StringGrid* grid) {
     return weights;
 }
 
-// Chooses item from the submenu of the grid's context menu, as a click does.
-[[nodiscard]] bool chooseFromSubmenu(StringGrid* grid, const QString& submenu,
-                                     const QString& item) {
-    bool chosen = false;
-    QTimer::singleShot(0, grid, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* found = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == submenu && action->menu())
-                for (QAction* inner : action->menu()->actions())
-                    if (inner->text() == item) found = inner;
-        menu->close();
-        if (!found) return;
-        chosen = true;
-        found->trigger();
-    });
-    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid->viewport(), &event);
-    HELPER_VERIFY2(chosen, qPrintable(item));
-    return true;
-}
-
 }  // namespace
 
 void TestAnalysisView::orderingTheNodesIsOneUndoStep_data() {
@@ -410,7 +386,7 @@ void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
     const QStringList before = allTexts(grid());
     const auto weights = weightsByName(grid());
     grid()->setFocus();
-    QVERIFY(chooseFromSubmenu(grid(), QStringLiteral("Knoten ordnen nach"), order));
+    QVERIFY(ChooseFromGridMenu(grid(), order, QStringLiteral("Knoten ordnen nach")));
     // Found beside the window.
     QTRY_VERIFY(!w->orderingNodes());
     const QStringList after = allTexts(grid());
