@@ -2,7 +2,9 @@
 // 0 (10^6 edges), beside their baselines in the same run: the edge list against
 // pandas' read_csv of the same file (timed inside Python around its one call),
 // the matrix against reading its bytes as cat does; each on 1 and 2 workers and
-// on all the machine gives; and a hostile record at two sizes.
+// on all the machine gives; and a hostile record at two sizes. Then the matrix as
+// pandas writes it at 1000, 3162 and 9999 nodes, beside reading its bytes, with
+// the time per cell.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,19 +58,23 @@ int64_t fileSize(const QString& path) {
     return int64_t(QFileInfo(path).size());
 }
 
-// Reads the file on the workers of the benchmark's argument, 0 standing for all the
-// machine gives; the graph read is given back outside the time taken.
-void readCsv(benchmark::State& state, const QString& path, ForeignFormat format) {
-    const int workers = int(state.range(0));
+// Reads the file on `workers` workers, 0 standing for all the machine gives; the
+// graph read is given back outside the time taken.
+void readCsv(benchmark::State& state, const QString& path, ForeignFormat format, int workers,
+             int n = kN) {
     WorkerPool::ScopedLimits limits(workers == 0 ? 1 << 20 : workers, 0);
     for (auto _ : state) {
         ForeignGraph graph = ReadForeignFile(path, format);
         state.PauseTiming();
-        BENCH_REQUIRE(graph.weights.size() == kN && graph.names.size() == std::size_t(kN));
+        BENCH_REQUIRE(graph.weights.size() == n && graph.names.size() == std::size_t(n));
         graph = ForeignGraph();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * fileSize(path));
+}
+
+void readCsv(benchmark::State& state, const QString& path, ForeignFormat format) {
+    readCsv(state, path, format, int(state.range(0)));
 }
 
 void BM_CsvEdgesImport(benchmark::State& state) {
@@ -120,9 +127,9 @@ void BM_CsvMatrixImport(benchmark::State& state) {
     readCsv(state, theFiles().matrix, ForeignFormat::CsvMatrix);
 }
 
-// What cat does with the file: read it in blocks and throw them away.
-void BM_ReadMatrixBytes(benchmark::State& state) {
-    const QByteArray path = theFiles().matrix.toLocal8Bit();
+// What cat does with a file: read it in blocks and throw them away.
+void readBytes(benchmark::State& state, const QString& file) {
+    const QByteArray path = file.toLocal8Bit();
     std::unique_ptr<char[]> block(new char[1 << 17]);
     for (auto _ : state) {
         const int fd = open(path.constData(), O_RDONLY);
@@ -131,7 +138,59 @@ void BM_ReadMatrixBytes(benchmark::State& state) {
         }
         close(fd);
     }
-    state.SetBytesProcessed(state.iterations() * fileSize(theFiles().matrix));
+    state.SetBytesProcessed(state.iterations() * fileSize(file));
+}
+
+void BM_ReadMatrixBytes(benchmark::State& state) {
+    readBytes(state, theFiles().matrix);
+}
+
+// The matrix of n nodes as pandas' to_csv writes a frame of integers with its
+// index: "," between the fields, the names after an empty corner in the first row
+// and first in each row after it, 1 % of the weights not 0. Written once per n.
+const QString& pandasMatrix(int n) {
+    static QTemporaryDir* dir = new QTemporaryDir;
+    static std::map<int, QString> paths;
+    QString& path = paths[n];
+    if (!path.isEmpty()) return path;
+    BENCH_REQUIRE(dir->isValid());
+    path = dir->filePath(QStringLiteral("pandas%1.csv").arg(n));
+    QFile file(path);
+    BENCH_REQUIRE(file.open(QIODevice::WriteOnly));
+    std::mt19937 random{uint32_t(n)};
+    std::string line;
+    for (int k = 0; k < n; ++k) line += ",Knoten " + std::to_string(k + 1);
+    line += '\n';
+    BENCH_REQUIRE(file.write(line.data(), qint64(line.size())) == qint64(line.size()));
+    for (int r = 0; r < n; ++r) {
+        line = "Knoten " + std::to_string(r + 1);
+        for (int c = 0; c < n; ++c) {
+            line += ',';
+            line += random() % 100 == 0 ? std::to_string(1 + random() % 999) : "0";
+        }
+        line += '\n';
+        BENCH_REQUIRE(file.write(line.data(), qint64(line.size())) == qint64(line.size()));
+    }
+    return path;
+}
+
+// The time per cell of the matrix, beside the usual figures.
+void countCells(benchmark::State& state, int n) {
+    state.counters["per cell"] = benchmark::Counter(
+        double(n) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: the node count, then the workers as above.
+void BM_PandasMatrixImport(benchmark::State& state) {
+    const int n = int(state.range(0));
+    readCsv(state, pandasMatrix(n), ForeignFormat::CsvMatrix, int(state.range(1)), n);
+    countCells(state, n);
+}
+
+void BM_PandasMatrixBytes(benchmark::State& state) {
+    const int n = int(state.range(0));
+    readBytes(state, pandasMatrix(n));
+    countCells(state, n);
 }
 
 // A hostile record: one quoted name of n doubled quotes, as 10 times the other;
@@ -174,6 +233,22 @@ BENCHMARK(BM_CsvMatrixImport)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ReadMatrixBytes)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each size's import beside its bytes, the largest ten times over.
+BENCHMARK(BM_PandasMatrixBytes)->Arg(1000)->Arg(3162)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PandasMatrixImport)
+    ->ArgsProduct({{1000, 3162}, {1, 2, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PandasMatrixBytes)
+    ->Arg(kN)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PandasMatrixImport)
+    ->ArgsProduct({{kN}, {1, 2, 0}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -181,7 +256,13 @@ int main(int argc, char** argv) {
                             {"BM_CsvEdgesImport/2", "BM_CsvEdgesImport/1"},
                             {"BM_CsvMatrixImport/0", "BM_ReadMatrixBytes"},
                             {"BM_CsvMatrixImport/2", "BM_CsvMatrixImport/1"},
-                            {"BM_QuotedName/1000000", "BM_QuotedName/100000"}});
+                            {"BM_QuotedName/1000000", "BM_QuotedName/100000"},
+                            {"BM_PandasMatrixImport/1000/0", "BM_PandasMatrixBytes/1000"},
+                            {"BM_PandasMatrixImport/3162/0", "BM_PandasMatrixBytes/3162"},
+                            {"BM_PandasMatrixImport/9999/0", "BM_PandasMatrixBytes/9999"},
+                            {"BM_PandasMatrixImport/9999/1", "BM_PandasMatrixBytes/9999"},
+                            {"BM_PandasMatrixImport/9999/2", "BM_PandasMatrixImport/9999/1"},
+                            {"BM_PandasMatrixImport/9999/0", "BM_PandasMatrixImport/9999/2"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     delete &theFiles();

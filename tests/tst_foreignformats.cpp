@@ -70,8 +70,9 @@ private:
 namespace {
 
 // Worker counts and chunk sizes the CSV files are read with besides the machine's:
-// one row by row, and chunks of one record, or a few bytes, on several workers.
-constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}};
+// one row by row, and chunks of one record, or a few bytes, on several workers, or
+// of a few lines that the workers take in ranges of a line or two.
+constexpr std::pair<int, std::size_t> kChunkings[] = {{1, 0}, {3, 1}, {2, 7}, {4, 64}};
 
 // The three nodes of the exchange file example: 5 from A to B, 2 from B to C, 7 from C to A.
 struct Example {
@@ -174,6 +175,15 @@ void TestForeignFormats::reads_data() {
     QTest::newRow("matrix, 8-bit names")
         << csv << QByteArray(";\xC3\xA4\xE2\x82\xAC\n\xC3\xA4\xE2\x82\xAC;1\n")
         << QStringLiteral("ä€|0>0=1");
+    QTest::newRow("matrix, Windows-1252 in a later row only")
+        << csv << QByteArray("A;0;1\n\n\xE4;1;0\n") << QStringLiteral("A,ä|0>1=1 1>0=1");
+    QTest::newRow("matrix, runs of zeros beside other weights")
+        << csv
+        << QByteArray("A,0,0,0,0,5\nB,0,0,0,0,0\r\nC,1,0,0,0,0\nD,0,0,0,0,0.0\nE,00,0,0,-0,2.\n")
+        << QStringLiteral("A,B,C,D,E|0>4=5 2>0=1 4>4=2");
+    QTest::newRow("matrix, a quoted name after plain rows and blank lines")
+        << csv << QByteArray(";A;B;C\nA;0;1;0\n\n\r\nB;0;0;2\n\"C\";3;0;0\n")
+        << QStringLiteral("A,B,C|0>1=1 1>2=2 2>0=3");
 
     const auto edges = ForeignFormat::CsvEdges;
     QTest::newRow("edges by name")
@@ -353,6 +363,26 @@ void TestForeignFormats::refuses_data() {
     QTest::newRow("matrix, a bad quoted row, then a bad one")
         << csv << QByteArray(";A;B\n\"A\";0;\"y\"\nB;0;x\n")
         << "'y' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, two bad rows far apart")
+        << csv << QByteArray(";A;B;C\nA;0;x;0\nB;0;0;0\n\n\r\nC;y;0;0\n")
+        << "'x' in Zeile 2 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a ragged row, then a bad one")
+        << csv << QByteArray(";A;B;C\nA;0;0\n\nB;0;0;x\nC;0;0;0\n")
+        << "Zeile 2 enthält 2 statt 3 Werte";
+    QTest::newRow("matrix, a row of too many zeros after blank lines")
+        << csv << QByteArray("0;0;0;0;0\r\n\r\n\n0;0;0;0;0;0;0;0;0\n0;0;0;0;x\n")
+        << "Zeile 4 enthält 9 statt 5 Werte";
+    QTest::newRow("matrix, zeros beyond the last row's end")
+        << csv << QByteArray("0;0;0;0\n0;0;0;0\n0;0;0;0\n1;0;0;0;0;0\n")
+        << "Zeile 4 enthält 6 statt 4 Werte";
+    QTest::newRow("matrix, a row too many after blank lines")
+        << csv << QByteArray("0;1\n0;0\n\n\n5;5\n0;x\n") << "Zeile 5: die Matrix hat nur 2 Zeilen";
+    QTest::newRow("matrix, a quoted name after blank lines, then a bad row")
+        << csv << QByteArray(";A;B\nA;0;0\n\n\"B\";0;x\n")
+        << "'x' in Zeile 4 ist kein gültiger Integerwert";
+    QTest::newRow("matrix, a fraction after zeros")
+        << csv << QByteArray("0,0,0,0,0\n0,0,0,0,1.50\n")
+        << "'1.50' in Zeile 2 ist keine ganze Zahl";
 
     const auto edges = ForeignFormat::CsvEdges;
     QTest::newRow("edges, no target") << edges << QByteArray("Source;Target\nA;B\nC\n")

@@ -1,5 +1,7 @@
 #include "exchange/CsvFormats.h"
 
+#include <sys/mman.h>
+
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "exchange/ForeignText.h"
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
+#include "textfiles/GrowingBuffer.h"
 #include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
 
@@ -36,7 +39,10 @@ bool isInteger(std::string_view text) {
 }
 
 // The weights of a row whose text holds no quote, straight from the record: the
-// name field first when there is one.
+// name field first when there is one. The row starts out zero: the zeros that fill
+// nearly every row of a sparse matrix are passed over four fields at a time, and
+// an integer, or a decimal whose fraction is only zeros, is read here; any other
+// field takes the full rules of ForeignWeight.
 void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int32_t* row, int n,
                   std::string_view* name) {
     const char* p = raw.data();
@@ -47,10 +53,24 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
         if (!s) throwWrongCount(line, 0, n);
         p = s + 1;
     }
+    const char zeroFields[8] = {'0', sep, '0', sep, '0', sep, '0', sep};
+    uint64_t fourZeros;
+    std::memcpy(&fourZeros, zeroFields, sizeof fourZeros);
     int c = 0;
     for (;;) {
+        while (end - p >= 8 && n - c >= 4) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word != fourZeros) break;
+            p += 8;
+            c += 4;
+        }
         int32_t value;
         const char* s = ReadPlainDecimal(p, end, &value);
+        if (s && s != end && *s == '.') {
+            do ++s;
+            while (s != end && *s == '0');
+        }
         if (!s || (s != end && *s != sep)) {
             s = static_cast<const char*>(std::memchr(p, sep, std::size_t(end - p)));
             if (!s) s = end;
@@ -81,16 +101,42 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
     }
 }
 
-// The matrix rows of a CSV file, read in chunks: while the worker pool parses the
-// rows of one chunk, each into its own row of the weights (and its own name), the
-// reader gathers the next. Errors come as when each row is parsed as it comes: the
-// first faulty row's, and an error of the reading (a row too many, a failed read)
-// only after every row before it.
+// The weights of a large matrix are written all over from several threads at
+// once: in pages of 2 MB where the system has them, so that a few hundred faults
+// take the place of a hundred thousand.
+void preferLargePages(WeightMatrix& weights) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(weights.data());
+    const std::uintptr_t end = begin + weights.cellCount() * sizeof(int32_t);
+    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+    if (end > first + kLarge)
+        madvise(reinterpret_cast<void*>(first), (end - first) & ~(kLarge - 1), MADV_HUGEPAGE);
+#else
+    (void)weights;
+#endif
+}
+
+[[noreturn]] void throwTooManyRows(int line, int n) {
+    ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen").arg(line).arg(n));
+}
+
+// The matrix rows of a CSV file. As long as the file holds no quote, its bytes are
+// read in slabs of whole lines, and the worker pool takes each slab in ranges that
+// start at a line: first each range's lines, rows, quotes and text are counted,
+// then each range's rows are parsed into their rows of the weights (and their
+// names), while the reader reads the next slab. A slab with a quote, whose lines
+// may then run on inside a field, goes back to the CSV reader, record by record:
+// while the pool parses the rows of one chunk, the reader gathers the next.
+// Either way errors come as when each row is parsed as it comes: the first faulty
+// row's, and an error of the reading (a row too many, a failed read) only after
+// every row before it.
 class MatrixRows {
 public:
-    MatrixRows(CsvReader& csv, bool nameColumn, WeightMatrix& weights,
+    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, WeightMatrix& weights,
                std::vector<std::string>* names)
-        : csv_(csv),
+        : source_(source),
+          csv_(csv),
           sep_(csv.separator()),
           nameColumn_(nameColumn),
           weights_(weights),
@@ -98,6 +144,7 @@ public:
 
     // Reads the rows from the reader's present record on; returns how many.
     int read() {
+        if (csv_.plain() && !readSlabs()) return rowCount_;
         Chunk* parsing = &chunks_[0];
         Chunk* gathering = &chunks_[1];
         gather(*parsing);
@@ -111,7 +158,197 @@ public:
         return rowCount_;
     }
 
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
 private:
+    // Lines [begin, end) of a slab, and what they hold.
+    struct Range {
+        std::size_t begin;
+        std::size_t end;
+        int firstLine = 0;
+        int firstRow = 0;
+        int lines = 0;
+        int rows = 0;
+        bool quote = false;
+        bool validUtf8 = true;
+    };
+    struct Slab {
+        GrowingBuffer block;
+        std::size_t size = 0;   // bytes held
+        std::size_t lines = 0;  // the bytes of whole lines among them
+        int firstLine = 0;
+        bool ended = false;          // the data ends with this slab
+        std::exception_ptr failure;  // of the read after the bytes held
+        std::vector<Range> ranges;
+    };
+
+    // Reads the rows as long as they hold no quote; false once they are all read,
+    // true when the reader is to go on from a slab with a quote.
+    bool readSlabs() {
+        const std::string_view buffered = csv_.buffered();
+        pending_.assign(buffered.data(), buffered.size());
+        sourceEnded_ = csv_.sourceEnded();
+        Slab* current = &slabs_[0];
+        Slab* next = &slabs_[1];
+        fill(*current, {}, csv_.lineNumber());
+        for (;;) {
+            count(*current);
+            if (std::any_of(current->ranges.begin(), current->ranges.end(),
+                            [](const Range& r) { return r.quote; })) {
+                // The reader takes over at the slab's first line, with the bytes not
+                // yet read by it.
+                std::string rest(current->block.data(), current->size);
+                rest.append(pending_, pendingAt_);
+                csv_.resume(rest, current->firstLine, sourceEnded_, current->failure);
+                more_ = csv_.next();
+                return true;
+            }
+            const std::string_view tail(current->block.data() + current->lines,
+                                        current->size - current->lines);
+            const bool last = current->ended || current->failure;
+            int lines = 0;
+            for (const Range& range : current->ranges) lines += range.lines;
+            WorkerPool::ForEach(
+                current->ranges.size(),
+                [&](std::size_t i) { parseRange(*current, current->ranges[i]); },
+                [&] {
+                    if (!last) fill(*next, tail, current->firstLine + lines);
+                });
+            for (const Range& range : current->ranges) {
+                rowCount_ += range.rows;
+                validUtf8_ = validUtf8_ && range.validUtf8;
+            }
+            if (current->failure) std::rethrow_exception(current->failure);
+            if (last) return false;
+            std::swap(current, next);
+        }
+    }
+
+    // Fills the slab with tail, the bytes after the last slab's lines, then bytes
+    // the reader had read, then the source's, up to the chunk size and then to the
+    // end of a line. An error of the source stays with the slab, for after its lines.
+    void fill(Slab& slab, std::string_view tail, int firstLine) {
+        const std::size_t chunk = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
+        slab.size = 0;
+        slab.firstLine = firstLine;
+        slab.failure = nullptr;
+        std::size_t searched = 0;  // bytes known to hold no LF
+        bool haveLine = false;
+        try {
+            slab.block.reserve(tail.size() + chunk);
+            if (!tail.empty()) std::memcpy(slab.block.data(), tail.data(), tail.size());
+            slab.size = tail.size();
+            while (!haveLine) {
+                const std::size_t want = slab.size < chunk ? chunk - slab.size : chunk;
+                // A line longer than the chunk doubles the block as it grows.
+                if (slab.block.capacity() < slab.size + want)
+                    slab.block.reserve(std::max(slab.size + want, slab.block.capacity() * 2));
+                char* const to = slab.block.data() + slab.size;
+                std::size_t got = std::min(want, pending_.size() - pendingAt_);
+                if (got > 0) {
+                    std::memcpy(to, pending_.data() + pendingAt_, got);
+                    pendingAt_ += got;
+                } else if (!sourceEnded_) {
+                    got = source_.read(to, want);
+                    sourceEnded_ = got == 0;
+                }
+                if (got == 0) break;
+                slab.size += got;
+                if (slab.size >= chunk) {
+                    haveLine = std::memchr(slab.block.data() + searched, '\n',
+                                           slab.size - searched) != nullptr;
+                    searched = slab.size;
+                }
+            }
+        } catch (...) {
+            slab.failure = std::current_exception();
+        }
+        slab.ended = !haveLine && !slab.failure;
+        slab.lines = slab.size;
+        if (!slab.ended) {
+            while (slab.lines > 0 && slab.block.data()[slab.lines - 1] != '\n') --slab.lines;
+        }
+    }
+
+    // Cuts the slab's lines into ranges and counts what each holds; then the line
+    // and row each range starts with.
+    void count(Slab& slab) {
+        const char* const text = slab.block.data();
+        const std::size_t size = slab.lines;
+        // Forced chunks try ranges of a line or two too.
+        const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kRangeBytes;
+        const std::size_t parts =
+            std::clamp<std::size_t>(size / least, 1, std::size_t(WorkerPool::WorkerCount()) * 4);
+        slab.ranges.clear();
+        std::size_t begin = 0;
+        for (std::size_t i = 1; i <= parts && begin < size; ++i) {
+            std::size_t end = size * i / parts;
+            if (end < begin) end = begin;
+            if (end < size && end > 0 && text[end - 1] != '\n') {
+                const void* lf = std::memchr(text + end, '\n', size - end);
+                end = lf ? std::size_t(static_cast<const char*>(lf) - text) + 1 : size;
+            }
+            if (end > begin) slab.ranges.push_back({begin, end});
+            begin = end;
+        }
+        WorkerPool::ForEach(slab.ranges.size(), [&](std::size_t i) {
+            Range& range = slab.ranges[i];
+            const std::string_view bytes(text + range.begin, range.end - range.begin);
+            range.quote = bytes.find('"') != std::string_view::npos;
+            range.validUtf8 = IsValidUtf8(bytes);
+            forEachLine(bytes, [&](std::string_view record) {
+                ++range.lines;
+                range.rows += !record.empty();
+                return true;
+            });
+        });
+        int line = slab.firstLine;
+        int row = rowCount_;
+        for (Range& range : slab.ranges) {
+            range.firstLine = line;
+            range.firstRow = row;
+            line += range.lines;
+            row += range.rows;
+        }
+    }
+
+    // Calls each(record) for the lines of bytes, the record without its line end;
+    // stops when it gives false.
+    template <typename Each>
+    static void forEachLine(std::string_view bytes, Each each) {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p != end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            const char* stop = lf ? lf : end;
+            std::size_t kept = std::size_t(stop - p);
+            if (kept > 0 && p[kept - 1] == '\r') --kept;
+            if (!each(std::string_view(p, kept))) return;
+            p = lf ? lf + 1 : end;
+        }
+    }
+
+    void parseRange(const Slab& slab, const Range& range) {
+        const int n = weights_.size();
+        if (range.firstRow > n) return;  // a range before ends with a row too many
+        int line = range.firstLine;
+        int index = range.firstRow;
+        forEachLine(std::string_view(slab.block.data() + range.begin, range.end - range.begin),
+                    [&](std::string_view record) {
+                        if (!record.empty()) {
+                            if (index == n) throwTooManyRows(line, n);
+                            std::string_view name;
+                            readPlainRow(record, sep_, line, nameColumn_, weights_.row(index), n,
+                                         &name);
+                            if (names_) (*names_)[std::size_t(index)] = name;
+                            ++index;
+                        }
+                        ++line;
+                        return true;
+                    });
+    }
+
     struct Row {
         std::size_t start;  // in the chunk's text, when the record holds no quote
         std::size_t size;
@@ -135,10 +372,7 @@ private:
         try {
             const int n = weights_.size();
             while (more_ && chunk.bytes < WorkerPool::ChunkBytes()) {
-                if (rowCount_ == n)
-                    ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen")
-                                         .arg(csv_.lineNumber())
-                                         .arg(n));
+                if (rowCount_ == n) throwTooManyRows(csv_.lineNumber(), n);
                 Row row{chunk.text.size(), 0, csv_.lineNumber(), rowCount_, csv_.plain(), {}};
                 if (row.plain) {
                     row.size = csv_.raw().size();
@@ -173,11 +407,20 @@ private:
         if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
+    // Below this a range is not worth a task of its own.
+    static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
+
+    ByteSource& source_;
     CsvReader& csv_;
     const char sep_;
     const bool nameColumn_;
     WeightMatrix& weights_;
     std::vector<std::string>* const names_;
+    Slab slabs_[2];
+    std::string pending_;  // what the reader had read, from the first row on
+    std::size_t pendingAt_ = 0;
+    bool sourceEnded_ = false;
+    bool validUtf8_ = true;
     Chunk chunks_[2];
     bool more_ = true;
     int rowCount_ = 0;
@@ -532,13 +775,13 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         if (namesFromColumn && nameColumn) names.resize(std::size_t(n));
 
         graph.weights = WeightMatrix::zeroed(n);
-        const int r = haveRow ? MatrixRows(csv, nameColumn, graph.weights,
-                                           namesFromColumn && nameColumn ? &names : nullptr)
-                                    .read()
-                              : 0;
+        preferLargePages(graph.weights);
+        MatrixRows rows(source, csv, nameColumn, graph.weights,
+                        namesFromColumn && nameColumn ? &names : nullptr);
+        const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
-        reading = textReadingOf(csv);
+        reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
     }
     graph.names = defaultNames ? DefaultNames(graph.weights.size())
                                : namesOf(std::move(names), reading, graph.notes);

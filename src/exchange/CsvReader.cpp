@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "exchange/ByteSource.h"
 #include "exchange/ForeignText.h"
@@ -38,6 +39,7 @@ const char* CsvReader::nextLineEnd(const char* p, const char* stop) {
 
 void CsvReader::readMore() {
     lineEndKnown_ = false;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     buffer_.makeRoom(begin_, end_);
     const std::size_t got = source_.read(buffer_.data() + end_, buffer_.capacity() - end_);
     if (got == 0)
@@ -121,6 +123,25 @@ bool CsvReader::next() {
         validUtf8_ = validUtf8_ && IsValidUtf8(record_);
         return true;
     }
+}
+
+std::string_view CsvReader::buffered() const {
+    const char* const end = buffer_.data() + end_;
+    return std::string_view(record_.data(), std::size_t(end - record_.data()));
+}
+
+void CsvReader::resume(std::string_view bytes, int line, bool ended, std::exception_ptr failure) {
+    begin_ = end_ = 0;
+    buffer_.reserve(bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+    end_ = bytes.size();
+    lineEndKnown_ = false;
+    started_ = true;
+    ended_ = ended;
+    failure_ = std::move(failure);
+    nextLine_ = line;
+    record_ = {};
+    plain_ = true;
 }
 
 char CsvReader::findSeparator() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,17 @@ public:
     const std::vector<std::string_view>& fields(std::size_t limit);
     bool truncated() const { return truncated_; }
 
+    // For a reader that takes over the rest of the data itself: the present record
+    // and every byte read after it, as one stretch, and whether the source has
+    // ended. Valid until next() or resume().
+    std::string_view buffered() const;
+    bool sourceEnded() const { return ended_; }
+    // Goes on after such a reader: bytes start at a record, on line `line`; after
+    // them come the source's unread bytes, unless it has ended, or, when failure is
+    // set, that error in place of the next read. next() then gives bytes' first
+    // record.
+    void resume(std::string_view bytes, int line, bool ended, std::exception_ptr failure);
+
 private:
     void readMore();
     const char* nextLineEnd(const char* p, const char* stop);
@@ -63,6 +75,7 @@ private:
     std::size_t lineEndFrom_ = 0;
     std::size_t lineEnd_ = 0;
     bool ended_ = false;
+    std::exception_ptr failure_;  // to come in place of the next read
     bool started_ = false;
     bool byteOrderMark_ = false;
     bool validUtf8_ = true;
