@@ -76,6 +76,19 @@ public:
         o.offset += got;
         return ssize_t(got);
     }
+    // Only looks up, so that several threads may read at once.
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        const auto o = open_.find(fd);
+        if (o == open_.end() || o->second.folder) return fail(o == open_.end() ? EBADF : EISDIR);
+        if (offset < 0) return fail(EINVAL);
+        const auto file = files.find(o->second.path);
+        if (file == files.end()) return fail(EBADF);
+        const std::string& bytes = file->second;
+        const std::size_t at = std::min(bytes.size(), std::size_t(offset));
+        const std::size_t got = std::min(count, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, got);
+        return ssize_t(got);
+    }
     ssize_t write(int fd, const void* buffer, std::size_t count) override {
         std::string* bytes = fileOf(fd);
         if (!bytes) return -1;

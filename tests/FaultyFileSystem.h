@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "textfiles/FileSystem.h"
 
@@ -29,7 +30,10 @@ public:
     };
 
     FaultyFileSystem(Call call, int errorCode, std::size_t bytesBeforeFailure = 0)
-        : call_(call), errorCode_(errorCode), budget_(bytesBeforeFailure) {}
+        : call_(call),
+          errorCode_(errorCode),
+          budget_(bytesBeforeFailure),
+          initialBudget_(bytesBeforeFailure) {}
 
     // From now on only calls on the file that info describes fail, whether they
     // name it by descriptor or by path, and only the first `failures` of them: what
@@ -68,6 +72,15 @@ public:
         const ssize_t got = FileSystem::read(fd, buffer, std::min(count, budget_));
         if (got > 0) budget_ -= std::size_t(got);
         return got;
+    }
+    // Reads at an offset fail from the byte the budget ends at on, whatever was
+    // read before; several threads may read at once.
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        std::lock_guard<std::mutex> lock(preadMutex_);
+        if (!failsOn(Call::Read, fd)) return FileSystem::pread(fd, buffer, count, offset);
+        if (std::size_t(offset) >= initialBudget_) return fail();
+        return FileSystem::pread(fd, buffer, std::min(count, initialBudget_ - std::size_t(offset)),
+                                 offset);
     }
     ssize_t write(int fd, const void* buffer, std::size_t count) override {
         if (!failsOn(Call::Write, fd)) return FileSystem::write(fd, buffer, count);
@@ -131,6 +144,8 @@ private:
     Call call_;
     int errorCode_;
     std::size_t budget_;
+    const std::size_t initialBudget_;
+    std::mutex preadMutex_;
     bool limited_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -60,6 +60,8 @@ private slots:
     void chosenFormat();
     void failingExportKeepsTheOldFile();
     void failingReadIsReported();
+    void failingReadAmongTheRows_data();
+    void failingReadAmongTheRows();
     void conversion_data();
     void conversion();
 
@@ -801,6 +803,44 @@ void TestForeignFormats::failingReadIsReported() {
                  ReadForeignFile(QStringLiteral("Data/none.graphml"), ForeignFormat::GraphMl);
              }),
              QStringLiteral("Datei nicht gefunden"));
+}
+
+void TestForeignFormats::failingReadAmongTheRows_data() {
+    QTest::addColumn<int>("badRow");  // -1 for none
+    QTest::addColumn<QString>("error");
+    const QString failed = QStringLiteral("E/A-Fehler %1").arg(EIO);
+    QTest::newRow("a failed read") << -1 << failed;
+    QTest::newRow("a bad row before it") << 5 << "'x' in Zeile 9 ist kein gültiger Integerwert";
+    QTest::newRow("a bad row after it") << 200 << failed;
+}
+
+// The rows are read in pieces, each at its place in the file, while the rows before
+// are parsed: a read that fails comes after every row wholly before it.
+void TestForeignFormats::failingReadAmongTheRows() {
+    QFETCH(int, badRow);
+    QFETCH(QString, error);
+    constexpr int n = 300;
+    QByteArray file;
+    for (int c = 0; c < n; ++c) file += ";K" + QByteArray::number(c);
+    file += '\n';
+    for (int r = 0; r < n; ++r) {
+        file += "K" + QByteArray::number(r);
+        for (int c = 0; c < n; ++c) file += r == badRow && c == 7 ? ";x" : ";0";
+        file += r % 3 == 0 ? "\r\n\n" : "\n";  // blank lines count
+    }
+    QVERIFY(WriteBytes(QStringLiteral("Data/rows.csv"), file));
+    // Every byte up to the middle of row 20 goes through.
+    const std::size_t budget = std::size_t(file.indexOf("\nK20;") + 300);
+    for (const auto& [workers, chunkBytes] : kChunkings) {
+        WorkerPool::ScopedLimits limits(workers, chunkBytes);
+        FaultyFileSystem faulty(FaultyFileSystem::Call::Read, EIO, budget);
+        SetFileSystem(&faulty);
+        QCOMPARE(errorOf([] {
+                     ReadForeignFile(QStringLiteral("Data/rows.csv"), ForeignFormat::CsvMatrix);
+                 }),
+                 error);
+        SetFileSystem(nullptr);
+    }
 }
 
 void TestForeignFormats::conversion_data() {

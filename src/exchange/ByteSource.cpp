@@ -20,9 +20,24 @@ std::size_t ByteSource::read(char* buffer, std::size_t count) {
     do got = ActiveFileSystem().read(fd_, buffer, count);
     while (got < 0 && errno == EINTR);
     if (got < 0) ThrowFileError(errno, path_);
+    position_ += uint64_t(got);
     return std::size_t(got);
 }
 
 void ByteSource::rewind() {
-    if (ActiveFileSystem().lseek(fd_, 0, SEEK_SET) != 0) ThrowFileError(errno, path_);
+    seek(0);
+}
+
+std::size_t ByteSource::readAt(char* buffer, std::size_t count, uint64_t offset) {
+    ssize_t got;
+    do got = ActiveFileSystem().pread(fd_, buffer, count, off_t(offset));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) ThrowFileError(errno, path_);
+    return std::size_t(got);
+}
+
+void ByteSource::seek(uint64_t offset) {
+    if (ActiveFileSystem().lseek(fd_, off_t(offset), SEEK_SET) != off_t(offset))
+        ThrowFileError(errno, path_);
+    position_ = offset;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The bytes of a file for the readers of other tools' formats, in blocks, through
@@ -20,7 +21,16 @@ public:
     // Back to the first byte, to read the file again. Throws EInOutError.
     void rewind();
 
+    // Up to count bytes from offset on, without moving where read() goes on: fewer
+    // may come, and 0 from the file's end on. Safe from several threads at once.
+    // Throws EInOutError.
+    std::size_t readAt(char* buffer, std::size_t count, uint64_t offset);
+    // Where read() goes on, and moving it there. Throws EInOutError.
+    uint64_t position() const { return position_; }
+    void seek(uint64_t offset);
+
 private:
     std::string path_;
     int fd_ = -1;
+    uint64_t position_ = 0;
 };

@@ -125,9 +125,11 @@ void preferLargePages(WeightMatrix& weights) {
 // read in slabs of whole lines, and the worker pool takes each slab in ranges that
 // start at a line: first each range's lines, rows, quotes and text are counted,
 // then each range's rows are parsed into their rows of the weights (and their
-// names), while the reader reads the next slab. A slab with a quote, whose lines
-// may then run on inside a field, goes back to the CSV reader, record by record:
-// while the pool parses the rows of one chunk, the reader gathers the next.
+// names), while other tasks read the next slab's bytes in pieces, each at its
+// place in the file, so that no one thread copies the whole file. A slab with a
+// quote, whose lines may then run on inside a field, goes back to the CSV reader,
+// record by record: while the pool parses the rows of one chunk, the reader
+// gathers the next.
 // Either way errors come as when each row is parsed as it comes: the first faulty
 // row's, and an error of the reading (a row too many, a failed read) only after
 // every row before it.
@@ -173,6 +175,13 @@ private:
         bool quote = false;
         bool validUtf8 = true;
     };
+    // Bytes of the file a task reads into a slab.
+    struct Piece {
+        std::size_t at;  // in the slab
+        std::size_t want;
+        std::size_t got = 0;
+        std::exception_ptr failure;
+    };
     struct Slab {
         GrowingBuffer block;
         std::size_t size = 0;   // bytes held
@@ -180,90 +189,145 @@ private:
         int firstLine = 0;
         bool ended = false;          // the data ends with this slab
         std::exception_ptr failure;  // of the read after the bytes held
+        uint64_t fileAt = 0;         // where its pieces start in the file
+        std::vector<Piece> pieces;
         std::vector<Range> ranges;
     };
 
     // Reads the rows as long as they hold no quote; false once they are all read,
-    // true when the reader is to go on from a slab with a quote.
+    // true when the reader is to go on from a slab with a quote. While the pool
+    // parses the ranges of one slab, it reads the file's bytes of the next in
+    // pieces, each at its place in the file.
     bool readSlabs() {
-        const std::string_view buffered = csv_.buffered();
-        pending_.assign(buffered.data(), buffered.size());
-        sourceEnded_ = csv_.sourceEnded();
+        // From the present record on, the file is read anew, at its places.
+        fileAt_ = source_.position() - csv_.buffered().size();
         Slab* current = &slabs_[0];
         Slab* next = &slabs_[1];
-        fill(*current, {}, csv_.lineNumber());
+        // A small first slab, so that the pool starts soon.
+        prepare(*current, {}, kFirstSlabBytes);
+        WorkerPool::ForEach(current->pieces.size(),
+                            [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
+        finish(*current);
+        count(*current, csv_.lineNumber());
         for (;;) {
-            count(*current);
             if (std::any_of(current->ranges.begin(), current->ranges.end(),
                             [](const Range& r) { return r.quote; })) {
-                // The reader takes over at the slab's first line, with the bytes not
-                // yet read by it.
-                std::string rest(current->block.data(), current->size);
-                rest.append(pending_, pendingAt_);
-                csv_.resume(rest, current->firstLine, sourceEnded_, current->failure);
+                // The reader takes over at the slab's first line.
+                if (!sourceEnded_ && !current->failure) source_.seek(fileAt_);
+                csv_.resume(std::string_view(current->block.data(), current->size),
+                            current->firstLine, sourceEnded_, current->failure);
                 more_ = csv_.next();
                 return true;
             }
-            const std::string_view tail(current->block.data() + current->lines,
-                                        current->size - current->lines);
             const bool last = current->ended || current->failure;
+            if (!last) prepare(*next, tailOf(*current), WorkerPool::ChunkBytes());
+            const std::size_t parsed = current->ranges.size();
+            WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
+                if (i < parsed)
+                    parseRange(*current, current->ranges[i]);
+                else
+                    readPiece(*next, next->pieces[i - parsed]);
+            });
             int lines = 0;
-            for (const Range& range : current->ranges) lines += range.lines;
-            WorkerPool::ForEach(
-                current->ranges.size(),
-                [&](std::size_t i) { parseRange(*current, current->ranges[i]); },
-                [&] {
-                    if (!last) fill(*next, tail, current->firstLine + lines);
-                });
             for (const Range& range : current->ranges) {
                 rowCount_ += range.rows;
+                lines += range.lines;
                 validUtf8_ = validUtf8_ && range.validUtf8;
             }
             if (current->failure) std::rethrow_exception(current->failure);
             if (last) return false;
+            finish(*next);
+            count(*next, current->firstLine + lines);
             std::swap(current, next);
         }
     }
 
-    // Fills the slab with tail, the bytes after the last slab's lines, then bytes
-    // the reader had read, then the source's, up to the chunk size and then to the
-    // end of a line. An error of the source stays with the slab, for after its lines.
-    void fill(Slab& slab, std::string_view tail, int firstLine) {
-        const std::size_t chunk = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
+    static std::string_view tailOf(const Slab& slab) {
+        return std::string_view(slab.block.data() + slab.lines, slab.size - slab.lines);
+    }
+
+    // Gives the slab tail, the bytes after the last slab's lines, and pieces of
+    // the file's next chunkBytes to read.
+    void prepare(Slab& slab, std::string_view tail, std::size_t chunkBytes) {
+        const std::size_t chunk =
+            std::max<std::size_t>(std::min(chunkBytes, WorkerPool::ChunkBytes()), 1);
         slab.size = 0;
-        slab.firstLine = firstLine;
         slab.failure = nullptr;
-        std::size_t searched = 0;  // bytes known to hold no LF
-        bool haveLine = false;
+        slab.pieces.clear();
+        slab.fileAt = fileAt_;
         try {
             slab.block.reserve(tail.size() + chunk);
             if (!tail.empty()) std::memcpy(slab.block.data(), tail.data(), tail.size());
             slab.size = tail.size();
-            while (!haveLine) {
-                const std::size_t want = slab.size < chunk ? chunk - slab.size : chunk;
-                // A line longer than the chunk doubles the block as it grows.
-                if (slab.block.capacity() < slab.size + want)
-                    slab.block.reserve(std::max(slab.size + want, slab.block.capacity() * 2));
-                char* const to = slab.block.data() + slab.size;
-                std::size_t got = std::min(want, pending_.size() - pendingAt_);
-                if (got > 0) {
-                    std::memcpy(to, pending_.data() + pendingAt_, got);
-                    pendingAt_ += got;
-                } else if (!sourceEnded_) {
-                    got = source_.read(to, want);
-                    sourceEnded_ = got == 0;
-                }
-                if (got == 0) break;
-                slab.size += got;
-                if (slab.size >= chunk) {
-                    haveLine = std::memchr(slab.block.data() + searched, '\n',
-                                           slab.size - searched) != nullptr;
-                    searched = slab.size;
-                }
+            if (sourceEnded_) return;
+            // Forced chunks try pieces of a byte or two too.
+            const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kPieceBytes;
+            const std::size_t parts =
+                std::clamp<std::size_t>(chunk / least, 1, std::size_t(WorkerPool::WorkerCount()));
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::size_t begin = chunk * i / parts;
+                const std::size_t end = chunk * (i + 1) / parts;
+                slab.pieces.push_back({slab.size + begin, end - begin, 0, nullptr});
             }
         } catch (...) {
             slab.failure = std::current_exception();
         }
+    }
+
+    void readPiece(Slab& slab, Piece& piece) {
+        const uint64_t fileAt = slab.fileAt + (piece.at - slab.pieces.front().at);
+        try {
+            while (piece.got < piece.want) {
+                const std::size_t got = source_.readAt(slab.block.data() + piece.at + piece.got,
+                                                       piece.want - piece.got, fileAt + piece.got);
+                if (got == 0) break;
+                piece.got += got;
+            }
+        } catch (...) {
+            piece.failure = std::current_exception();
+        }
+    }
+
+    // The slab's bytes as its pieces read them, up to a failure or the file's end;
+    // then more, here, until they hold a line end. An error of the source stays
+    // with the slab, for after its lines.
+    void finish(Slab& slab) {
+        if (!slab.pieces.empty()) {
+            for (const Piece& piece : slab.pieces) {
+                slab.size += piece.got;
+                fileAt_ += piece.got;
+                if (piece.got < piece.want) {
+                    // Bytes after a short piece would stand at the wrong place.
+                    if (piece.failure)
+                        slab.failure = piece.failure;
+                    else
+                        sourceEnded_ = true;
+                    break;
+                }
+            }
+        }
+        std::size_t searched = 0;  // bytes known to hold no LF
+        bool haveLine = false;
+        const std::size_t chunk = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
+        try {
+            while (!slab.failure) {
+                haveLine = std::memchr(slab.block.data() + searched, '\n', slab.size - searched);
+                searched = slab.size;
+                if (haveLine) break;
+                if (sourceEnded_) break;
+                // A line longer than the chunk doubles the block as it grows.
+                if (slab.block.capacity() < slab.size + chunk)
+                    slab.block.reserve(std::max(slab.size + chunk, slab.block.capacity() * 2));
+                const std::size_t got =
+                    source_.readAt(slab.block.data() + slab.size, chunk, fileAt_);
+                fileAt_ += got;
+                sourceEnded_ = got == 0;
+                slab.size += got;
+            }
+        } catch (...) {
+            slab.failure = std::current_exception();
+        }
+        // Lines run to the last LF; at the end of the data the last one may lack it.
         slab.ended = !haveLine && !slab.failure;
         slab.lines = slab.size;
         if (!slab.ended) {
@@ -273,7 +337,8 @@ private:
 
     // Cuts the slab's lines into ranges and counts what each holds; then the line
     // and row each range starts with.
-    void count(Slab& slab) {
+    void count(Slab& slab, int firstLine) {
+        slab.firstLine = firstLine;
         const char* const text = slab.block.data();
         const std::size_t size = slab.lines;
         // Forced chunks try ranges of a line or two too.
@@ -409,6 +474,9 @@ private:
 
     // Below this a range is not worth a task of its own.
     static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
+    // Below this a piece of the file is not worth a task of its own.
+    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+    static constexpr std::size_t kFirstSlabBytes = std::size_t(1) << 20;
 
     ByteSource& source_;
     CsvReader& csv_;
@@ -417,8 +485,7 @@ private:
     WeightMatrix& weights_;
     std::vector<std::string>* const names_;
     Slab slabs_[2];
-    std::string pending_;  // what the reader had read, from the first row on
-    std::size_t pendingAt_ = 0;
+    uint64_t fileAt_ = 0;  // where the next bytes of the file stand
     bool sourceEnded_ = false;
     bool validUtf8_ = true;
     Chunk chunks_[2];

@@ -42,6 +42,10 @@ ssize_t FileSystem::read(int fd, void* buffer, std::size_t count) {
     return ::read(fd, buffer, count);
 }
 
+ssize_t FileSystem::pread(int fd, void* buffer, std::size_t count, off_t offset) {
+    return ::pread(fd, buffer, count, offset);
+}
+
 ssize_t FileSystem::write(int fd, const void* buffer, std::size_t count) {
     return ::write(fd, buffer, count);
 }

@@ -19,6 +19,8 @@ public:
     virtual ssize_t readlink(const char* path, char* buffer, std::size_t size);
     virtual int fstat(int fd, struct stat* info);
     virtual ssize_t read(int fd, void* buffer, std::size_t count);
+    // Reads at offset without moving the file position; safe from several threads.
+    virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
     virtual ssize_t write(int fd, const void* buffer, std::size_t count);
     virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int ftruncate(int fd, off_t length);
