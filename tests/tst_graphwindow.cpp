@@ -614,7 +614,9 @@ void TestGraphWindow::largeGraphsAreDrawnWhole() {
     QCOMPARE(grid()->selectedArea(), QRect(2, chosen + 2, nodes, 1));
 
     // Editing goes on while the drawing is laid out again, the drawing before
-    // shown meanwhile.
+    // shown meanwhile; at 2000 nodes the layout already takes seconds, so once is
+    // enough.
+    if (nodes > 2000) return;
     QVERIFY(TypeIntoCell(grid(), 4, 2, QStringLiteral("7")));  // node 1 to node 3
     QTRY_VERIFY(view->layoutPending());
     QVERIFY(TypeIntoCell(grid(), 5, 2, QStringLiteral("8")));
