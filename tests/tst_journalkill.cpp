@@ -1,5 +1,5 @@
 // The recovery journal against real kills: a child process runs the program and
-// edits through the real keys, logging the grid's state after each change; it is
+// edits through the real keys, logging the grid's state at each change; it is
 // killed with SIGKILL; a second child starts the program, whose start-up question
 // the box seam answers in that process as a test answers every box, and reports
 // the grid it brought back. That grid must be the state of the last change older
@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -122,13 +123,26 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
     ChildLog log(logPath);
     // Small grids also in full, so that a failure can show what differs.
     ChildLog full(logPath + QStringLiteral(".texts"));
-    const auto state = [&] {
+    // "S" after a step of the scenario, "s" for a state the grid passed through.
+    const auto logState = [&](const QString& kind) {
         const QString digest = gridDigest(w);
-        log.line(QStringLiteral("S ") + digest);
+        log.line(kind + u' ' + digest);
         if (NodeCount() <= 16)
             full.line(digest + u' ' +
                       GridTexts(static_cast<const IntegerCells&>(grid->cells())).join(u'\x1f'));
     };
+    const auto state = [&] { logState(QStringLiteral("S")); };
+    // Every state the grid passes through, logged as the journal sees it change: Qt
+    // commits a cell's editor on Enter from its event loop, where the journal may
+    // copy the new state before the step that typed it returns.
+    struct Watch : GridCellsObserver {
+        std::function<void()> changed;
+        void cellsChanged(const CellsChange&) override { changed(); }
+    } watch;
+    watch.changed = [&] { logState(QStringLiteral("s")); };
+    grid->cells().addObserver(&watch);
+    const auto unwatch = qScopeGuard([&] { grid->cells().removeObserver(&watch); });
+    QObject::connect(grid, &StringGrid::undirectedChanged, [&] { logState(QStringLiteral("s")); });
     const auto watchCheckpoint = [&](int ms) {
         for (int t = 0; t < ms; t += 5) {
             if (w->journal()->writer().checkpointRunning()) log.line(QStringLiteral("C"));
@@ -252,7 +266,8 @@ int runRecovery(bool answer, const QString& outPath) {
 
 struct Entry {
     qint64 time;
-    QString digest;  // empty for a checkpoint mark or a box
+    QString digest;     // empty for a checkpoint mark or a box
+    bool step = false;  // logged after a step of the scenario
     QString box;
 };
 
@@ -263,8 +278,11 @@ std::vector<Entry> readLog(const QString& path) {
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 2) continue;
-        Entry entry{parts[0].toLongLong(), {}, {}};
-        if (parts[1] == "S" && parts.size() == 3) entry.digest = QString::fromUtf8(parts[2]);
+        Entry entry{parts[0].toLongLong(), {}, false, {}};
+        if ((parts[1] == "S" || parts[1] == "s") && parts.size() == 3) {
+            entry.digest = QString::fromUtf8(parts[2]);
+            entry.step = parts[1] == "S";
+        }
         if (parts[1] == "B") entry.box = QString::fromUtf8(line.mid(parts[0].size() + 3));
         entries.push_back(entry);
     }
@@ -392,7 +410,7 @@ private slots:
         startEditor(child, scenario, seed);
         const auto states = [&] {
             int count = 0;
-            for (const Entry& e : readLog(logPath())) count += !e.digest.isEmpty();
+            for (const Entry& e : readLog(logPath())) count += e.step;
             return count;
         };
         QVERIFY2(waitFor([&] { return states() >= minStates; }, 120000),
