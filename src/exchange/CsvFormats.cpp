@@ -203,8 +203,7 @@ private:
         fileAt_ = source_.position() - csv_.buffered().size();
         Slab* current = &slabs_[0];
         Slab* next = &slabs_[1];
-        // A small first slab, so that the pool starts soon.
-        prepare(*current, {}, kFirstSlabBytes);
+        prepare(*current, {});
         WorkerPool::ForEach(current->pieces.size(),
                             [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
         finish(*current);
@@ -220,7 +219,7 @@ private:
                 return true;
             }
             const bool last = current->ended || current->failure;
-            if (!last) prepare(*next, tailOf(*current), WorkerPool::ChunkBytes());
+            if (!last) prepare(*next, tailOf(*current));
             const std::size_t parsed = current->ranges.size();
             WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
                 if (i < parsed)
@@ -247,10 +246,9 @@ private:
     }
 
     // Gives the slab tail, the bytes after the last slab's lines, and pieces of
-    // the file's next chunkBytes to read.
-    void prepare(Slab& slab, std::string_view tail, std::size_t chunkBytes) {
-        const std::size_t chunk =
-            std::max<std::size_t>(std::min(chunkBytes, WorkerPool::ChunkBytes()), 1);
+    // the file's next chunk to read.
+    void prepare(Slab& slab, std::string_view tail) {
+        const std::size_t chunk = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
         slab.size = 0;
         slab.failure = nullptr;
         slab.pieces.clear();
@@ -476,7 +474,6 @@ private:
     static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
     // Below this a piece of the file is not worth a task of its own.
     static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
-    static constexpr std::size_t kFirstSlabBytes = std::size_t(1) << 20;
 
     ByteSource& source_;
     CsvReader& csv_;
