@@ -20,7 +20,8 @@ bool same(const std::string& kept, std::string_view id) {
 
 }  // namespace
 
-EdgeCollector::EdgeCollector() : slotHashes_(kSlots), slots_(kSlots) {}
+EdgeCollector::EdgeCollector(GraphStorage storage)
+    : storage_(storage), slotHashes_(kSlots), slots_(kSlots) {}
 
 int EdgeCollector::intern(std::string_view id, int line) {
     if (lastId_ >= 0 && same(ids_[std::size_t(lastId_)], id)) return lastId_;
@@ -39,7 +40,7 @@ int EdgeCollector::intern(std::string_view id, int line) {
 }
 
 void EdgeCollector::add(int source, int target, int32_t weight) {
-    if (edges_.size() == kMaxWaitingEdges) spill();
+    if (edges_.size() == kMaxWaitingEdges && storage_ == GraphStorage::Dense) spill();
     edges_.push_back({uint16_t(source), uint16_t(target), weight});
 }
 
@@ -84,4 +85,14 @@ WeightMatrix EdgeCollector::build(int n, const std::vector<int>& position) {
     });
     edges_ = {};
     return weights;
+}
+
+SparseGraph EdgeCollector::buildSparse(int n, const std::vector<int>& position) {
+    std::vector<SparseEdge> edges = std::move(edges_);
+    edges_ = {};
+    for (SparseEdge& e : edges) {
+        e.source = uint16_t(position[e.source]);
+        e.target = uint16_t(position[e.target]);
+    }
+    return SparseGraph::fromEdges(n, std::move(edges));
 }
