@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "BuildKind.h"
+
 // Memory of this process from /proc/self/status, in bytes.
 struct MemoryUse {
     long long resident = 0;  // VmRSS
@@ -66,14 +68,4 @@ private:
 // AddressSanitizer keeps freed blocks in quarantine and adds shadow memory, and
 // ThreadSanitizer's allocator moves every block that grows, so memory figures are
 // only meaningful without them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryFiguresHold = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kMemoryFiguresHold = false;
-#else
-constexpr bool kMemoryFiguresHold = true;
-#endif
-#else
-constexpr bool kMemoryFiguresHold = true;
-#endif
+constexpr bool kMemoryFiguresHold = !kSanitized;

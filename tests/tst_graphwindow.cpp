@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <limits>
 
+#include "BuildKind.h"
 #include "GuiHelpers.h"
 #include "HelperChecks.h"
 #include "RunningProgram.h"
@@ -556,6 +557,9 @@ void TestGraphWindow::largeGraphsAreDrawnWhole_data() {
 void TestGraphWindow::largeGraphsAreDrawnWhole() {
     QFETCH(int, nodes);
     QFETCH(int, edges);
+    // The same paths as at 2000 nodes, laid out twice by sfdp and drawn with every
+    // allocation unwound: minutes under the sanitizers, so there only in the plain build.
+    if (kSanitized && nodes > 2000) QSKIP("the full size runs in the plain build");
     QVERIFY(newMatrix(nodes));
     IntegerCells& cells = grid()->integerCells();
     QRandomGenerator random(17);
@@ -610,7 +614,9 @@ void TestGraphWindow::largeGraphsAreDrawnWhole() {
     QCOMPARE(grid()->selectedArea(), QRect(2, chosen + 2, nodes, 1));
 
     // Editing goes on while the drawing is laid out again, the drawing before
-    // shown meanwhile.
+    // shown meanwhile; at 2000 nodes the layout already takes seconds, so once is
+    // enough.
+    if (nodes > 2000) return;
     QVERIFY(TypeIntoCell(grid(), 4, 2, QStringLiteral("7")));  // node 1 to node 3
     QTRY_VERIFY(view->layoutPending());
     QVERIFY(TypeIntoCell(grid(), 5, 2, QStringLiteral("8")));

@@ -23,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BuildKind.h"
 #include "GuiHelpers.h"
+#include "JournalFiles.h"
 #include "RunningProgram.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
@@ -34,17 +36,7 @@
 namespace {
 
 // The program's bound is a second; a sanitizer build runs several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlowdown = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int kSlowdown = 4;
-#else
-constexpr int kSlowdown = 1;
-#endif
-#else
-constexpr int kSlowdown = 1;
-#endif
+constexpr int kSlowdown = kSanitized ? 4 : 1;
 constexpr int kBoundMs = 1000 * kSlowdown;
 
 const QString kQuestion = QStringLiteral(
@@ -128,7 +120,15 @@ int runEditor(const QString& scenario, quint32 seed, const QString& logPath) {
     TKantrel* w = program.window();
     StringGrid* grid = w->SGMatrix;
     ChildLog log(logPath);
-    const auto state = [&] { log.line(QStringLiteral("S ") + gridDigest(w)); };
+    // Small grids also in full, so that a failure can show what differs.
+    ChildLog full(logPath + QStringLiteral(".texts"));
+    const auto state = [&] {
+        const QString digest = gridDigest(w);
+        log.line(QStringLiteral("S ") + digest);
+        if (NodeCount() <= 16)
+            full.line(digest + u' ' +
+                      GridTexts(static_cast<const IntegerCells&>(grid->cells())).join(u'\x1f'));
+    };
     const auto watchCheckpoint = [&](int ms) {
         for (int t = 0; t < ms; t += 5) {
             if (w->journal()->writer().checkpointRunning()) log.line(QStringLiteral("C"));
@@ -236,6 +236,11 @@ int runRecovery(bool answer, const QString& outPath) {
                      .arg(gridDigest(windows.main.get()))
                      .arg(windows.main->hasUnexportedChanges() ? 1 : 0);
         for (const auto& box : boxes.boxes) report += box.text + u'\n';
+        QFile texts(outPath + QStringLiteral(".texts"));
+        if (texts.open(QIODevice::WriteOnly))
+            texts.write(GridTexts(static_cast<const IntegerCells&>(windows.main->SGMatrix->cells()))
+                            .join(u'\x1f')
+                            .toUtf8());
         if (windows.main->journal()) windows.main->journal()->flush();
         // A regular close: the journal goes.
     }
@@ -264,6 +269,42 @@ std::vector<Entry> readLog(const QString& path) {
         entries.push_back(entry);
     }
     return entries;
+}
+
+// The logged state nearest to the recovered grid, and where the two differ.
+QString nearestDifference(const QString& logPath, const QString& reportPath) {
+    QFile recoveredFile(reportPath + QStringLiteral(".texts"));
+    QFile logged(logPath + QStringLiteral(".texts"));
+    if (!recoveredFile.open(QIODevice::ReadOnly) || !logged.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no texts)");
+    const QStringList recovered = QString::fromUtf8(recoveredFile.readAll()).split(u'\x1f');
+    QString best = QStringLiteral("(no logged grid of the same size)");
+    qsizetype fewest = -1;
+    int number = -1;
+    for (const QByteArray& line : logged.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 3) continue;
+        ++number;
+        const QStringList texts =
+            QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2)).split(u'\x1f');
+        if (texts.size() != recovered.size()) continue;
+        QStringList differences;
+        const int cols = texts[0].toInt();
+        for (qsizetype i = 2; i < texts.size(); ++i)
+            if (texts[i] != recovered[i])
+                differences << QStringLiteral("(%1,%2) logged '%3' recovered '%4'")
+                                   .arg((i - 2) % cols)
+                                   .arg((i - 2) / cols)
+                                   .arg(texts[i], recovered[i]);
+        if (fewest < 0 || differences.size() < fewest) {
+            fewest = differences.size();
+            best = QStringLiteral("nearest: logged state %1 of %2 nodes: %3")
+                       .arg(number)
+                       .arg(cols - 2)
+                       .arg(differences.mid(0, 12).join(QStringLiteral("; ")));
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -389,6 +430,8 @@ private slots:
         if (oldest > 0 || atCheckpoint) QCOMPARE(report[0], QStringLiteral("1"));
         if (report[0] == u"1") {
             if (!allowed.contains(report[1])) {
+                qInfo("%s", qPrintable(nearestDifference(
+                                logPath(), dir_->filePath(QStringLiteral("report")))));
                 for (std::size_t i = 0; i < log.size(); ++i)
                     if (log[i].digest == report[1])
                         qInfo("recovered state %zu of %zu, %lld ms before the kill", i, log.size(),
