@@ -7,6 +7,7 @@
 #include "ScratchDirectory.h"
 #include "document/WorkerPool.h"
 #include "exchange/Conversion.h"
+#include "exchange/EdgeCollector.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ForeignFormats.h"
 #include "exchange/SparseGraph.h"
@@ -21,6 +22,8 @@ private slots:
 
     void sparseGraphHoldsWhatTheMatrixHolds_data();
     void sparseGraphHoldsWhatTheMatrixHolds();
+    void collectorKeepsTheLaterEdge_data();
+    void collectorKeepsTheLaterEdge();
     void writesTheBytesOfTheMatrixPath_data();
     void writesTheBytesOfTheMatrixPath();
 
@@ -103,6 +106,50 @@ void TestEdgeConversion::sparseGraphHoldsWhatTheMatrixHolds() {
         return all;
     };
     QCOMPARE(listed(graph), listed(expected));
+}
+
+Q_DECLARE_METATYPE(GraphStorage)
+
+void TestEdgeConversion::collectorKeepsTheLaterEdge_data() {
+    QTest::addColumn<GraphStorage>("storage");
+    QTest::addColumn<int>("ids");
+    QTest::addColumn<int>("n");  // id i is node i % n
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("mostWaiting");
+    const GraphStorage dense = GraphStorage::Dense, sparse = GraphStorage::Sparse;
+    QTest::newRow("matrix, spilled") << dense << 6 << 6 << 300 << 7;
+    QTest::newRow("edges, all waiting") << sparse << 6 << 6 << 300 << 1000;
+    QTest::newRow("edges, thinned out") << sparse << 6 << 6 << 300 << 7;
+    QTest::newRow("edges, thinned out from one") << sparse << 3 << 3 << 50 << 1;
+    // Two ids for each node, as "1" and "01" in an edge list: the file order
+    // between them decides, across every thinning out.
+    QTest::newRow("edges, two ids a node, thinned out") << sparse << 8 << 4 << 300 << 5;
+}
+
+void TestEdgeConversion::collectorKeepsTheLaterEdge() {
+    QFETCH(GraphStorage, storage);
+    QFETCH(int, ids);
+    QFETCH(int, n);
+    QFETCH(int, edges);
+    QFETCH(int, mostWaiting);
+    std::mt19937 random(unsigned(ids * 1000 + mostWaiting));
+    EdgeCollector collector(storage, std::size_t(mostWaiting));
+    std::vector<int> position;
+    for (int i = 0; i < ids; ++i) {
+        QCOMPARE(collector.intern(std::to_string(i), 1), i);
+        position.push_back(i % n);
+    }
+    WeightMatrix expected = WeightMatrix::zeroed(n);
+    for (int k = 0; k < edges; ++k) {
+        const int s = int(random() % unsigned(ids)), t = int(random() % unsigned(ids));
+        const auto w = int32_t(random() % 3);
+        collector.add(s, t, w);
+        expected.row(position[std::size_t(s)])[position[std::size_t(t)]] = w;
+    }
+    if (storage == GraphStorage::Dense)
+        QVERIFY(collector.build(n, position) == expected);
+    else
+        QVERIFY(collector.buildSparse(n, position).toMatrix() == expected);
 }
 
 void TestEdgeConversion::writesTheBytesOfTheMatrixPath_data() {

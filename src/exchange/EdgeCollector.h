@@ -21,11 +21,18 @@ inline uint32_t IdHash(std::string_view id) {
 // is known. Ids are interned, at most 9999 of them; the edges wait as small
 // triples, and should there be very many, in a 9999 by 9999 matrix of interned
 // ids, so memory stays bounded whatever the file repeats. A later edge between
-// the same two nodes wins. For a sparse graph the triples are all kept, so
-// memory stays in proportion to the file's edges.
+// the same two nodes wins. For a sparse graph the triples stay triples: when
+// they grow too many, those that a later one replaces go, so memory stays in
+// proportion to the edges between distinct nodes, whatever the file repeats.
 class EdgeCollector {
 public:
-    explicit EdgeCollector(GraphStorage storage = GraphStorage::Dense);
+    // 128 MiB of triples before they go into the matrix of ids; 8 MiB before
+    // they are first thinned out, for a sparse graph.
+    static constexpr std::size_t kMostWaitingEdges = std::size_t(1) << 24;
+    static constexpr std::size_t kFirstThinning = std::size_t(1) << 20;
+
+    // mostWaiting 0 is the storage's own of the two.
+    explicit EdgeCollector(GraphStorage storage = GraphStorage::Dense, std::size_t mostWaiting = 0);
 
     // Thrown when a 10000th id turns up.
     struct TooManyNodes {};
@@ -51,8 +58,10 @@ private:
     // By id until the build.
     using Edge = SparseEdge;
     void spill();
+    void thinOut();
 
     GraphStorage storage_;
+    std::size_t mostWaiting_;
 
     // The ids' texts stay where they are as more come (a deque never moves its
     // elements), so the index refers to them and each text is kept once.
