@@ -107,8 +107,21 @@ SparseGraph ReadListBodyEdges(LineReader& file, int n) {
         file, n,
         [&rows, n](std::string_view line, int lineNumber, int r) {
             std::vector<SparseEdge>& entries = rows[std::size_t(r)];
-            const auto store = [&entries, r](int c, int32_t weight) {
+            // A line that names its columns over and over keeps only each one's
+            // last entry once it holds twice as many as there are columns.
+            std::size_t most = 2 * std::size_t(n) + 8;
+            const auto store = [&](int c, int32_t weight) {
                 entries.push_back({uint16_t(r), uint16_t(c), weight});
+                if (entries.size() < most) return;
+                std::stable_sort(
+                    entries.begin(), entries.end(),
+                    [](const SparseEdge& a, const SparseEdge& b) { return a.target < b.target; });
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    if (i + 1 == entries.size() || entries[i + 1].target != entries[i].target)
+                        entries[kept++] = entries[i];
+                entries.resize(kept);
+                most = std::max(most, 2 * kept);
             };
             readListLine(line, lineNumber, store, n);
         },
