@@ -3,7 +3,8 @@
 // consistent graph or fails with one of the program's own errors; a graph read
 // survives writing and reading again unchanged; GraphML reads the same with its
 // edges in parts on several workers as in order; the CSV files read the same in
-// chunks of any size.
+// chunks of any size; the formats that list edges read into a sparse graph the
+// same graph, or the same error, and write the same bytes from it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(chunked.graph.has_value() == outcome.graph.has_value() &&
                         (!chunked.graph || same(*chunked.graph, *outcome.graph)),
                     "chunked reading reads another graph");
+        }
+    }
+    if (ForeignInfo(format).listsEdges) {
+        const Outcome sparse =
+            outcomeOf(fs, [&] { return ReadForeignFile(kPath, format, GraphStorage::Sparse); });
+        require(sparse.error == outcome.error, "the sparse reading fails otherwise");
+        require(sparse.graph.has_value() == outcome.graph.has_value() &&
+                    (!sparse.graph ||
+                     sparse.graph->lengthCompatible == outcome.graph->lengthCompatible),
+                "the sparse reading fails otherwise");
+        if (sparse.graph && sparse.graph->lengthCompatible) {
+            const ForeignGraph& edges = *sparse.graph;
+            require(edges.storage == GraphStorage::Sparse, "the sparse reading fills the matrix");
+            require(edges.edges.toMatrix() == outcome.graph->weights &&
+                        edges.names == outcome.graph->names,
+                    "the sparse reading reads another graph");
+            WriteForeignFile(kCopy, format, outcome.graph->weights, outcome.graph->names);
+            const std::string fromMatrix = fs.files[kCopy.toStdString()];
+            WriteForeignFile(kCopy, format, edges.edges, edges.names);
+            require(fs.files[kCopy.toStdString()] == fromMatrix,
+                    "the sparse graph is written otherwise");
         }
     }
     if (!outcome.graph) return 0;

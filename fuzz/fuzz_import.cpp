@@ -2,7 +2,8 @@
 // names. Every input either imports into a consistent document or fails with one
 // of the program's own errors; an imported document survives export and import
 // unchanged. The body read in small chunks on the worker pool gives exactly what
-// the line-by-line reading gives, errors included.
+// the line-by-line reading gives, errors included; so does the list body read
+// into a sparse graph, which writes the same bytes as the matrix.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +60,15 @@ struct Outcome {
     ImportedFile file;
 };
 
-Outcome importWith(int workers, std::size_t chunkBytes) {
+Outcome importWith(int workers, std::size_t chunkBytes,
+                   GraphStorage storage = GraphStorage::Dense) {
     WorkerPool::ScopedLimits limits(workers, chunkBytes);
     Outcome outcome;
     try {
-        outcome.file = DateiLesen(kPath);
+        outcome.file = DateiLesen(kPath, storage);
+        // A sparse graph is compared as the matrix it stands for.
+        if (outcome.file.storage == GraphStorage::Sparse)
+            outcome.file.weights = outcome.file.edges.toMatrix();
     } catch (const KantrelError& e) {
         outcome.error = std::string(typeid(e).name()) + ": " + e.what();
     }
@@ -91,6 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Outcome lineByLine = importWith(1, 0);
         require(sameOutcome(importWith(3, chunkBytes), lineByLine),
                 "chunked reading differs from reading line by line");
+        const Outcome sparse = importWith(3, chunkBytes, GraphStorage::Sparse);
+        require(sameOutcome(sparse, lineByLine), "the list body read as edges differs");
+        if (sparse.error.empty() && sparse.file.storage == GraphStorage::Sparse) {
+            WriteExchangeFile(kCopy, BodyFormat::SparseList, lineByLine.file.weights,
+                              lineByLine.file.names);
+            const std::string fromMatrix = fs.files[kCopy.toStdString()];
+            WriteExchangeFile(kCopy, sparse.file.edges, sparse.file.names);
+            require(fs.files[kCopy.toStdString()] == fromMatrix,
+                    "the sparse graph is written otherwise");
+        }
     }
 
     ImportedFile result;

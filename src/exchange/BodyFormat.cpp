@@ -4,12 +4,17 @@
 
 #include "exchange/ListBody.h"
 #include "exchange/MatrixBody.h"
+#include "exchange/SparseGraph.h"
 
 namespace {
 
 constexpr BodyFormatInfo kFullMatrix{"ID:MATX;", WriteMatrixBody, ReadMatrixBody, u"Matrix",
                                      u"Eine Matrix"};
-constexpr BodyFormatInfo kSparseList{"ID:LIST;", WriteListBody, ReadListBody, u"Liste",
+void writeListBody(LineWriter& file, const WeightMatrix& weights) {
+    WriteListBody(file, weights);
+}
+
+constexpr BodyFormatInfo kSparseList{"ID:LIST;", writeListBody, ReadListBody, u"Liste",
                                      u"Eine Liste"};
 
 // Line 1 is read back by its fourth character: "M" is the matrix body, anything

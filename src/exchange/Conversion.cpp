@@ -27,22 +27,38 @@ QString unknownExtension(const QString& path) {
 
 ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionOptions options) {
     try {
+        const bool toExchangeFile = IsExchangeFile(out);
+        std::optional<ForeignFormat> format;
+        if (!toExchangeFile)
+            format = FormatOfExtension(
+                out, options.edgeList ? std::optional(ForeignFormat::CsvEdges) : std::nullopt,
+                false);
+        // Only a matrix of every cell needs the matrix in between.
+        const bool outListsEdges =
+            toExchangeFile ? options.listBody : format && ForeignInfo(*format).listsEdges;
         ReadGraph document;
-        if (ConversionResult read = ReadGraphFile(in, document); read.status != 0) return read;
+        if (ConversionResult read = ReadGraphFile(
+                in, document, outListsEdges ? GraphStorage::Sparse : GraphStorage::Dense);
+            read.status != 0)
+            return read;
+        const bool sparse = document.storage == GraphStorage::Sparse;
         // What the reading assumed or changed, on stderr; a sentence per note.
         const QString told = ImportNoteTexts(document.notes).join(u' ');
-        if (IsExchangeFile(out)) {
+        if (toExchangeFile) {
             NamingMissingFolder(native(out), [&] {
-                WriteExchangeFile(
-                    out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
-                    document.weights, document.names);
+                if (sparse)
+                    WriteExchangeFile(out, document.edges, document.names);
+                else
+                    WriteExchangeFile(
+                        out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+                        document.weights, document.names);
             });
             return {0, told};
         }
-        const std::optional<ForeignFormat> format = FormatOfExtension(
-            out, options.edgeList ? std::optional(ForeignFormat::CsvEdges) : std::nullopt, false);
         if (!format) return failure(2, unknownExtension(out));
-        WriteForeignFile(out, *format, document.weights, document.names);
+        WriteForeignFile(out, *format,
+                         sparse ? WeightRows(document.edges) : WeightRows(document.weights),
+                         document.names);
         return {0, told};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));
@@ -51,20 +67,26 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
     }
 }
 
-ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph) {
+ConversionResult ReadGraphFile(const QString& path, ReadGraph& graph, GraphStorage storage) {
     try {
         if (IsExchangeFile(path)) {
-            ImportedFile file = NamingMissingFolder(native(path), [&] { return DateiLesen(path); });
+            ImportedFile file =
+                NamingMissingFolder(native(path), [&] { return DateiLesen(path, storage); });
             if (!file.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-            graph = {std::move(file.weights), std::move(file.names), {}};
+            graph = {file.storage,
+                     std::move(file.weights),
+                     std::move(file.edges),
+                     std::move(file.names),
+                     {}};
             return {};
         }
         const std::optional<ForeignFormat> format = FormatOfExtension(path, std::nullopt, true);
         if (!format) return failure(2, unknownExtension(path));
         // A format that is only written fails here with its message.
-        ForeignGraph read = ReadForeignFile(path, *format);
+        ForeignGraph read = ReadForeignFile(path, *format, storage);
         if (!read.lengthCompatible) return failure(1, IncompatibleLengthMessage());
-        graph = {std::move(read.weights), std::move(read.names), std::move(read.notes)};
+        graph = {read.storage, std::move(read.weights), std::move(read.edges),
+                 std::move(read.names), std::move(read.notes)};
         return {};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));

@@ -877,7 +877,7 @@ bool IsCsvEdgeList(ByteSource& source) {
     return columns.source && columns.target;
 }
 
-void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
+void WriteCsvEdges(LineWriter& file, const WeightRows& weights,
                    const std::vector<std::string>& names) {
     const int n = weights.size();
     std::vector<std::string> nodes;
@@ -887,29 +887,27 @@ void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
         nodes.push_back(byNumber ? IntToStr(k + 1)
                                  : CsvNameField(names[std::size_t(k)], kSeparator));
     // A symmetric matrix is an undirected graph: each pair once, marked so.
-    const bool undirected = IsSymmetric(weights);
+    const bool undirected = weights.isSymmetric();
     file.write(undirected ? "Source;Target;Weight;Type\n" : "Source;Target;Weight\n");
     for (int r = 0; r < n; ++r) {
-        const int32_t* row = weights.row(r);
         const std::string& source = nodes[std::size_t(r)];
-        for (int c = undirected ? r : 0; c < n; ++c) {
-            if (row[c] == 0) continue;
+        weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
             const std::string& target = nodes[std::size_t(c)];
             char* out = file.reserve(source.size() + target.size() + 26);
             out = std::copy(source.begin(), source.end(), out);
             *out++ = kSeparator;
             out = std::copy(target.begin(), target.end(), out);
             *out++ = kSeparator;
-            out = IntToChars(row[c], out);
+            out = IntToChars(weight, out);
             if (undirected) out = std::copy_n(";Undirected", 11, out);
             *out++ = '\n';
             file.advance(out);
-        }
+        });
     }
 }
 
-ForeignGraph ReadCsvEdges(ByteSource& source) {
-    EdgeCollector edges;
+ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
+    EdgeCollector edges(storage);
     TextReading reading;
     {
         CsvReader csv(source);
@@ -991,6 +989,10 @@ ForeignGraph ReadCsvEdges(ByteSource& source) {
         }
         graph.names = namesOf(std::move(ids), reading, graph.notes);
     }
-    graph.weights = edges.build(n, position);
+    graph.storage = storage;
+    if (storage == GraphStorage::Sparse)
+        graph.edges = edges.buildSparse(n, position);
+    else
+        graph.weights = edges.build(n, position);
     return graph;
 }

@@ -41,9 +41,9 @@ ForeignGraph ReadCsvMatrix(ByteSource& file);
 // When every node is integer text, node k is number k and n the highest one, or,
 // when a node is numbered 0, node k is number k - 1, named by its number; else
 // nodes are names, in the order they first appear.
-void WriteCsvEdges(LineWriter& file, const WeightMatrix& weights,
+void WriteCsvEdges(LineWriter& file, const WeightRows& weights,
                    const std::vector<std::string>& names);
-ForeignGraph ReadCsvEdges(ByteSource& file);
+ForeignGraph ReadCsvEdges(ByteSource& file, GraphStorage storage);
 
 // The columns a header line names, by their names in any case.
 struct EdgeListColumns {

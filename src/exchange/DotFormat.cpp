@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "document/IntegerText.h"
-#include "document/WeightMatrix.h"
 #include "exchange/GraphMl.h"
+#include "exchange/SparseGraph.h"
 #include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
 
@@ -28,11 +28,10 @@ std::string dotString(const QString& text) {
 
 }  // namespace
 
-void WriteDot(LineWriter& file, const WeightMatrix& weights,
-              const std::vector<std::string>& names) {
+void WriteDot(LineWriter& file, const WeightRows& weights, const std::vector<std::string>& names) {
     const int n = weights.size();
     // A symmetric matrix is an undirected graph, one edge per pair.
-    const bool undirected = IsSymmetric(weights);
+    const bool undirected = weights.isSymmetric();
     file.write(undirected ? "graph G {\n" : "digraph G {\n");
     const std::string_view arrow = undirected ? " -- n" : " -> n";
     // Control characters in names as in GraphML, as the symbols that show them.
@@ -45,14 +44,12 @@ void WriteDot(LineWriter& file, const WeightMatrix& weights,
         return std::copy(text.begin(), text.end(), out);
     };
     WriteLinesInParallel(file, n, std::size_t(n) * 48, [&](int r, char* out) {
-        const int32_t* row = weights.row(r);
-        for (int c = undirected ? r : 0; c < n; ++c) {
-            if (row[c] == 0) continue;
+        weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
             out = IntToChars(r, put(out, "  n"));
             out = IntToChars(c, put(out, arrow));
-            out = IntToChars(row[c], put(out, " [label=\""));
+            out = IntToChars(weight, put(out, " [label=\""));
             out = put(out, "\"];\n");
-        }
+        });
         return out;
     });
     file.write("}\n");

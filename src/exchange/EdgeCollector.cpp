@@ -1,14 +1,12 @@
 #include "exchange/EdgeCollector.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/GraphDocument.h"
 #include "document/WorkerPool.h"
 
 namespace {
-
-// 128 MiB of triples before they go into the matrix of ids.
-constexpr std::size_t kMaxWaitingEdges = std::size_t(1) << 24;
 
 // A power of two above twice the most ids.
 constexpr std::size_t kSlots = std::size_t(1) << 15;
@@ -20,7 +18,13 @@ bool same(const std::string& kept, std::string_view id) {
 
 }  // namespace
 
-EdgeCollector::EdgeCollector() : slotHashes_(kSlots), slots_(kSlots) {}
+EdgeCollector::EdgeCollector(GraphStorage storage, std::size_t mostWaiting)
+    : storage_(storage),
+      mostWaiting_(mostWaiting != 0                 ? mostWaiting
+                   : storage == GraphStorage::Dense ? kMostWaitingEdges
+                                                    : kFirstThinning),
+      slotHashes_(kSlots),
+      slots_(kSlots) {}
 
 int EdgeCollector::intern(std::string_view id, int line) {
     if (lastId_ >= 0 && same(ids_[std::size_t(lastId_)], id)) return lastId_;
@@ -39,7 +43,12 @@ int EdgeCollector::intern(std::string_view id, int line) {
 }
 
 void EdgeCollector::add(int source, int target, int32_t weight) {
-    if (edges_.size() == kMaxWaitingEdges) spill();
+    if (edges_.size() == mostWaiting_) {
+        if (storage_ == GraphStorage::Dense)
+            spill();
+        else
+            thinOut();
+    }
     edges_.push_back({uint16_t(source), uint16_t(target), weight});
 }
 
@@ -47,6 +56,28 @@ void EdgeCollector::spill() {
     if (spilled_.empty()) spilled_ = WeightMatrix::zeroed(kMaxNodes);
     for (const Edge& e : edges_) spilled_.row(e.source)[e.target] = e.weight;
     edges_.clear();
+}
+
+// Drops each triple that a later one between the same two ids replaces, going
+// from the last triple back and marking each pair of ids met in a bit of its own;
+// the rest keep their file order, since two ids may yet stand for the same node
+// (numbers written differently), between which the file order decides. When the
+// triples kept still fill half the room, the room doubles, so that each triple is
+// looked at a bounded number of times.
+void EdgeCollector::thinOut() {
+    const std::size_t ids = std::size_t(kMaxNodes);
+    std::vector<uint64_t> met((ids * ids + 63) / 64, 0);
+    std::size_t kept = edges_.size();
+    for (std::size_t i = edges_.size(); i-- > 0;) {
+        const std::size_t pair = std::size_t(edges_[i].source) * ids + edges_[i].target;
+        uint64_t& word = met[pair / 64];
+        const uint64_t bit = uint64_t(1) << (pair % 64);
+        if (word & bit) continue;
+        word |= bit;
+        edges_[--kept] = edges_[i];
+    }
+    edges_.erase(edges_.begin(), edges_.begin() + std::ptrdiff_t(kept));
+    while (edges_.size() * 2 >= mostWaiting_) mostWaiting_ *= 2;
 }
 
 WeightMatrix EdgeCollector::build(int n, const std::vector<int>& position) {
@@ -84,4 +115,14 @@ WeightMatrix EdgeCollector::build(int n, const std::vector<int>& position) {
     });
     edges_ = {};
     return weights;
+}
+
+SparseGraph EdgeCollector::buildSparse(int n, const std::vector<int>& position) {
+    std::vector<SparseEdge> edges = std::move(edges_);
+    edges_ = {};
+    for (SparseEdge& e : edges) {
+        e.source = uint16_t(position[e.source]);
+        e.target = uint16_t(position[e.target]);
+    }
+    return SparseGraph::fromEdges(n, std::move(edges));
 }

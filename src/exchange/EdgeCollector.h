@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/WeightMatrix.h"
+#include "exchange/SparseGraph.h"
 
 // The hash by which node ids are looked up: FNV-1a over the bytes, folded once
 // more so that the low bits mix.
@@ -20,16 +21,25 @@ inline uint32_t IdHash(std::string_view id) {
 // is known. Ids are interned, at most 9999 of them; the edges wait as small
 // triples, and should there be very many, in a 9999 by 9999 matrix of interned
 // ids, so memory stays bounded whatever the file repeats. A later edge between
-// the same two nodes wins.
+// the same two nodes wins. For a sparse graph the triples stay triples: when
+// they grow too many, those that a later one replaces go, so memory stays in
+// proportion to the edges between distinct nodes, whatever the file repeats.
 class EdgeCollector {
 public:
-    EdgeCollector();
+    // 128 MiB of triples before they go into the matrix of ids; 8 MiB before
+    // they are first thinned out, for a sparse graph.
+    static constexpr std::size_t kMostWaitingEdges = std::size_t(1) << 24;
+    static constexpr std::size_t kFirstThinning = std::size_t(1) << 20;
+
+    // mostWaiting 0 is the storage's own of the two.
+    explicit EdgeCollector(GraphStorage storage = GraphStorage::Dense, std::size_t mostWaiting = 0);
 
     // Thrown when a 10000th id turns up.
     struct TooManyNodes {};
 
     // The id's index, interning it when new; line is where it was first used.
     int intern(std::string_view id, int line);
+    GraphStorage storage() const { return storage_; }
     int idCount() const { return int(ids_.size()); }
     const std::string& id(int index) const { return ids_[std::size_t(index)]; }
     int firstLine(int index) const { return lines_[std::size_t(index)]; }
@@ -41,14 +51,17 @@ public:
     // The n by n matrix, node position[i] standing for id i; ids with a position
     // of -1 must carry no edge. The rows are filled on the worker pool.
     WeightMatrix build(int n, const std::vector<int>& position);
+    // The same as a sparse graph, for a collector made for one.
+    SparseGraph buildSparse(int n, const std::vector<int>& position);
 
 private:
-    struct Edge {
-        uint16_t source;
-        uint16_t target;
-        int32_t weight;
-    };
+    // By id until the build.
+    using Edge = SparseEdge;
     void spill();
+    void thinOut();
+
+    GraphStorage storage_;
+    std::size_t mostWaiting_;
 
     // The ids' texts stay where they are as more come (a deque never moves its
     // elements), so the index refers to them and each text is kept once.

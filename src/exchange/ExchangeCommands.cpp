@@ -4,6 +4,7 @@
 
 #include "document/GraphDocument.h"
 #include "exchange/ExchangeHeader.h"
+#include "exchange/ListBody.h"
 #include "exchange/NodeNames.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
@@ -29,6 +30,15 @@ void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatri
     file.commit();
 }
 
+void WriteExchangeFile(const QString& path, const SparseGraph& edges,
+                       const std::vector<std::string>& names) {
+    LineWriter file(fileSystemPath(path));
+    WriteHeader(file, BodyFormat::SparseList, edges.size());
+    WriteListBody(file, edges);
+    WriteNames(file, names);
+    file.commit();
+}
+
 void WriteExchangeFile(const QString& path, BodyFormat format) {
     WriteExchangeFile(path, format, Matrix, Knotennamen);
 }
@@ -39,7 +49,7 @@ QString ExportMessage(const QString& fieldText, BodyFormat format) {
            QStringLiteral(" geschrieben!");
 }
 
-ImportedFile DateiLesen(const QString& path) {
+ImportedFile DateiLesen(const QString& path, GraphStorage storage) {
     LineReader file(fileSystemPath(path));
     ImportedFile result;
     // The matrix body exactly when line 1 says so; any other line 1 means the list body.
@@ -49,8 +59,13 @@ ImportedFile DateiLesen(const QString& path) {
         result.lengthCompatible = false;
         return result;
     }
-    result.weights = WeightMatrix::zeroed(result.n);
-    FormatInfo(result.format).readBody(file, result.weights);
+    if (storage == GraphStorage::Sparse && result.format == BodyFormat::SparseList) {
+        result.storage = GraphStorage::Sparse;
+        result.edges = ReadListBodyEdges(file, result.n);
+    } else {
+        result.weights = WeightMatrix::zeroed(result.n);
+        FormatInfo(result.format).readBody(file, result.weights);
+    }
     result.names = DefaultNames(result.n);
     ReadNames(file, result.names);
     return result;

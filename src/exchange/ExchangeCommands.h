@@ -6,6 +6,7 @@
 
 #include "document/WeightMatrix.h"
 #include "exchange/BodyFormat.h"
+#include "exchange/SparseGraph.h"
 
 // The import and export of exchange files as the main window's buttons run them,
 // without any window: paths, whole-file reading and writing, and the messages.
@@ -20,6 +21,9 @@ void WriteExchangeFile(const QString& path, BodyFormat format);
 // The same for any document.
 void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
                        const std::vector<std::string>& names);
+// The same with the list body, from a sparse graph.
+void WriteExchangeFile(const QString& path, const SparseGraph& edges,
+                       const std::vector<std::string>& names);
 
 // "Die Matrix wurde in die Datei <text>.txt als Matrix geschrieben!" or "... als
 // Liste geschrieben!".
@@ -32,7 +36,11 @@ struct ImportedFile {
     bool lengthCompatible = true;
     BodyFormat format = BodyFormat::FullMatrix;
     int n = 0;
+    // Which of weights and edges holds the body: edges only for the list body
+    // read into a sparse graph.
+    GraphStorage storage = GraphStorage::Dense;
     WeightMatrix weights;
+    SparseGraph edges;
     // n names: those of the file, default names for the ones it lacks.
     std::vector<std::string> names;
 };
@@ -40,8 +48,9 @@ struct ImportedFile {
 // Reads header, body and names of path into a new document; the program's
 // document is not touched, so a failure leaves the program as it was. Throws
 // EInOutError, EConvertError, EFormatError and, for a node count whose matrix
-// cannot be had, EOutOfMemory.
-ImportedFile DateiLesen(const QString& path);
+// cannot be had, EOutOfMemory. With GraphStorage::Sparse a list body is read into
+// a sparse graph; the matrix body always goes into the matrix.
+ImportedFile DateiLesen(const QString& path, GraphStorage storage = GraphStorage::Dense);
 
 // "Eine Matrix der Größe <n> wurde als Matrix importiert!" or "Eine Liste der
 // Größe <n> ...".

@@ -15,28 +15,46 @@
 
 namespace {
 
+// The matrix of every cell is read into the matrix, and written from one.
+void writeCsvMatrix(LineWriter& file, const WeightRows& weights,
+                    const std::vector<std::string>& names) {
+    if (const WeightMatrix* matrix = weights.matrix()) {
+        WriteCsvMatrix(file, *matrix, names);
+        return;
+    }
+    WriteCsvMatrix(file, weights.graph()->toMatrix(), names);
+}
+
+ForeignGraph readCsvMatrix(ByteSource& file, GraphStorage) {
+    return ReadCsvMatrix(file);
+}
+
 const std::vector<ForeignFormatInfo>& table() {
     static const std::vector<ForeignFormatInfo> formats{
         {ForeignFormat::CsvMatrix,
          u"CSV-Matrix",
          {QStringLiteral("csv")},
-         WriteCsvMatrix,
-         ReadCsvMatrix},
+         writeCsvMatrix,
+         readCsvMatrix,
+         false},
         {ForeignFormat::CsvEdges,
          u"CSV-Kantenliste",
          {QStringLiteral("csv")},
          WriteCsvEdges,
-         ReadCsvEdges},
+         ReadCsvEdges,
+         true},
         {ForeignFormat::GraphMl,
          u"GraphML",
          {QStringLiteral("graphml")},
          WriteGraphMl,
-         ReadGraphMl},
+         ReadGraphMl,
+         true},
         {ForeignFormat::Dot,
          u"DOT",
          {QStringLiteral("dot"), QStringLiteral("gv")},
          WriteDot,
-         nullptr},
+         nullptr,
+         true},
     };
     return formats;
 }
@@ -122,7 +140,7 @@ QString KnownExtensionsText() {
                                 : QStringLiteral("%1 oder %2").arg(extensions.join(u", "), last);
 }
 
-void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,
+void WriteForeignFile(const QString& path, ForeignFormat format, const WeightRows& weights,
                       const std::vector<std::string>& names) {
     const std::string native = fileSystemPath(path);
     NamingMissingFolder(native, [&] {
@@ -132,14 +150,14 @@ void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMat
     });
 }
 
-ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format) {
+ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format, GraphStorage storage) {
     const ForeignFormatInfo& info = ForeignInfo(format);
     if (!info.canRead())
         ThrowFormatError(QStringLiteral("%1-Dateien werden nur geschrieben").arg(info.name));
     const std::string native = fileSystemPath(path);
     return NamingMissingFolder(native, [&] {
         ByteSource file(native);
-        return info.read(file);
+        return info.read(file, storage);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "document/WeightMatrix.h"
 #include "exchange/ForeignText.h"
+#include "exchange/SparseGraph.h"
 
 class ByteSource;
 class LineWriter;
@@ -24,7 +25,11 @@ struct ForeignGraph {
     // False when the file holds no node or more than 9999; weights and names are
     // then empty.
     bool lengthCompatible = true;
+    // Which of weights and edges holds the graph: edges only when the reading was
+    // asked for them and the format lists edges.
+    GraphStorage storage = GraphStorage::Dense;
     WeightMatrix weights;
+    SparseGraph edges;
     std::vector<std::string> names;
     ImportNotes notes;
 
@@ -44,10 +49,14 @@ struct ForeignFormatInfo {
     // The extensions of its files, without the dot; a file written gets the first.
     QStringList extensions;
     // nullptr for a format that is only read.
-    void (*write)(LineWriter& file, const WeightMatrix& weights,
+    void (*write)(LineWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names);
-    // nullptr for a format that is only written.
-    ForeignGraph (*read)(ByteSource& file);
+    // nullptr for a format that is only written. The storage is what the caller
+    // asks for; a format that does not list edges always reads into the matrix.
+    ForeignGraph (*read)(ByteSource& file, GraphStorage storage);
+    // Whether the file lists the edges, so that it is read and written in
+    // proportion to them (a sparse graph); false for a matrix of every cell.
+    bool listsEdges;
 
     bool canRead() const { return read != nullptr; }
     bool canWrite() const { return write != nullptr; }
@@ -83,12 +92,13 @@ QString KnownExtensionsText();
 
 // Writes the document to path; the file is replaced only once it is completely
 // written and on disk. Throws EInOutError.
-void WriteForeignFile(const QString& path, ForeignFormat format, const WeightMatrix& weights,
+void WriteForeignFile(const QString& path, ForeignFormat format, const WeightRows& weights,
                       const std::vector<std::string>& names);
 
 // Reads path, all or nothing: throws EInOutError, EConvertError or EFormatError
 // with the line at fault, EOutOfMemory for a matrix that cannot be had.
-ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format);
+ForeignGraph ReadForeignFile(const QString& path, ForeignFormat format,
+                             GraphStorage storage = GraphStorage::Dense);
 
 // A .csv file is an edge list when its first line names the columns Source and
 // Target (IsCsvEdgeList), else a matrix. Throws EInOutError.

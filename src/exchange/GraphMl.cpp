@@ -172,7 +172,7 @@ public:
     // Thrown when a part of the edges holds more than edges: it is read in order.
     struct NotOnlyEdges {};
 
-    explicit GraphMlReader(XmlStream& xml) : xml_(xml) {}
+    GraphMlReader(XmlStream& xml, GraphStorage storage) : xml_(xml), ids_(storage) {}
     // A reader of a part of the edges that follow what head has read, each a child
     // of the same graph element; its ids are its own, in their order of first use.
     GraphMlReader(XmlStream& xml, const GraphMlReader& head);
@@ -568,7 +568,12 @@ ForeignGraph GraphMlReader::finish() {
         if (declaredAt_[std::size_t(i)] < 0)
             ThrowFormatError(QStringLiteral("Eine Kante %1 nennt den unbekannten Knoten „%2“")
                                  .arg(InLine(ids_.firstLine(i)), shown(ids_.id(i))));
-    graph.weights = ids_.build(nodeCount_, declaredAt_);
+    if (ids_.storage() == GraphStorage::Sparse) {
+        graph.storage = GraphStorage::Sparse;
+        graph.edges = ids_.buildSparse(nodeCount_, declaredAt_);
+    } else {
+        graph.weights = ids_.build(nodeCount_, declaredAt_);
+    }
     graph.names = std::move(names_);
     graph.notes = notes_;
     return graph;
@@ -596,7 +601,7 @@ std::string NameFromXmlText(QStringView text, ImportNotes& notes) {
     return NameFromText(restored, notes);
 }
 
-void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
+void WriteGraphMl(LineWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names) {
     WriterDevice device(file);
     QXmlStreamWriter xml(&device);
@@ -623,7 +628,7 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
     // A symmetric matrix is an undirected graph, one edge per pair.
-    const bool undirected = IsSymmetric(weights);
+    const bool undirected = weights.isSymmetric();
     xml.writeAttribute(QStringLiteral("edgedefault"),
                        undirected ? QStringLiteral("undirected") : QStringLiteral("directed"));
     const int n = weights.size();
@@ -651,18 +656,16 @@ void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
     }
     constexpr std::string_view kEnd = "</data>\n  </edge>";
     for (int r = 0; r < n; ++r) {
-        const int32_t* row = weights.row(r);
         const std::string& from = sources[std::size_t(r)];
-        for (int c = undirected ? r : 0; c < n; ++c) {
-            if (row[c] == 0) continue;
+        weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
             const std::string& to = targets[std::size_t(c)];
             char* out = file.reserve(from.size() + to.size() + 11 + kEnd.size());
             out = std::copy(from.begin(), from.end(), out);
             out = std::copy(to.begin(), to.end(), out);
-            out = IntToChars(row[c], out);
+            out = IntToChars(weight, out);
             out = std::copy(kEnd.begin(), kEnd.end(), out);
             file.advance(out);
-        }
+        });
     }
     xml.writeEndDocument();
     file.write("\n");
@@ -689,10 +692,10 @@ bool blank(std::string_view bytes) {
 }
 
 // The whole file in order, with one reader.
-ForeignGraph readInOrder(ByteSource& file) {
+ForeignGraph readInOrder(ByteSource& file, GraphStorage storage) {
     try {
         XmlStream xml(QStringLiteral("GraphML"));
-        GraphMlReader graph(xml);
+        GraphMlReader graph(xml, storage);
         xml.read(file, graph);
         return graph.finish();
     } catch (const EdgeCollector::TooManyNodes&) {
@@ -732,7 +735,7 @@ struct Part {
 // follows the last part goes to the reader in order again. nullopt when the file
 // is not of that plain shape: it is then read again in order. So is a file with
 // any fault, which the reading in order finds again and tells where it stands.
-std::optional<ForeignGraph> readInParts(ByteSource& file) {
+std::optional<ForeignGraph> readInParts(ByteSource& file, GraphStorage storage) {
     constexpr std::size_t kBlock = std::size_t(1) << 20;
     constexpr int kTries = 16;  // edge start tags at which the parts may begin
     constexpr std::size_t kMostPending = std::size_t(64) << 20;
@@ -740,7 +743,7 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
     std::size_t roundBytes = partBytes * 2 * std::size_t(WorkerPool::WorkerCount());
 
     XmlStream xml(QStringLiteral("GraphML"));
-    GraphMlReader head(xml);
+    GraphMlReader head(xml, storage);
     std::string pending;   // read, not yet given to a reader
     long long offset = 0;  // of pending's first byte in the file
     bool ended = false;
@@ -837,14 +840,15 @@ std::optional<ForeignGraph> readInParts(ByteSource& file) {
 
 }  // namespace
 
-ForeignGraph ReadGraphMl(ByteSource& file) {
+ForeignGraph ReadGraphMl(ByteSource& file, GraphStorage storage) {
     if (WorkerPool::WorkerCount() > 1 || WorkerPool::ChunkingForced()) {
         try {
-            if (std::optional<ForeignGraph> graph = readInParts(file)) return std::move(*graph);
+            if (std::optional<ForeignGraph> graph = readInParts(file, storage))
+                return std::move(*graph);
         } catch (...) {
             // Read again in order, which says what is wrong.
         }
         file.rewind();
     }
-    return readInOrder(file);
+    return readInOrder(file, storage);
 }

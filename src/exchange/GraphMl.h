@@ -8,7 +8,6 @@
 class ByteSource;
 struct ImportNotes;
 class LineWriter;
-class WeightMatrix;
 
 // GraphML: a directed graph, node k + 1 with the id "n<k>" and its name as the
 // node attribute "label", each weight that is not 0 an edge with the int
@@ -23,9 +22,9 @@ class WeightMatrix;
 // weight is its "weight" attribute, else the first numeric edge attribute, else 1;
 // an undirected edge gives both directions. A DTD is refused, so no entity is
 // ever expanded.
-void WriteGraphMl(LineWriter& file, const WeightMatrix& weights,
+void WriteGraphMl(LineWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names);
-ForeignGraph ReadGraphMl(ByteSource& file);
+ForeignGraph ReadGraphMl(ByteSource& file, GraphStorage storage);
 
 // A name as XML text, with the control pictures, and back to the code page.
 QString NameToXmlText(const std::string& name);

@@ -6,6 +6,7 @@
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
 #include "exchange/FormatError.h"
+#include "exchange/SparseGraph.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
@@ -20,8 +21,10 @@ bool isSplit(char ch) {
 }
 
 // Nearly every field is a plain column, a split and a plain weight, e.g. "12~-5";
-// such a field is stored here, every other one takes the full rules.
-bool storePlainField(std::string_view field, int32_t* row, int n) {
+// such a field is stored here, every other one takes the full rules. A field's
+// entry goes to store(column, weight): a row of the matrix, or a sparse graph.
+template <class Store>
+bool storePlainField(std::string_view field, Store& store, int n) {
     const char* p = field.data();
     const char* const end = p + field.size();
     int32_t column, weight;
@@ -29,12 +32,13 @@ bool storePlainField(std::string_view field, int32_t* row, int n) {
     p = ReadPlainDecimal(p, end, &column);
     if (!p || p == end || !isSplit(*p) || column >= n) return false;
     if (ReadPlainDecimal(p + 1, end, &weight) != end) return false;
-    row[column] = weight;
+    store(column, weight);
     return true;
 }
 
-void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
-    if (storePlainField(field, row, n)) return;
+template <class Store>
+void storeField(std::string_view field, int lineNumber, Store& store, int n) {
+    if (storePlainField(field, store, n)) return;
     std::string_view index = field;
     std::string_view weight = "1";
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -51,26 +55,35 @@ void storeField(std::string_view field, int lineNumber, int32_t* row, int n) {
                              .arg(c)
                              .arg(lineNumber)
                              .arg(n - 1));
-    row[c] = StrToInt(weight);
+    store(c, StrToInt(weight));
+}
+
+template <class Store>
+void readListLine(std::string_view line, int lineNumber, Store& store, int n) {
+    std::size_t fieldStart = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!isSeparator(line[i])) continue;
+        if (i > fieldStart)
+            storeField(line.substr(fieldStart, i - fieldStart), lineNumber, store, n);
+        fieldStart = i + 1;
+    }
 }
 
 }  // namespace
 
-void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
+void WriteListBody(LineWriter& file, const WeightRows& weights) {
     const int n = weights.size();
     // "#", per entry up to eleven characters each for column and weight, "~" and
     // ";", then CR LF.
     const std::size_t lineRoom = 1 + std::size_t(n) * 24 + 2;
-    WriteLinesInParallel(file, n, lineRoom, [&weights, n](int r, char* out) {
-        const int32_t* row = weights.row(r);
+    WriteLinesInParallel(file, n, lineRoom, [&weights](int r, char* out) {
         *out++ = '#';
-        for (int c = 0; c < n; ++c) {
-            if (row[c] == 0) continue;
+        weights.forEach(r, 0, [&out](int c, int32_t weight) {
             out = IntToChars(c, out);
             *out++ = '~';
-            out = IntToChars(row[c], out);
+            out = IntToChars(weight, out);
             *out++ = ';';
-        }
+        });
         *out++ = '\r';
         *out++ = '\n';
         return out;
@@ -78,14 +91,50 @@ void WriteListBody(LineWriter& file, const WeightMatrix& weights) {
 }
 
 void ReadListLine(std::string_view line, int lineNumber, int32_t* row, int n) {
-    std::size_t fieldStart = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (!isSeparator(line[i])) continue;
-        if (i > fieldStart) storeField(line.substr(fieldStart, i - fieldStart), lineNumber, row, n);
-        fieldStart = i + 1;
-    }
+    const auto store = [row](int c, int32_t weight) { row[c] = weight; };
+    readListLine(line, lineNumber, store, n);
 }
 
 void ReadListBody(LineReader& file, WeightMatrix& weights) {
     ReadRowsInParallel(file, weights, ReadListLine);
+}
+
+SparseGraph ReadListBodyEdges(LineReader& file, int n) {
+    // Each line's entries in its own list, in the line's order, so that the lines
+    // can be read on the pool and a later entry for a column still wins.
+    std::vector<std::vector<SparseEdge>> rows(static_cast<std::size_t>(n));
+    ReadLinesInParallel(
+        file, n,
+        [&rows, n](std::string_view line, int lineNumber, int r) {
+            std::vector<SparseEdge>& entries = rows[std::size_t(r)];
+            // A line that names its columns over and over keeps only each one's
+            // last entry once it holds twice as many as there are columns.
+            std::size_t most = 2 * std::size_t(n) + 8;
+            const auto store = [&](int c, int32_t weight) {
+                entries.push_back({uint16_t(r), uint16_t(c), weight});
+                if (entries.size() < most) return;
+                std::stable_sort(
+                    entries.begin(), entries.end(),
+                    [](const SparseEdge& a, const SparseEdge& b) { return a.target < b.target; });
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    if (i + 1 == entries.size() || entries[i + 1].target != entries[i].target)
+                        entries[kept++] = entries[i];
+                entries.resize(kept);
+                most = std::max(most, 2 * kept);
+            };
+            readListLine(line, lineNumber, store, n);
+        },
+        [&rows](int from, int to) {
+            for (int r = from; r < to; ++r) rows[std::size_t(r)] = {};
+        });
+    std::size_t count = 0;
+    for (const std::vector<SparseEdge>& entries : rows) count += entries.size();
+    std::vector<SparseEdge> edges;
+    edges.reserve(count);
+    for (std::vector<SparseEdge>& entries : rows) {
+        edges.insert(edges.end(), entries.begin(), entries.end());
+        entries = {};
+    }
+    return SparseGraph::fromEdges(n, std::move(edges));
 }
