@@ -103,9 +103,13 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
 
 // The weights of a large matrix are written all over from several threads at
 // once: in pages of 2 MB where the system has them, so that a few hundred faults
-// take the place of a hundred thousand.
+// take the place of a hundred thousand. On one or two threads small pages stay:
+// the system clears each fresh large page in its fault, and when it has to find
+// them first, so few threads waiting for all of them often take longer than the
+// small faults do.
 void preferLargePages(WeightMatrix& weights) {
 #ifdef MADV_HUGEPAGE
+    if (WorkerPool::WorkerCount() <= 2) return;
     constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(weights.data());
     const std::uintptr_t end = begin + weights.cellCount() * sizeof(int32_t);
