@@ -54,6 +54,8 @@ def main():
     timed(results, "networkx_pagerank", lambda: _pagerank_python(d, alpha=0.85, weight="weight"))
     u = g.as_undirected(mode="collapse", combine_edges="sum")
     timed(results, "igraph_communities", lambda: u.community_multilevel(weights="weight"))
+    timed(results, "igraph_leiden", lambda: u.community_leiden(
+        objective_function="modularity", weights="weight", n_iterations=2))
     undirected = d.to_undirected()
     timed(results, "networkx_rcm",
           lambda: list(nx.utils.reverse_cuthill_mckee_ordering(undirected)))

@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
                           {"BM_PageRank", "BL_igraph_pagerank"},
                           {"BM_PageRank", "BL_networkx_pagerank"},
                           {"BM_Communities", "BL_igraph_communities"},
+                          {"BM_Communities", "BL_igraph_leiden"},
                           {"BM_Order/order:4", "BL_networkx_rcm"},
                           {"BM_Centralities", "BL_igraph_closeness_only"},
                           {"BM_Centralities", "BL_networkx_centralities_per_source"}},

@@ -64,10 +64,29 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     // Every edge once without its direction: the two of a pair add up, as the
     // method joins parallel edges.
     Igraph::WeightedGraph g(graph, false, Igraph::Weights::Absolute);
+    // Leiden with modularity as its quality: the nodes weigh their strengths and the
+    // resolution is 1 / 2m. At 10^6 edges it finds partitions at least as good as
+    // the multilevel method's in less than half its time (bench_analysis).
+    Igraph::Vector strengths;
+    Igraph::Check(igraph_strength(g.graph.get(), strengths.get(), igraph_vss_all(), IGRAPH_ALL,
+                                  IGRAPH_LOOPS, g.weights.get()));
+    double total = 0;
+    for (igraph_integer_t e = 0; e < g.weights.size(); ++e) total += g.weights[e];
     Igraph::IntVector membership;
-    Igraph::Vector modularity;
-    Igraph::Check(igraph_community_multilevel(g.graph.get(), g.weights.get(), 1.0, membership.get(),
-                                              nullptr, modularity.get()));
+    igraph_integer_t clusters = 0;
+    igraph_real_t quality = 0;
+    if (total > 0) {
+        // Two iterations, as igraph's Python module does by default: its "until
+        // stable" never ends on some graphs, a single node with a loop among them.
+        Igraph::Check(igraph_community_leiden(g.graph.get(), g.weights.get(), strengths.get(),
+                                              1.0 / (2 * total), 0.01, false, 2, membership.get(),
+                                              &clusters, &quality));
+    } else  // no edges: every node a community of its own
+        Igraph::Check(igraph_vector_int_range(membership.get(), 0, graph.nodes));
+    igraph_real_t modularity = 0;
+    if (total > 0)
+        Igraph::Check(igraph_modularity(g.graph.get(), membership.get(), g.weights.get(), 1.0,
+                                        false, &modularity));
     std::vector<int> renumbered(std::size_t(graph.nodes), 0);
     int next = 0;
     communities.of.resize(std::size_t(graph.nodes));
@@ -76,7 +95,7 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
         if (number == 0) number = ++next;
         communities.of[std::size_t(v)] = number;
     }
-    communities.modularity = modularity.size() > 0 ? modularity[modularity.size() - 1] : 0;
+    communities.modularity = modularity;
     return communities;
 }
 

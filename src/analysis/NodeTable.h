@@ -16,7 +16,7 @@
 // times the time PageRank may take, and igraph cannot run on several threads.
 std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control = nullptr);
 
-// The communities of the multilevel (Louvain) method on the graph without
+// The communities of the Leiden method, with modularity as its quality, on the graph without
 // directions whose edge u–v weighs |w(u,v)| + |w(v,u)| (a loop |w(u,u)|), by
 // igraph, numbered from 1 in the order of their smallest node; and the
 // partition's modularity on that graph.
