@@ -10,7 +10,7 @@
 #include "FileBytes.h"
 #include "RandomDocument.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 // The line rules of the exchange files, byte for byte, and the writer that
 // replaces a file only once the new content is complete.
@@ -144,7 +144,7 @@ void TestTextFiles::manyLinesAcrossBlocks() {
 
 void TestTextFiles::writesCrLfAfterEveryLine() {
     {
-        LineWriter writer("f.txt");
+        SafeFileWriter writer("f.txt");
         writer.writeLine("ID:MATX;");
         writer.write("a");
         writer.write("\xe4");
@@ -158,7 +158,7 @@ void TestTextFiles::writesCrLfAfterEveryLine() {
 void TestTextFiles::reservedRoomAcrossFlushes() {
     QByteArray expected;
     {
-        LineWriter writer("f.txt", 16);
+        SafeFileWriter writer("f.txt", 16);
         for (int i = 0; i < 50; ++i) {
             const std::string line(std::size_t(i), char('a' + i % 26));
             char* out = writer.reserve(line.size() + 2);
@@ -176,7 +176,7 @@ void TestTextFiles::reservedRoomAcrossFlushes() {
 
 void TestTextFiles::targetKeepsOldContentUntilCommit() {
     QVERIFY(WriteBytes("f.txt", "old\r\n"));
-    LineWriter writer("f.txt", 16);
+    SafeFileWriter writer("f.txt", 16);
     for (int i = 0; i < 100; ++i) writer.writeLine("new content");
     QCOMPARE(ReadBytes("f.txt"), "old\r\n");
     writer.commit();
@@ -187,7 +187,7 @@ void TestTextFiles::targetKeepsOldContentUntilCommit() {
 void TestTextFiles::withoutCommitNothingChanges() {
     QVERIFY(WriteBytes("f.txt", "old\r\n"));
     {
-        LineWriter writer("f.txt", 16);
+        SafeFileWriter writer("f.txt", 16);
         for (int i = 0; i < 100; ++i) writer.writeLine("new content");
     }
     QCOMPARE(ReadBytes("f.txt"), "old\r\n");
@@ -197,7 +197,7 @@ void TestTextFiles::withoutCommitNothingChanges() {
 void TestTextFiles::replacedFileKeepsItsPermissions() {
     QVERIFY(WriteBytes("f.txt", "old\r\n"));
     QCOMPARE(::chmod("f.txt", 0640), 0);
-    LineWriter writer("f.txt");
+    SafeFileWriter writer("f.txt");
     writer.writeLine("new");
     writer.commit();
     struct stat info;
@@ -209,7 +209,7 @@ void TestTextFiles::newFileIsNeverOpenToMoreThanTheOld() {
     QVERIFY(WriteBytes("f.txt", "secret\r\n"));
     QCOMPARE(::chmod("f.txt", 0600), 0);
     const mode_t umaskBefore = ::umask(022);
-    LineWriter writer("f.txt");
+    SafeFileWriter writer("f.txt");
     ::umask(umaskBefore);
     writer.writeLine("new secret");
     QStringList others = folderEntries(".");
@@ -235,7 +235,7 @@ void TestTextFiles::inPlaceWriteKeepsTheOldContentBeside() {
     struct stat before;
     QCOMPARE(::stat("f.txt", &before), 0);
     {
-        LineWriter writer("f.txt", 16);
+        SafeFileWriter writer("f.txt", 16);
         for (int i = 0; i < 100; ++i) writer.writeLine("new content");
         // Some of the new content is in the file by now: a crash here would leave
         // the old content in a copy beside it.

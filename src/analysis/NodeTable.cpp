@@ -6,7 +6,7 @@
 #include "analysis/Connectivity.h"
 #include "analysis/Igraph.h"
 #include "document/WorkerPool.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control) {
     const std::size_t n = std::size_t(graph.nodes);
@@ -264,7 +264,7 @@ QString NodeTableTsv(const NodeTable& table, const std::vector<int>& rows) {
 }
 
 void WriteNodeTableCsv(const std::string& path, const NodeTable& table) {
-    LineWriter writer(path);
+    SafeFileWriter writer(path);
     writer.writeLine(lineOf(NodeTableHeader(), csvField, u';').toUtf8().toStdString());
     for (int r = 0; r < table.rows(); ++r)
         writer.writeLine(lineOf(rowCells(table, r), csvField, u';').toUtf8().toStdString());

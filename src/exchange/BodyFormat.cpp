@@ -10,7 +10,7 @@ namespace {
 
 constexpr BodyFormatInfo kFullMatrix{"ID:MATX;", WriteMatrixBody, ReadMatrixBody, u"Matrix",
                                      u"Eine Matrix"};
-void writeListBody(LineWriter& file, const WeightMatrix& weights) {
+void writeListBody(SafeFileWriter& file, const WeightMatrix& weights) {
     WriteListBody(file, weights);
 }
 

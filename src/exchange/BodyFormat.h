@@ -4,7 +4,7 @@
 #include <string_view>
 
 class LineReader;
-class LineWriter;
+class SafeFileWriter;
 class WeightMatrix;
 
 // The body formats of an exchange file. Everything that tells one from another is
@@ -18,7 +18,7 @@ struct BodyFormatInfo {
     // its fourth character alone (IstMatrixDatei).
     std::string_view tag;
     // The n body lines of weights.
-    void (*writeBody)(LineWriter& file, const WeightMatrix& weights);
+    void (*writeBody)(SafeFileWriter& file, const WeightMatrix& weights);
     // The n body lines into weights, which are all zero and of the header's size.
     void (*readBody)(LineReader& file, WeightMatrix& weights);
     // How the messages name the format: "als Matrix geschrieben!" after an export,

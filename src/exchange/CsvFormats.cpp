@@ -19,8 +19,8 @@
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "textfiles/GrowingBuffer.h"
-#include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -766,7 +766,7 @@ private:
 
 }  // namespace
 
-void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
+void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
                     const std::vector<std::string>& names) {
     const int n = weights.size();
     // A name that is its own field is not copied, however long it is.
@@ -881,7 +881,7 @@ bool IsCsvEdgeList(ByteSource& source) {
     return columns.source && columns.target;
 }
 
-void WriteCsvEdges(LineWriter& file, const WeightRows& weights,
+void WriteCsvEdges(SafeFileWriter& file, const WeightRows& weights,
                    const std::vector<std::string>& names) {
     const int n = weights.size();
     std::vector<std::string> nodes;

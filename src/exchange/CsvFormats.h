@@ -9,7 +9,7 @@
 #include "exchange/ForeignFormats.h"
 
 class ByteSource;
-class LineWriter;
+class SafeFileWriter;
 class WeightMatrix;
 
 // The adjacency matrix as CSV: ";" and the names, then per row its name and its
@@ -23,7 +23,7 @@ class WeightMatrix;
 // Both CSV formats are read as UTF-8 when the file begins with the UTF-8
 // byte-order mark or is valid UTF-8 throughout, else as Windows-1252; weights
 // are integer text or decimals whose fraction is 0 (ForeignWeight).
-void WriteCsvMatrix(LineWriter& file, const WeightMatrix& weights,
+void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
                     const std::vector<std::string>& names);
 ForeignGraph ReadCsvMatrix(ByteSource& file);
 
@@ -41,7 +41,7 @@ ForeignGraph ReadCsvMatrix(ByteSource& file);
 // When every node is integer text, node k is number k and n the highest one, or,
 // when a node is numbered 0, node k is number k - 1, named by its number; else
 // nodes are names, in the order they first appear.
-void WriteCsvEdges(LineWriter& file, const WeightRows& weights,
+void WriteCsvEdges(SafeFileWriter& file, const WeightRows& weights,
                    const std::vector<std::string>& names);
 ForeignGraph ReadCsvEdges(ByteSource& file, GraphStorage storage);
 

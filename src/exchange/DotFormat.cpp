@@ -6,8 +6,8 @@
 #include "document/IntegerText.h"
 #include "exchange/GraphMl.h"
 #include "exchange/SparseGraph.h"
-#include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ std::string dotString(const QString& text) {
 
 }  // namespace
 
-void WriteDot(LineWriter& file, const WeightRows& weights, const std::vector<std::string>& names) {
+void WriteDot(SafeFileWriter& file, const WeightRows& weights,
+              const std::vector<std::string>& names) {
     const int n = weights.size();
     // A symmetric matrix is an undirected graph, one edge per pair.
     const bool undirected = weights.isSymmetric();

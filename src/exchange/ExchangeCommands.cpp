@@ -7,7 +7,7 @@
 #include "exchange/ListBody.h"
 #include "exchange/NodeNames.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ QString ExchangePath(const QString& fieldText) {
 
 void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
                        const std::vector<std::string>& names) {
-    LineWriter file(fileSystemPath(path));
+    SafeFileWriter file(fileSystemPath(path));
     WriteHeader(file, format, weights.size());
     FormatInfo(format).writeBody(file, weights);
     WriteNames(file, names);
@@ -32,7 +32,7 @@ void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatri
 
 void WriteExchangeFile(const QString& path, const SparseGraph& edges,
                        const std::vector<std::string>& names) {
-    LineWriter file(fileSystemPath(path));
+    SafeFileWriter file(fileSystemPath(path));
     WriteHeader(file, BodyFormat::SparseList, edges.size());
     WriteListBody(file, edges);
     WriteNames(file, names);

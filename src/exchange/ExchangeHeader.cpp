@@ -4,9 +4,9 @@
 
 #include "document/IntegerText.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
-void WriteHeader(LineWriter& file, BodyFormat format, int n) {
+void WriteHeader(SafeFileWriter& file, BodyFormat format, int n) {
     file.writeLine(FormatInfo(format).tag);
     file.writeLine("LEN:" + IntToStr(n) + ";");
 }

@@ -5,12 +5,12 @@
 #include "exchange/BodyFormat.h"
 
 class LineReader;
-class LineWriter;
+class SafeFileWriter;
 
 // The two header lines of an exchange file: the format tag and the node count.
 
 // The format's tag ("ID:MATX;" or "ID:LIST;"), then "LEN:<n>;".
-void WriteHeader(LineWriter& file, BodyFormat format, int n);
+void WriteHeader(SafeFileWriter& file, BodyFormat format, int n);
 
 // Reads line 1: a matrix body exactly when its fourth character is "M". A line
 // shorter than four characters selects the list body.

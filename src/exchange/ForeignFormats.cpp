@@ -11,12 +11,12 @@
 #include "exchange/FormatError.h"
 #include "exchange/GraphMl.h"
 #include "textfiles/FileErrors.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
 // The matrix of every cell is read into the matrix, and written from one.
-void writeCsvMatrix(LineWriter& file, const WeightRows& weights,
+void writeCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
                     const std::vector<std::string>& names) {
     if (const WeightMatrix* matrix = weights.matrix()) {
         WriteCsvMatrix(file, *matrix, names);
@@ -144,7 +144,7 @@ void WriteForeignFile(const QString& path, ForeignFormat format, const WeightRow
                       const std::vector<std::string>& names) {
     const std::string native = fileSystemPath(path);
     NamingMissingFolder(native, [&] {
-        LineWriter file(native);
+        SafeFileWriter file(native);
         ForeignInfo(format).write(file, weights, names);
         file.commit();
     });

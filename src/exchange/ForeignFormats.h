@@ -12,7 +12,7 @@
 #include "exchange/SparseGraph.h"
 
 class ByteSource;
-class LineWriter;
+class SafeFileWriter;
 
 // The formats in which the graph goes to and comes from other tools. They are
 // UTF-8 text; node names are converted from and to the program's 8-bit text, "?"
@@ -49,7 +49,7 @@ struct ForeignFormatInfo {
     // The extensions of its files, without the dot; a file written gets the first.
     QStringList extensions;
     // nullptr for a format that is only read.
-    void (*write)(LineWriter& file, const WeightRows& weights,
+    void (*write)(SafeFileWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names);
     // nullptr for a format that is only written. The storage is what the caller
     // asks for; a format that does not list edges always reads into the matrix.

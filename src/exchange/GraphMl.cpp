@@ -18,7 +18,7 @@
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "exchange/XmlStream.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool lostInXml(char16_t ch) {
 // QXmlStreamWriter writes to a device; this one hands the bytes on to the file.
 class WriterDevice : public QIODevice {
 public:
-    explicit WriterDevice(LineWriter& file) : file_(file) { open(QIODevice::WriteOnly); }
+    explicit WriterDevice(SafeFileWriter& file) : file_(file) { open(QIODevice::WriteOnly); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -41,7 +41,7 @@ protected:
     }
 
 private:
-    LineWriter& file_;
+    SafeFileWriter& file_;
 };
 
 struct Key {
@@ -601,7 +601,7 @@ std::string NameFromXmlText(QStringView text, ImportNotes& notes) {
     return NameFromText(restored, notes);
 }
 
-void WriteGraphMl(LineWriter& file, const WeightRows& weights,
+void WriteGraphMl(SafeFileWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names) {
     WriterDevice device(file);
     QXmlStreamWriter xml(&device);

@@ -7,7 +7,7 @@
 
 class ByteSource;
 struct ImportNotes;
-class LineWriter;
+class SafeFileWriter;
 
 // GraphML: a directed graph, node k + 1 with the id "n<k>" and its name as the
 // node attribute "label", each weight that is not 0 an edge with the int
@@ -22,7 +22,7 @@ class LineWriter;
 // weight is its "weight" attribute, else the first numeric edge attribute, else 1;
 // an undirected edge gives both directions. A DTD is refused, so no entity is
 // ever expanded.
-void WriteGraphMl(LineWriter& file, const WeightRows& weights,
+void WriteGraphMl(SafeFileWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names);
 ForeignGraph ReadGraphMl(ByteSource& file, GraphStorage storage);
 

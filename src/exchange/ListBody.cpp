@@ -8,8 +8,8 @@
 #include "exchange/FormatError.h"
 #include "exchange/SparseGraph.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void readListLine(std::string_view line, int lineNumber, Store& store, int n) {
 
 }  // namespace
 
-void WriteListBody(LineWriter& file, const WeightRows& weights) {
+void WriteListBody(SafeFileWriter& file, const WeightRows& weights) {
     const int n = weights.size();
     // "#", per entry up to eleven characters each for column and weight, "~" and
     // ";", then CR LF.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 class LineReader;
-class LineWriter;
+class SafeFileWriter;
 class SparseGraph;
 class WeightMatrix;
 class WeightRows;
@@ -18,7 +18,7 @@ class WeightRows;
 // nothing; text after the last separator is ignored; a later entry for the same
 // column wins.
 
-void WriteListBody(LineWriter& file, const WeightRows& weights);
+void WriteListBody(SafeFileWriter& file, const WeightRows& weights);
 
 // Reads weights.size() lines into weights, which must be all zero. Per entry the
 // column is converted and checked first, then the weight: a part that is not

@@ -8,8 +8,8 @@
 #include "document/WeightMatrix.h"
 #include "exchange/FormatError.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
 #include "textfiles/ParallelLines.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights) {
+void WriteMatrixBody(SafeFileWriter& file, const WeightMatrix& weights) {
     const int n = weights.size();
     // Eleven characters and ";" per value at most, then CR LF.
     const std::size_t lineRoom = std::size_t(n) * 12 + 2;

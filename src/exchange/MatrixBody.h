@@ -4,13 +4,13 @@
 #include <string_view>
 
 class LineReader;
-class LineWriter;
+class SafeFileWriter;
 class WeightMatrix;
 
 // The matrix body: one line per row, row 0 first; every weight of the row, column
 // 0 first, followed by ";".
 
-void WriteMatrixBody(LineWriter& file, const WeightMatrix& weights);
+void WriteMatrixBody(SafeFileWriter& file, const WeightMatrix& weights);
 
 // Reads weights.size() lines into weights, which must be all zero. A field that
 // is not integer text throws EConvertError, a line with more values than nodes

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool breaksTheFile(char byte) {
 
 }  // namespace
 
-void WriteNames(LineWriter& file, const std::vector<std::string>& names) {
+void WriteNames(SafeFileWriter& file, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (std::none_of(name.begin(), name.end(), breaksTheFile)) {
             file.writeLine(name);

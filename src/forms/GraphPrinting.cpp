@@ -14,7 +14,7 @@
 #include "document/IntegerCells.h"
 #include "drawing/DrawingPainter.h"
 #include "forms/GraphWindow.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 #include "toolkit/Command.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
@@ -123,7 +123,7 @@ void saveFrontViewAsPdf(const GraphWindow& window, const StringGrid& grid) {
     if (!MayReplaceFile(path)) return;
     const QByteArray pdf = PdfPage(frontView(window, grid), footerOf(window), titleOf(window));
     if (pdf.isEmpty()) throw KantrelError("Das PDF-Dokument lässt sich nicht erzeugen");
-    LineWriter file(QFile::encodeName(path).toStdString());
+    SafeFileWriter file(QFile::encodeName(path).toStdString());
     file.writeThrough(std::string_view(pdf.constData(), std::size_t(pdf.size())));
     file.commit();
 }

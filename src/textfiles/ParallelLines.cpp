@@ -8,7 +8,7 @@
 #include "document/WeightMatrix.h"
 #include "document/WorkerPool.h"
 #include "textfiles/LineReader.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void ReadRowsInParallel(LineReader& file, WeightMatrix& weights,
         });
 }
 
-void WriteLinesInParallel(LineWriter& file, int count, std::size_t lineRoom,
+void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
                           const LineFormatter& format) {
     if (sequential() ||
         (!WorkerPool::ChunkingForced() && std::size_t(count) * lineRoom < kPieceBytes * 2)) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class LineReader;
-class LineWriter;
+class SafeFileWriter;
 class WeightMatrix;
 
 // Bodies of many lines, read and written in chunks of whole lines whose lines are
@@ -37,5 +37,5 @@ using LineFormatter = std::function<char*(int index, char* out)>;
 
 // Writes `count` lines made by format, in order; the same bytes as one call of
 // format after the other.
-void WriteLinesInParallel(LineWriter& file, int count, std::size_t lineRoom,
+void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
                           const LineFormatter& format);

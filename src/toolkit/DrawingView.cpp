@@ -24,7 +24,7 @@
 #include "drawing/DrawingPainter.h"
 #include "drawing/LargeLayout.h"
 #include "drawing/LayoutRunner.h"
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 #include "toolkit/DrawingCanvas.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
@@ -341,7 +341,7 @@ void DrawingView::save(const QString& caption, const QString& filter, const QStr
             const QByteArray bytes = content();
             // The program's one way of writing a file: it appears whole or not at
             // all, an old one keeps its owner, mode and links.
-            LineWriter file(QFile::encodeName(name).toStdString());
+            SafeFileWriter file(QFile::encodeName(name).toStdString());
             file.writeThrough(std::string_view(bytes.constData(), std::size_t(bytes.size())));
             file.commit();
             return QString();

@@ -1,4 +1,4 @@
-#include "textfiles/LineWriter.h"
+#include "textfiles/SafeFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +101,7 @@ bool folderTakesNoFile(int errorCode) {
 
 }  // namespace
 
-LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
+SafeFileWriter::SafeFileWriter(const std::string& path, std::size_t bufferSize)
     : target_(path), capacity_(std::max<std::size_t>(bufferSize, 16)) {
     FileSystem& fs = ActiveFileSystem();
 
@@ -143,13 +143,13 @@ LineWriter::LineWriter(const std::string& path, std::size_t bufferSize)
     keepOwnerAndMode(old);
 }
 
-LineWriter::~LineWriter() {
+SafeFileWriter::~SafeFileWriter() {
     discard();
 }
 
 // At once rather than at commit(), so that the new content is never open to more
 // users than the old was.
-void LineWriter::keepOwnerAndMode(const struct stat& old) {
+void SafeFileWriter::keepOwnerAndMode(const struct stat& old) {
     FileSystem& fs = ActiveFileSystem();
     mode_t mode = old.st_mode & 07777;
     // Before the mode: a change of owner may clear the set-ID bits.
@@ -162,7 +162,7 @@ void LineWriter::keepOwnerAndMode(const struct stat& old) {
     if (fs.fchmod(fd_, mode) != 0) fail(errno);
 }
 
-void LineWriter::startInPlace(bool copyBeside) {
+void SafeFileWriter::startInPlace(bool copyBeside) {
     FileSystem& fs = ActiveFileSystem();
     inPlace_ = true;
     // Read as well as written: the old content has to be kept first. Opening it
@@ -181,7 +181,7 @@ void LineWriter::startInPlace(bool copyBeside) {
 // A copy on disk survives a crash in the middle of the write; and unlike one in
 // memory it costs no memory, however large the file. False when there is none,
 // with nothing left of it.
-bool LineWriter::copyOldContentBeside() {
+bool SafeFileWriter::copyOldContentBeside() {
     FileSystem& fs = ActiveFileSystem();
     for (int attempt = 0; copyFd_ < 0; ++attempt) {
         const std::string name = temporaryName(target_);
@@ -204,7 +204,7 @@ bool LineWriter::copyOldContentBeside() {
     return true;
 }
 
-void LineWriter::keepOldContentInMemory() {
+void SafeFileWriter::keepOldContentInMemory() {
     FileSystem& fs = ActiveFileSystem();
     if (fs.lseek(fd_, 0, SEEK_SET) != 0) fail(errno);
     for (;;) {
@@ -221,7 +221,7 @@ void LineWriter::keepOldContentInMemory() {
 
 // Puts the old content back into the target, through a new descriptor if the
 // first one is closed already. Returns whether it is back on disk.
-bool LineWriter::restoreOldContent() noexcept {
+bool SafeFileWriter::restoreOldContent() noexcept {
     FileSystem& fs = ActiveFileSystem();
     const int fd = fd_ >= 0 ? fd_ : fs.open(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -237,7 +237,7 @@ bool LineWriter::restoreOldContent() noexcept {
     return restored;
 }
 
-void LineWriter::dropCopy(bool removeIt) noexcept {
+void SafeFileWriter::dropCopy(bool removeIt) noexcept {
     FileSystem& fs = ActiveFileSystem();
     if (copyFd_ >= 0) fs.close(copyFd_);
     copyFd_ = -1;
@@ -245,7 +245,7 @@ void LineWriter::dropCopy(bool removeIt) noexcept {
     copy_.clear();
 }
 
-void LineWriter::discard() noexcept {
+void SafeFileWriter::discard() noexcept {
     if (done_) return;
     done_ = true;
     FileSystem& fs = ActiveFileSystem();
@@ -263,12 +263,12 @@ void LineWriter::discard() noexcept {
     if (!temporary_.empty()) fs.unlink(temporary_.c_str());
 }
 
-void LineWriter::fail(int errorCode) {
+void SafeFileWriter::fail(int errorCode) {
     discard();
     ThrowFileError(errorCode, target_);
 }
 
-void LineWriter::flushBuffer() {
+void SafeFileWriter::flushBuffer() {
     if (used_ == 0) return;
     if (inPlace_) touched_ = true;
     if (const int error = writeAll(ActiveFileSystem(), fd_, buffer_.get(), used_)) fail(error);
@@ -278,7 +278,7 @@ void LineWriter::flushBuffer() {
 
 // Bytes written: every few megabytes they are sent on to the disk at once, so
 // that the fsync() of commit() waits for little more than the last of them.
-void LineWriter::wrote(std::size_t count) {
+void SafeFileWriter::wrote(std::size_t count) {
     constexpr off_t kWritebackBytes = off_t(8) << 20;
     written_ += off_t(count);
     if (written_ - writebackFrom_ < kWritebackBytes) return;
@@ -286,7 +286,7 @@ void LineWriter::wrote(std::size_t count) {
     writebackFrom_ = written_;
 }
 
-void LineWriter::write(std::string_view bytes) {
+void SafeFileWriter::write(std::string_view bytes) {
     while (!bytes.empty()) {
         if (used_ == capacity_) flushBuffer();
         const std::size_t part = std::min(bytes.size(), capacity_ - used_);
@@ -296,7 +296,7 @@ void LineWriter::write(std::string_view bytes) {
     }
 }
 
-void LineWriter::writeThrough(std::string_view bytes) {
+void SafeFileWriter::writeThrough(std::string_view bytes) {
     if (bytes.size() <= capacity_ - used_) {
         write(bytes);
         return;
@@ -308,7 +308,7 @@ void LineWriter::writeThrough(std::string_view bytes) {
     wrote(bytes.size());
 }
 
-char* LineWriter::reserve(std::size_t count) {
+char* SafeFileWriter::reserve(std::size_t count) {
     if (capacity_ - used_ < count) {
         flushBuffer();
         if (capacity_ < count) {
@@ -319,7 +319,7 @@ char* LineWriter::reserve(std::size_t count) {
     return buffer_.get() + used_;
 }
 
-void LineWriter::commit() {
+void SafeFileWriter::commit() {
     FileSystem& fs = ActiveFileSystem();
     flushBuffer();
     if (inPlace_) {

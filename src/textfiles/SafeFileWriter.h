@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
-// Writes an 8-bit text file whose every line ends in CR LF, byte for byte, with no
-// byte-order mark. File errors throw EInOutError.
+// Writes a file so that it keeps its old content unless the new is written whole:
+// the program's one way of writing a file, for the exchange files, the formats of
+// other tools, the node table, the drawings and the PDF. The bytes go out as given;
+// writeLine() ends a line in CR LF, as the exchange files have them. File errors
+// throw EInOutError.
 //
 // The file written is the one at the end of the path's symbolic links, followed as
 // the system follows them; the links stay links. A link that points nowhere gets
@@ -31,18 +34,18 @@
 // after a crash or power loss while the content is written, the file may hold
 // parts of both, and the copy beside, if there is one, the old content. Should
 // the writing back fail too, the copy beside stays; one in memory is lost.
-class LineWriter {
+class SafeFileWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
     // Refuses an existing file that may not be written or is no regular file, then
     // prepares the new file or the copy of the old content. path is in the file
     // system's encoding.
-    explicit LineWriter(const std::string& path, std::size_t bufferSize = kBufferSize);
+    explicit SafeFileWriter(const std::string& path, std::size_t bufferSize = kBufferSize);
     // Without commit() the file keeps its old content.
-    ~LineWriter();
-    LineWriter(const LineWriter&) = delete;
-    LineWriter& operator=(const LineWriter&) = delete;
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     void writeLine(std::string_view line) {
         write(line);
