@@ -408,6 +408,9 @@ private slots:
         QFETCH(int, minStates);
         QFETCH(bool, atCheckpoint);
         QFETCH(int, upToMs);
+        // 10^8 cells written and cleared, each journaled: a minute under the
+        // sanitizers, whose paths the paste of 10^6 cells takes as well.
+        if (kSanitized && scenario == u"delete") QSKIP("the full size runs in the plain build");
         QProcess child;
         startEditor(child, scenario, seed);
         const auto states = [&] {
