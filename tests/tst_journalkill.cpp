@@ -28,7 +28,7 @@
 #include "GuiHelpers.h"
 #include "JournalFiles.h"
 #include "RunningProgram.h"
-#include "TestParts.h"
+#include "TestShards.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "recovery/RecoveryJournal.h"
@@ -380,7 +380,7 @@ class TestJournalKill : public QObject {
 
 private slots:
     void init() {
-        if (!InThisTestPart()) QSKIP("another part of this test runs it");
+        if (!InThisShard()) QSKIP("another shard of this test runs it");
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Data")));
