@@ -70,23 +70,20 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     Igraph::Vector strengths;
     Igraph::Check(igraph_strength(g.graph.get(), strengths.get(), igraph_vss_all(), IGRAPH_ALL,
                                   IGRAPH_LOOPS, g.weights.get()));
-    double total = 0;
-    for (igraph_integer_t e = 0; e < g.weights.size(); ++e) total += g.weights[e];
+    const double total = igraph_vector_sum(g.weights.get());
     Igraph::IntVector membership;
-    igraph_integer_t clusters = 0;
-    igraph_real_t quality = 0;
+    igraph_real_t modularity = 0;
     if (total > 0) {
         // Two iterations, as igraph's Python module does by default: its "until
         // stable" never ends on some graphs, a single node with a loop among them.
         Igraph::Check(igraph_community_leiden(g.graph.get(), g.weights.get(), strengths.get(),
                                               1.0 / (2 * total), 0.01, false, 2, membership.get(),
-                                              &clusters, &quality));
-    } else  // no edges: every node a community of its own
-        Igraph::Check(igraph_vector_int_range(membership.get(), 0, graph.nodes));
-    igraph_real_t modularity = 0;
-    if (total > 0)
+                                              nullptr, nullptr));
         Igraph::Check(igraph_modularity(g.graph.get(), membership.get(), g.weights.get(), 1.0,
                                         false, &modularity));
+    } else {  // no edges: every node a community of its own
+        Igraph::Check(igraph_vector_int_range(membership.get(), 0, graph.nodes));
+    }
     std::vector<int> renumbered(std::size_t(graph.nodes), 0);
     int next = 0;
     communities.of.resize(std::size_t(graph.nodes));
