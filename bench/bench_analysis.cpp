@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,6 +17,7 @@
 
 #include "RatioReporter.h"
 #include "analysis/AnalysisGraph.h"
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/Centrality.h"
 #include "analysis/NodeTable.h"
 #include "analysis/Orderings.h"
@@ -79,6 +81,28 @@ void BM_TakeGraph(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TakeAnalysisGraph(g.cells));
 }
 BENCHMARK(BM_TakeGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on the GUI thread as the window takes it, in slices between events:
+// the time until the graph is whole (joined as a computation would first do), and
+// the longest slice, which is the longest the GUI waits.
+void BM_TakeGraphInSlices(benchmark::State& state) {
+    Graph& g = graph();
+    static int argc = 1;
+    static char name[] = "bench_analysis";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        AnalysisGraphTaker taker(g.cells);
+        std::shared_ptr<const TakenGraph> taken;
+        taker.take([&](std::shared_ptr<const TakenGraph> whole) { taken = std::move(whole); });
+        while (!taken) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(taken->graph());
+        longest = std::max(longest, taker.longestSliceNanoseconds());
+    }
+    state.counters["longest_slice_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_TakeGraphInSlices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DegreesStrengthsComponents(benchmark::State& state) {
     Graph& g = graph();

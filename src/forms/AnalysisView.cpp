@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/AnalysisRunner.h"
 #include "document/Errors.h"
 #include "document/IntegerCells.h"
@@ -71,10 +72,6 @@ private:
 
 namespace {
 
-const IntegerCells& integerCells(const StringGrid& grid) {
-    return static_cast<const IntegerCells&>(grid.cells());
-}
-
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -121,6 +118,7 @@ CheapResults cheapResults(const AnalysisGraph& graph) {
 AnalysisView::AnalysisView(StringGrid& grid, QWidget* parent)
     : QWidget(parent),
       grid_(grid),
+      taker_(new AnalysisGraphTaker(AsIntegerCells(grid.cells()), this)),
       cheap_(std::make_unique<AnalysisRunner>()),
       path_(std::make_unique<AnalysisRunner>()),
       full_(std::make_unique<AnalysisRunner>()) {
@@ -243,7 +241,8 @@ AnalysisView::~AnalysisView() {
 }
 
 bool AnalysisView::isBusy() const {
-    return cheap_->busy() || path_->busy() || full_->busy() || cheapTimer_->isActive();
+    return taker_->busy() || cheap_->busy() || path_->busy() || full_->busy() ||
+           cheapTimer_->isActive();
 }
 
 void AnalysisView::showEvent(QShowEvent* event) {
@@ -286,47 +285,57 @@ void AnalysisView::showProgress() {
     cancel_->setVisible(running);
 }
 
+void AnalysisView::withGraph(std::function<void(std::shared_ptr<const TakenGraph>)> use) {
+    taker_->take([this, use = std::move(use)](std::shared_ptr<const TakenGraph> taken) {
+        // The graph holds every edit so far.
+        cheapStale_ = false;
+        use(std::move(taken));
+        if (!isBusy()) emit settled();
+    });
+}
+
 void AnalysisView::computeCheap() {
     cheapTimer_->stop();
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    cheapStale_ = false;
-    cheap_->run([this, graph](AnalysisControl&) -> AnalysisRunner::Delivery {
-        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
-        return [this, results] {
-            // The measures computed before stay, marked stale, while the nodes are
-            // the same.
-            if (table_ && table_->hasMeasures && table_->rows() == results->table->rows()) {
-                NodeTable& fresh = *results->table;
-                fresh.hasMeasures = true;
-                fresh.closeness = table_->closeness;
-                fresh.betweenness = table_->betweenness;
-                fresh.pageRank = table_->pageRank;
-                fresh.community = table_->community;
-            } else {
-                stale_ = cheapStale_;
-            }
-            connectivity_->setPlainText(results->connectivity);
-            forestCells_ = results->forest;
-            showTable(results->table);
-        };
+    withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        cheap_->run([this, taken](AnalysisControl&) -> AnalysisRunner::Delivery {
+            auto results = std::make_shared<CheapResults>(cheapResults(taken->graph()));
+            return [this, results] {
+                // The measures computed before stay, marked stale, while the nodes are
+                // the same.
+                if (table_ && table_->hasMeasures && table_->rows() == results->table->rows()) {
+                    NodeTable& fresh = *results->table;
+                    fresh.hasMeasures = true;
+                    fresh.closeness = table_->closeness;
+                    fresh.betweenness = table_->betweenness;
+                    fresh.pageRank = table_->pageRank;
+                    fresh.community = table_->community;
+                } else {
+                    stale_ = cheapStale_;
+                }
+                connectivity_->setPlainText(results->connectivity);
+                forestCells_ = results->forest;
+                showTable(results->table);
+            };
+        });
     });
 }
 
 void AnalysisView::recompute() {
     cheapTimer_->stop();
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    cheapStale_ = false;
-    fullStarted_ = QDateTime::currentMSecsSinceEpoch();
-    progressTimer_->start();
-    full_->run([this, graph](AnalysisControl& control) -> AnalysisRunner::Delivery {
-        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
-        AddMeasures(*results->table, *graph, &control);
-        return [this, results] {
-            stale_ = cheapStale_;
-            connectivity_->setPlainText(results->connectivity);
-            forestCells_ = results->forest;
-            showTable(results->table);
-        };
+    withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        fullStarted_ = QDateTime::currentMSecsSinceEpoch();
+        progressTimer_->start();
+        full_->run([this, taken](AnalysisControl& control) -> AnalysisRunner::Delivery {
+            const AnalysisGraph& graph = taken->graph();
+            auto results = std::make_shared<CheapResults>(cheapResults(graph));
+            AddMeasures(*results->table, graph, &control);
+            return [this, results] {
+                stale_ = cheapStale_;
+                connectivity_->setPlainText(results->connectivity);
+                forestCells_ = results->forest;
+                showTable(results->table);
+            };
+        });
     });
     if (!from_->text().isEmpty() && !to_->text().isEmpty()) findPath();
 }
@@ -340,32 +349,35 @@ void AnalysisView::showTable(std::shared_ptr<NodeTable> table) {
 }
 
 void AnalysisView::findPath() {
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    auto nameOf = [&](int node) { return graph->names[std::size_t(node) - 1]; };
-    const int from = FindNode(from_->text(), graph->nodes, 0, nameOf);
-    const int to = FindNode(to_->text(), graph->nodes, 0, nameOf);
-    for (const auto& [field, node] : {std::pair(from_, from), std::pair(to_, to)})
-        if (node == 0) {
-            pathResult_->setPlainText(
-                QStringLiteral("Kein Knoten „%1“ im Graphen").arg(field->text()));
-            return;
-        }
+    const QString fromText = from_->text();
+    const QString toText = to_->text();
     const PathLengths lengths =
         lengths_->currentIndex() == 0 ? PathLengths::Weights : PathLengths::Steps;
-    path_->run([=, this](AnalysisControl& control) -> AnalysisRunner::Delivery {
-        auto path =
-            std::make_shared<PathResult>(ShortestPath(*graph, from - 1, to - 1, lengths, &control));
-        auto text = std::make_shared<QString>(PathText(*graph, from - 1, to - 1, *path));
-        return [this, path, text] {
-            pathResult_->setPlainText(*text);
-            pathCells_.clear();
-            for (std::size_t i = 1; i < path->nodes.size(); ++i)
-                pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
-            if (pathCells_.empty())
-                emit cellsMarked({});
-            else
-                selectCells(pathCells_);
-        };
+    withGraph([=, this](std::shared_ptr<const TakenGraph> taken) {
+        auto nameOf = [&](int node) { return taken->names()[std::size_t(node) - 1]; };
+        const int from = FindNode(fromText, taken->nodes(), 0, nameOf);
+        const int to = FindNode(toText, taken->nodes(), 0, nameOf);
+        for (const auto& [text, node] : {std::pair(fromText, from), std::pair(toText, to)})
+            if (node == 0) {
+                pathResult_->setPlainText(QStringLiteral("Kein Knoten „%1“ im Graphen").arg(text));
+                return;
+            }
+        path_->run([=, this](AnalysisControl& control) -> AnalysisRunner::Delivery {
+            const AnalysisGraph& graph = taken->graph();
+            auto path = std::make_shared<PathResult>(
+                ShortestPath(graph, from - 1, to - 1, lengths, &control));
+            auto text = std::make_shared<QString>(PathText(graph, from - 1, to - 1, *path));
+            return [this, path, text] {
+                pathResult_->setPlainText(*text);
+                pathCells_.clear();
+                for (std::size_t i = 1; i < path->nodes.size(); ++i)
+                    pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
+                if (pathCells_.empty())
+                    emit cellsMarked({});
+                else
+                    selectCells(pathCells_);
+            };
+        });
     });
 }
 
