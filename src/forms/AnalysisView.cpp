@@ -32,11 +32,9 @@
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"
 
-// The node table's rows for a QTableView; sorted through a proxy by SortRole.
+// The node table's rows for a QTableView, sorted through NodeTableSorter.
 class NodeTableModel : public QAbstractTableModel {
 public:
-    static constexpr int SortRole = Qt::UserRole;
-
     using QAbstractTableModel::QAbstractTableModel;
     void setTable(std::shared_ptr<const NodeTable> table) {
         beginResetModel();
@@ -54,10 +52,6 @@ public:
         if (role == Qt::DisplayRole) return table_->text(index.row(), index.column(), false);
         if (role == Qt::TextAlignmentRole && index.column() != NodeTable::Name)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == SortRole)
-            return index.column() == NodeTable::Name
-                       ? QVariant(table_->names[std::size_t(index.row())])
-                       : QVariant(table_->number(index.row(), index.column()));
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -65,9 +59,43 @@ public:
             return NodeTableHeader().value(section);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
+    const NodeTable* table() const { return table_.get(); }
 
 private:
     std::shared_ptr<const NodeTable> table_;
+};
+
+// What a computation finds: the node table, the connectivity and the spanning forest.
+struct AnalysisResults {
+    std::shared_ptr<NodeTable> table;
+    std::vector<int> widestRows;
+    QString connectivity;
+    std::vector<std::pair<int, int>> forest;
+    bool measuresKept = false;
+};
+
+// Sorts the node table's rows by a column's numbers, the names by their text,
+// read from the table itself: through QVariants, sorting 9999 rows anew after
+// each computation took the GUI thread 6 to 12 ms.
+class NodeTableSorter : public QSortFilterProxyModel {
+public:
+    NodeTableSorter(NodeTableModel* model, QObject* parent)
+        : QSortFilterProxyModel(parent), model_(model) {
+        setSourceModel(model);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const NodeTable* table = model_->table();
+        const int column = left.column();
+        if (column != NodeTable::Name)
+            return table->number(left.row(), column) < table->number(right.row(), column);
+        return QString::compare(table->names[std::size_t(left.row())],
+                                table->names[std::size_t(right.row())], sortCaseSensitivity()) < 0;
+    }
+
+private:
+    NodeTableModel* model_;
 };
 
 namespace {
@@ -86,16 +114,20 @@ QPlainTextEdit* resultText(const char* name, const QString& accessible, QWidget*
     return text;
 }
 
-// What the quick computation finds: the cheap columns and the connectivity.
-struct CheapResults {
-    std::shared_ptr<NodeTable> table;
-    QString connectivity;
-    std::vector<std::pair<int, int>> forest;
-};
-
-CheapResults cheapResults(const AnalysisGraph& graph) {
-    CheapResults results;
+// The measures of previous, when there are any, stay in the new table (marked
+// stale) while the nodes are the same.
+AnalysisResults cheapResults(const AnalysisGraph& graph, const NodeTable* previous) {
+    AnalysisResults results;
     results.table = std::make_shared<NodeTable>(CheapNodeTable(graph));
+    if (previous && previous->hasMeasures && previous->rows() == results.table->rows()) {
+        NodeTable& fresh = *results.table;
+        fresh.hasMeasures = true;
+        fresh.closeness = previous->closeness;
+        fresh.betweenness = previous->betweenness;
+        fresh.pageRank = previous->pageRank;
+        fresh.community = previous->community;
+        results.measuresKept = true;
+    }
     const Components weak = WeakComponents(graph);
     const Components strong = StrongComponents(graph);
     results.connectivity = ComponentsText(weak, strong);
@@ -178,9 +210,7 @@ AnalysisView::AnalysisView(StringGrid& grid, QWidget* parent)
     auto* nodes = new QWidget(parts);
     auto* nodesLayout = new QVBoxLayout(nodes);
     model_ = new NodeTableModel(this);
-    sorted_ = new QSortFilterProxyModel(this);
-    sorted_->setSourceModel(model_);
-    sorted_->setSortRole(NodeTableModel::SortRole);
+    sorted_ = new NodeTableSorter(model_, this);
     tableView_ = new QTableView(nodes);
     tableView_->setObjectName(QStringLiteral("NodeTable"));
     tableView_->setModel(sorted_);
@@ -297,24 +327,14 @@ void AnalysisView::withGraph(std::function<void(std::shared_ptr<const TakenGraph
 void AnalysisView::computeCheap() {
     cheapTimer_->stop();
     withGraph([this](std::shared_ptr<const TakenGraph> taken) {
-        cheap_->run([this, taken](AnalysisControl&) -> AnalysisRunner::Delivery {
-            auto results = std::make_shared<CheapResults>(cheapResults(taken->graph()));
+        std::shared_ptr<const NodeTable> previous = table_;
+        cheap_->run([this, taken, previous](AnalysisControl&) -> AnalysisRunner::Delivery {
+            auto results =
+                std::make_shared<AnalysisResults>(cheapResults(taken->graph(), previous.get()));
+            results->widestRows = WidestRows(*results->table);
             return [this, results] {
-                // The measures computed before stay, marked stale, while the nodes are
-                // the same.
-                if (table_ && table_->hasMeasures && table_->rows() == results->table->rows()) {
-                    NodeTable& fresh = *results->table;
-                    fresh.hasMeasures = true;
-                    fresh.closeness = table_->closeness;
-                    fresh.betweenness = table_->betweenness;
-                    fresh.pageRank = table_->pageRank;
-                    fresh.community = table_->community;
-                } else {
-                    stale_ = cheapStale_;
-                }
-                connectivity_->setPlainText(results->connectivity);
-                forestCells_ = results->forest;
-                showTable(results->table);
+                if (!results->measuresKept) stale_ = cheapStale_;
+                showResults(*results);
             };
         });
     });
@@ -327,24 +347,34 @@ void AnalysisView::recompute() {
         progressTimer_->start();
         full_->run([this, taken](AnalysisControl& control) -> AnalysisRunner::Delivery {
             const AnalysisGraph& graph = taken->graph();
-            auto results = std::make_shared<CheapResults>(cheapResults(graph));
+            auto results = std::make_shared<AnalysisResults>(cheapResults(graph, nullptr));
             AddMeasures(*results->table, graph, &control);
+            results->widestRows = WidestRows(*results->table);
             return [this, results] {
                 stale_ = cheapStale_;
-                connectivity_->setPlainText(results->connectivity);
-                forestCells_ = results->forest;
-                showTable(results->table);
+                showResults(*results);
             };
         });
     });
     if (!from_->text().isEmpty() && !to_->text().isEmpty()) findPath();
 }
 
-void AnalysisView::showTable(std::shared_ptr<NodeTable> table) {
-    table_ = std::move(table);
+void AnalysisView::showResults(const AnalysisResults& results) {
+    connectivity_->setPlainText(results.connectivity);
+    forestCells_ = results.forest;
+    table_ = results.table;
     model_->setTable(table_);
-    // Qt measures at most its first thousand rows.
-    tableView_->resizeColumnsToContents();
+    // Each column as wide as its widest text or its caption, as resizing to the
+    // contents would make it, measured at one row.
+    const bool grid = tableView_->showGrid();
+    for (int column = 0; column < NodeTable::ColumnCount; ++column) {
+        const QModelIndex widest =
+            sorted_->mapFromSource(model_->index(results.widestRows[std::size_t(column)], column));
+        const int width = widest.isValid() ? tableView_->sizeHintForIndex(widest).width() : 0;
+        tableView_->setColumnWidth(
+            column,
+            std::max(width + int(grid), tableView_->horizontalHeader()->sectionSizeHint(column)));
+    }
     showStatus();
 }
 

@@ -11,6 +11,7 @@
 #include "document/GridCells.h"
 
 class AnalysisGraphTaker;
+struct AnalysisResults;
 class AnalysisRunner;
 class NodeTableModel;
 class QComboBox;
@@ -73,7 +74,7 @@ private:
     void withGraph(std::function<void(std::shared_ptr<const TakenGraph>)> use);
     void showStatus();
     void showProgress();
-    void showTable(std::shared_ptr<NodeTable> table);
+    void showResults(const AnalysisResults& results);
     void selectCells(const std::vector<std::pair<int, int>>& cells);
     void copyTableSelection();
     void exportTable();
