@@ -8,8 +8,8 @@
 
 class IntegerCells;
 
-// The graph of the matrix grid at one moment, copied once per computation so that
-// it can run off the GUI thread while the grid is edited. A weight that is not 0
+// The graph of the matrix grid at one moment, copied from it so that computations
+// can run off the GUI thread while the grid is edited. A weight that is not 0
 // is an edge from the row's node to the column's node; a text that is no integer
 // weighs 0. Nodes are numbered from 0 here, from 1 wherever a user sees them.
 struct AnalysisGraph {
