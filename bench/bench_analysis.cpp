@@ -23,6 +23,7 @@
 #include "analysis/Orderings.h"
 #include "analysis/Paths.h"
 #include "document/IntegerCells.h"
+#include "document/NodeEditing.h"
 #include "document/WorkerPool.h"
 
 namespace {
@@ -138,6 +139,21 @@ BENCHMARK(BM_Order)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// An order applied to the grid, as "Knoten ordnen nach" applies it on the GUI
+// thread: every cell moved, on the worker pool (and put back untimed).
+void BM_ApplyOrder(benchmark::State& state) {
+    Graph& g = graph();
+    const std::vector<int> order = OrderNodes(g.graph, NodeOrder::Degree);
+    const std::vector<int> back = InverseOrder(order);
+    for (auto _ : state) {
+        PermuteNodes(g.cells, order);
+        state.PauseTiming();
+        PermuteNodes(g.cells, back);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ApplyOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // All pairs once, on every core; the time given per kSources sources.
 void BM_Centralities(benchmark::State& state) {

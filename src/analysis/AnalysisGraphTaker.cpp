@@ -61,7 +61,9 @@ void AnalysisGraphTaker::cellsChanged(const CellsChange& change) {
 
 void AnalysisGraphTaker::restart() {
     nodes_ = cells_.valueCols() == cells_.valueRows() ? cells_.valueCols() : 0;
-    bandRows_ = limits_.bandRows > 0 ? limits_.bandRows : GraphRowsBand(nodes_);
+    // A quarter of the usual band, so that a slice overruns its time by little
+    // even when it waits for a band that a helper, preempted by other load, holds.
+    bandRows_ = limits_.bandRows > 0 ? limits_.bandRows : std::max(1, GraphRowsBand(nodes_) / 4);
     const std::size_t bands = std::size_t((nodes_ + bandRows_ - 1) / bandRows_);
     bands_.assign(bands, GraphRows());
     marked_.assign(bands, 1);

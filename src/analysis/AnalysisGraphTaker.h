@@ -46,7 +46,7 @@ public:
 
     struct Limits {
         int sliceMicroseconds = 4000;  // GUI time a slice may take, and one band more
-        int bandRows = 0;              // rows per band; 0 for GraphRowsBand()
+        int bandRows = 0;              // rows per band; 0 for a quarter of GraphRowsBand()
     };
 
     // cells must outlive the taker.
