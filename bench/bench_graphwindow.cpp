@@ -251,9 +251,13 @@ void BM_AnalysisInWindow(benchmark::State& state) {
         view.findChild<QLineEdit*>(QStringLiteral("PathTo"))->setText(QStringLiteral("9999"));
         view.findPath();
         settle();
+        // Degrees, strengths and components come again by themselves after an edit.
+        QElapsedTimer sinceEdit;
+        sinceEdit.start();
         w.grid().setCell(7, 9, QStringLiteral("5"));
-        QTest::qWait(AnalysisView::kCheapDelayMs * 2);
+        BENCH_REQUIRE(view.isBusy());
         settle();
+        state.counters["edit_to_cheap_ms"] = double(sinceEdit.elapsed());
         tick.stop();
         state.counters["longest_gui_gap_ms"] = double(longest);
         state.counters["longest_gui_busy_ms"] = longestBusy;
