@@ -1,10 +1,10 @@
 #include "analysis/Communities.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "analysis/Igraph.h"
@@ -237,7 +237,7 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     const std::size_t n = std::size_t(graph.nodes);
     if (n == 0) return communities;
     communities.of.resize(n);
-    const Undirected undirected = undirectedOf(graph);
+    Undirected undirected = undirectedOf(graph);
     if (undirected.totalStrength == 0) {  // no edges: every node a community of its own
         std::iota(communities.of.begin(), communities.of.end(), 1);
         return communities;
@@ -245,47 +245,52 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     const std::vector<int> start = multilevel(undirected, control);
 
     Igraph::Session session(control);
-    // Every edge once, from its smaller node.
-    igraph_integer_t edgeCount = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto begin = undirected.neighbours.begin() + undirected.offsets[r];
-        const auto end = undirected.neighbours.begin() + undirected.offsets[r + 1];
-        edgeCount += (end - std::upper_bound(begin, end, int32_t(r))) + (undirected.loops[r] > 0);
-    }
-    Igraph::IntVector edges(2 * edgeCount);
-    Igraph::Vector weights(edgeCount);
-    igraph_integer_t at = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-        if (undirected.loops[r] > 0) {
-            edges[2 * at] = edges[2 * at + 1] = igraph_integer_t(r);
-            weights[at++] = undirected.loops[r];
-        }
-        for (int64_t e = undirected.offsets[r]; e < undirected.offsets[r + 1]; ++e) {
-            const int32_t v = undirected.neighbours[std::size_t(e)];
-            if (std::size_t(v) < r) continue;
-            edges[2 * at] = igraph_integer_t(r);
-            edges[2 * at + 1] = v;
-            weights[at++] = undirected.weights[std::size_t(e)];
-        }
-    }
-    const Igraph::Graph g(edges, graph.nodes, false);
     Igraph::Vector strengths(graph.nodes);
     Igraph::IntVector membership(graph.nodes);
     for (std::size_t v = 0; v < n; ++v) {
         strengths[igraph_integer_t(v)] = undirected.strengths[v];
         membership[igraph_integer_t(v)] = start[v];
     }
+    const double resolution = 1 / undirected.totalStrength;
+    // Every edge once, from its smaller node; the program's copy of the graph and
+    // the list of edges are let go once igraph has its own.
+    std::optional<Igraph::Graph> g;
+    igraph_integer_t edgeCount = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto begin = undirected.neighbours.begin() + undirected.offsets[r];
+        const auto end = undirected.neighbours.begin() + undirected.offsets[r + 1];
+        edgeCount += (end - std::upper_bound(begin, end, int32_t(r))) + (undirected.loops[r] > 0);
+    }
+    Igraph::Vector weights(edgeCount);
+    {
+        Igraph::IntVector edges(2 * edgeCount);
+        igraph_integer_t at = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (undirected.loops[r] > 0) {
+                edges[2 * at] = edges[2 * at + 1] = igraph_integer_t(r);
+                weights[at++] = undirected.loops[r];
+            }
+            for (int64_t e = undirected.offsets[r]; e < undirected.offsets[r + 1]; ++e) {
+                const int32_t v = undirected.neighbours[std::size_t(e)];
+                if (std::size_t(v) < r) continue;
+                edges[2 * at] = igraph_integer_t(r);
+                edges[2 * at + 1] = v;
+                weights[at++] = undirected.weights[std::size_t(e)];
+            }
+        }
+        undirected = Undirected();
+        g.emplace(edges, graph.nodes, false);
+    }
     // Leiden with modularity as its quality: the nodes weigh their strengths and the
-    // resolution is 1 / 2m. One iteration: from the multilevel method's partition it
-    // finds what two from single nodes find, and a second one took half as long
-    // again without finding better partitions (bench_analysis, tst_analysis).
-    // ("Until stable" never ends on some graphs, a single node with a loop among them.)
-    Igraph::Check(igraph_community_leiden(g.get(), weights.get(), strengths.get(),
-                                          1 / undirected.totalStrength, 0.01, true, 1,
-                                          membership.get(), nullptr, nullptr));
+    // resolution is 1 / 2m. One iteration: from the multilevel method's partition
+    // it finds partitions of tst_analysis's graphs as good as two iterations from
+    // single nodes do; a second one more than doubled the time at 10^6 edges and
+    // found no better partition there (bench_analysis).
+    Igraph::Check(igraph_community_leiden(g->get(), weights.get(), strengths.get(), resolution,
+                                          0.01, true, 1, membership.get(), nullptr, nullptr));
     igraph_real_t modularity = 0;
     Igraph::Check(
-        igraph_modularity(g.get(), membership.get(), weights.get(), 1.0, false, &modularity));
+        igraph_modularity(g->get(), membership.get(), weights.get(), 1.0, false, &modularity));
     communities.modularity = modularity;
 
     std::vector<int> renumbered(n, 0);

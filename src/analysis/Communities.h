@@ -22,9 +22,10 @@
 // method took 10 s. The moves here, over neighbours side by side in memory, take
 // about 0.35 s, and Leiden's iteration from where they end about 0.5 s: 0.9–1.4 s
 // in all, the partition's modularity 0.0715 where Leiden from single nodes found
-// 0.0718 and igraph's Python module 0.0705–0.0725. On the pool's threads the
-// moves were slower still: each must see the moves before it, and waking the
-// threads for each batch of nodes cost more than the batch.
+// 0.0718 and igraph's Python module 0.0705–0.0725. On the pool's threads, in
+// batches of nodes that chose side by side, the moves were no faster (0.4–0.6 s):
+// each must see the moves before it, and waking the threads for each batch cost
+// about as much as the batch.
 struct Communities {
     std::vector<int> of;  // by node
     double modularity = 0;
