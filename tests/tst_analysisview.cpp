@@ -42,6 +42,7 @@ private slots:
     void pathByNameSelectsItsCells_data();
     void pathByNameSelectsItsCells();
     void sortedTableClickGoesToTheNode();
+    void columnsFitTheirWidestTexts();
     void copyAndExportTheTable();
     void editMakesResultsStale();
     void longComputationShowsProgressAndCancels();
@@ -238,6 +239,35 @@ void TestAnalysisView::sortedTableClickGoesToTheNode() {
     const QRect last = table->visualRect(table->model()->index(7, NodeTable::Number));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, last.center());
     QCOMPARE(grid()->currentCell(), QPoint(9, 9));
+}
+
+void TestAnalysisView::columnsFitTheirWidestTexts() {
+    // Measured at one row each, the columns are as wide as Qt's own measure of all
+    // rows would make them, captions included; again after an edit.
+    QVERIFY(openAnalysis());
+    grid()->setCell(0, 5, QStringLiteral("Garmisch-Partenkirchen"));
+    showPart(QStringLiteral("Knotentabelle"));
+    QVERIFY(computeAll());
+    auto* table = child<QTableView>("NodeTable");
+    const auto fits = [&] {
+        for (int column = 0; column < NodeTable::ColumnCount; ++column) {
+            int needed = table->horizontalHeader()->sectionSizeHint(column);
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                needed = std::max(
+                    needed, table->sizeHintForIndex(table->model()->index(row, column)).width() +
+                                int(table->showGrid()));
+            if (table->columnWidth(column) != needed) {
+                qWarning("column %d: %d wide, needs %d", column, table->columnWidth(column),
+                         needed);
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(fits());
+    grid()->setCell(0, 7, QStringLiteral("Hohenschwangau bei Füssen"));
+    QTRY_VERIFY(!view->isBusy());
+    QVERIFY(fits());
 }
 
 void TestAnalysisView::copyAndExportTheTable() {
