@@ -18,6 +18,7 @@
 #include "exchange/ForeignText.h"
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
+#include "exchange/MatrixBody.h"
 #include "textfiles/GrowingBuffer.h"
 #include "textfiles/ParallelLines.h"
 #include "textfiles/SafeFileWriter.h"
@@ -39,11 +40,13 @@ bool isInteger(std::string_view text) {
 }
 
 // The weights of a row whose text holds no quote, straight from the record: the
-// name field first when there is one. The row starts out zero: the zeros that fill
-// nearly every row of a sparse matrix are passed over four fields at a time, and
-// an integer, or a decimal whose fraction is only zeros, is read here; any other
-// field takes the full rules of ForeignWeight.
-void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int32_t* row, int n,
+// name field first when there is one. Only the weights that are not 0 go to
+// store(column, weight), in column order: the zeros that fill nearly every row of
+// a sparse matrix are passed over four fields at a time, and an integer, or a
+// decimal whose fraction is only zeros, is read here; any other field takes the
+// full rules of ForeignWeight.
+template <class Store>
+void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, Store store, int n,
                   std::string_view* name) {
     const char* p = raw.data();
     const char* const end = p + raw.size();
@@ -82,24 +85,59 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
             for (const char* q = s; q != end; ++q) count += *q == sep;
             throwWrongCount(line, count, n);
         }
-        row[c++] = value;
+        if (value != 0) store(c, value);
+        ++c;
         if (s == end) break;
         p = s + 1;
     }
     if (c != n) throwWrongCount(line, c, n);
 }
 
+template <class Store>
 void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, int line,
-                  bool nameColumn, int32_t* row, int n, std::string_view* name) {
+                  bool nameColumn, Store store, int n, std::string_view* name) {
     const std::size_t first = nameColumn ? 1 : 0;
     if (nameColumn && !fields.empty()) *name = fields[0];
     const int count = int(fields.size() - std::min(first, fields.size()));
     if (count != n || truncated) throwWrongCount(line, count + int(truncated), n);
     for (int c = 0; c < n; ++c) {
         const std::string_view field = fields[first + std::size_t(c)];
-        row[c] = field.empty() ? 0 : ForeignWeightInLine(field, line);
+        const int32_t value = field.empty() ? 0 : ForeignWeightInLine(field, line);
+        if (value != 0) store(c, value);
     }
 }
+
+// Where the rows of a CSV matrix go: into the matrix, whose cells start out zero,
+// or, for a sparse graph, each row's weights that are not 0 into a list of its own.
+class MatrixRowStore {
+public:
+    explicit MatrixRowStore(WeightMatrix& weights) : n_(weights.size()), weights_(&weights) {}
+    explicit MatrixRowStore(int n) : n_(n), edges_(std::size_t(n)) {}
+
+    int size() const { return n_; }
+
+    // read(store) with the store of row r; rows may be read side by side.
+    template <class Read>
+    void read(int r, Read&& read) {
+        if (weights_) {
+            int32_t* const row = weights_->row(r);
+            read([row](int c, int32_t weight) { row[c] = weight; });
+            return;
+        }
+        std::vector<SparseEdge>& edges = edges_[std::size_t(r)];
+        edges.clear();
+        read([&edges, r](int c, int32_t weight) {
+            edges.push_back({uint16_t(r), uint16_t(c), weight});
+        });
+    }
+
+    SparseGraph takeGraph() { return SparseGraph::fromRows(n_, std::move(edges_)); }
+
+private:
+    int n_;
+    WeightMatrix* weights_ = nullptr;
+    std::vector<std::vector<SparseEdge>> edges_;  // per row, without a matrix
+};
 
 // The weights of a large matrix are written all over from several threads at
 // once: in pages of 2 MB where the system has them, so that a few hundred faults
@@ -139,7 +177,7 @@ void preferLargePages(WeightMatrix& weights) {
 // every row before it.
 class MatrixRows {
 public:
-    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, WeightMatrix& weights,
+    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, MatrixRowStore& weights,
                std::vector<std::string>* names)
         : source_(source),
           csv_(csv),
@@ -406,8 +444,9 @@ private:
                         if (!record.empty()) {
                             if (index == n) throwTooManyRows(line, n);
                             std::string_view name;
-                            readPlainRow(record, sep_, line, nameColumn_, weights_.row(index), n,
-                                         &name);
+                            weights_.read(index, [&](auto store) {
+                                readPlainRow(record, sep_, line, nameColumn_, store, n, &name);
+                            });
                             if (names_) (*names_)[std::size_t(index)] = name;
                             ++index;
                         }
@@ -462,15 +501,16 @@ private:
 
     void parse(const Chunk& chunk, const Row& row) {
         std::string_view name;
-        int32_t* weights = weights_.row(row.index);
-        if (row.plain) {
-            readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_, row.line,
-                         nameColumn_, weights, weights_.size(), &name);
-        } else {
-            const std::vector<std::string_view> fields(row.fields.begin(), row.fields.end());
-            readFieldRow(fields, row.truncated, row.line, nameColumn_, weights, weights_.size(),
-                         &name);
-        }
+        weights_.read(row.index, [&](auto store) {
+            if (row.plain) {
+                readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_,
+                             row.line, nameColumn_, store, weights_.size(), &name);
+            } else {
+                const std::vector<std::string_view> fields(row.fields.begin(), row.fields.end());
+                readFieldRow(fields, row.truncated, row.line, nameColumn_, store, weights_.size(),
+                             &name);
+            }
+        });
         if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
@@ -483,7 +523,7 @@ private:
     CsvReader& csv_;
     const char sep_;
     const bool nameColumn_;
-    WeightMatrix& weights_;
+    MatrixRowStore& weights_;
     std::vector<std::string>* const names_;
     Slab slabs_[2];
     uint64_t fileAt_ = 0;  // where the next bytes of the file stand
@@ -766,7 +806,7 @@ private:
 
 }  // namespace
 
-void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
+void WriteCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
                     const std::vector<std::string>& names) {
     const int n = weights.size();
     // A name that is its own field is not copied, however long it is.
@@ -789,24 +829,31 @@ void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
     std::size_t longestField = 0;
     for (const std::string_view field : fields) longestField = std::max(longestField, field.size());
     const std::size_t lineRoom = longestField + std::size_t(n) * 12 + 1;
+    // The zeros' fields from the second character on: ";0;0".
+    static_assert(kSeparator == ';');
+    const char* const zeros = ZeroFields().data() + 1;
     WriteLinesInParallel(file, n, lineRoom, [&](int r, char* out) {
         const std::string_view field = fields[std::size_t(r)];
         out = std::copy(field.begin(), field.end(), out);
-        const int32_t* row = weights.row(r);
-        for (int c = 0; c < n; ++c) {
+        int c = 0;  // the first cell not yet written
+        weights.forEach(r, 0, [&](int column, int32_t weight) {
+            out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
             *out++ = kSeparator;
-            out = IntToChars(row[c], out);
-        }
+            out = IntToChars(weight, out);
+            c = column + 1;
+        });
+        out = std::copy_n(zeros, 2 * std::size_t(n - c), out);
         *out++ = '\n';
         return out;
     });
 }
 
-ForeignGraph ReadCsvMatrix(ByteSource& source) {
+ForeignGraph ReadCsvMatrix(ByteSource& source, GraphStorage storage) {
     std::vector<std::string> names;  // as the file has them
     bool defaultNames = false;
     ForeignGraph graph;
     TextReading reading;
+    int n = 0;
     {
         CsvReader csv(source);
         if (!csv.next()) return ForeignGraph::incompatible();
@@ -820,7 +867,6 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
                              std::any_of(first.begin() + 1, first.end(),
                                          [](std::string_view f) { return !isInteger(f); }) ||
                              (first.size() == 1 && !isInteger(first[0]));
-        int n = 0;
         bool nameColumn = corner;
         bool haveRow = true;
         if (nameRow) {
@@ -842,17 +888,24 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         defaultNames = namesFromColumn && !nameColumn;
         if (namesFromColumn && nameColumn) names.resize(std::size_t(n));
 
-        graph.weights = WeightMatrix::zeroed(n);
-        preferLargePages(graph.weights);
-        MatrixRows rows(source, csv, nameColumn, graph.weights,
+        graph.storage = storage;
+        std::optional<MatrixRowStore> store;
+        if (storage == GraphStorage::Sparse) {
+            store.emplace(n);
+        } else {
+            graph.weights = WeightMatrix::zeroed(n);
+            preferLargePages(graph.weights);
+            store.emplace(graph.weights);
+        }
+        MatrixRows rows(source, csv, nameColumn, *store,
                         namesFromColumn && nameColumn ? &names : nullptr);
         const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
         reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
+        if (storage == GraphStorage::Sparse) graph.edges = store->takeGraph();
     }
-    graph.names = defaultNames ? DefaultNames(graph.weights.size())
-                               : namesOf(std::move(names), reading, graph.notes);
+    graph.names = defaultNames ? DefaultNames(n) : namesOf(std::move(names), reading, graph.notes);
     return graph;
 }
 

@@ -36,6 +36,22 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
     return graph;
 }
 
+SparseGraph SparseGraph::fromRows(int n, std::vector<std::vector<SparseEdge>> rows) {
+    SparseGraph graph;
+    graph.n_ = n;
+    std::size_t count = 0;
+    for (const std::vector<SparseEdge>& row : rows) count += row.size();
+    graph.edges_.reserve(count);
+    graph.rowStart_.assign(std::size_t(n) + 1, 0);
+    for (int r = 0; r < n; ++r) {
+        std::vector<SparseEdge>& row = rows[std::size_t(r)];
+        graph.edges_.insert(graph.edges_.end(), row.begin(), row.end());
+        row = {};
+        graph.rowStart_[std::size_t(r) + 1] = uint32_t(graph.edges_.size());
+    }
+    return graph;
+}
+
 bool SparseGraph::isSymmetric() const {
     for (const SparseEdge& e : edges_) {
         if (e.source == e.target) continue;
