@@ -108,35 +108,66 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
 }
 
 // Where the rows of a CSV matrix go: into the matrix, whose cells start out zero,
-// or, for a sparse graph, each row's weights that are not 0 into a list of its own.
+// or, for a sparse graph, each row's weights that are not 0 as its edges. The
+// rows are read side by side in parts, each part's rows one after the other on
+// one thread, the parts of one step in file order. Each part's edges gather in a
+// list of its own, its room taken here beforehand, as much as the largest part
+// of the step before held: lists that grow on many threads at once make their
+// heaps wait for each other.
 class MatrixRowStore {
 public:
     explicit MatrixRowStore(WeightMatrix& weights) : n_(weights.size()), weights_(&weights) {}
-    explicit MatrixRowStore(int n) : n_(n), edges_(std::size_t(n)) {}
+    explicit MatrixRowStore(int n) : n_(n) {}
 
     int size() const { return n_; }
 
-    // read(store) with the store of row r; rows may be read side by side.
+    // read(store) with the store of row r, in part `part` of the present step.
     template <class Read>
-    void read(int r, Read&& read) {
+    void read(std::size_t part, int r, Read&& read) {
         if (weights_) {
             int32_t* const row = weights_->row(r);
             read([row](int c, int32_t weight) { row[c] = weight; });
             return;
         }
-        std::vector<SparseEdge>& edges = edges_[std::size_t(r)];
-        edges.clear();
+        std::vector<SparseEdge>& edges = parts_[part];
         read([&edges, r](int c, int32_t weight) {
             edges.push_back({uint16_t(r), uint16_t(c), weight});
         });
     }
 
-    SparseGraph takeGraph() { return SparseGraph::fromRows(n_, std::move(edges_)); }
+    // Before a step of `parts` parts.
+    void startStep(std::size_t parts) {
+        if (weights_) return;
+        parts_.resize(parts);
+        for (std::vector<SparseEdge>& part : parts_) part.reserve(largestPart_ + largestPart_ / 4);
+    }
+    // After the step: its parts' edges follow those before, in order.
+    void endStep() {
+        for (std::vector<SparseEdge>& part : parts_) {
+            largestPart_ = std::max(largestPart_, part.size());
+            edgeCount_ += part.size();
+            if (!part.empty()) steps_.push_back(std::move(part));
+            part = {};
+        }
+    }
+
+    SparseGraph takeGraph() {
+        std::vector<SparseEdge> edges;
+        edges.reserve(edgeCount_);
+        for (std::vector<SparseEdge>& part : steps_) {
+            edges.insert(edges.end(), part.begin(), part.end());
+            part = {};
+        }
+        return SparseGraph::fromRowOrder(n_, std::move(edges));
+    }
 
 private:
     int n_;
     WeightMatrix* weights_ = nullptr;
-    std::vector<std::vector<SparseEdge>> edges_;  // per row, without a matrix
+    std::vector<std::vector<SparseEdge>> parts_;  // of the present step
+    std::vector<std::vector<SparseEdge>> steps_;  // the parts before, in row order
+    std::size_t largestPart_ = 0;
+    std::size_t edgeCount_ = 0;
 };
 
 // The weights of a large matrix are written all over from several threads at
@@ -193,9 +224,11 @@ public:
         Chunk* gathering = &chunks_[1];
         gather(*parsing);
         while (!parsing->rows.empty()) {
+            weights_.startStep(parsing->rows.size());
             WorkerPool::ForEach(
-                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i]); },
+                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i], i); },
                 [&] { gather(*gathering); });
+            weights_.endStep();
             std::swap(parsing, gathering);
         }
         if (failure_) std::rethrow_exception(failure_);
@@ -263,12 +296,14 @@ private:
             const bool last = current->ended || current->failure;
             if (!last) prepare(*next, tailOf(*current));
             const std::size_t parsed = current->ranges.size();
+            weights_.startStep(parsed);
             WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
                 if (i < parsed)
-                    parseRange(*current, current->ranges[i]);
+                    parseRange(*current, current->ranges[i], i);
                 else
                     readPiece(*next, next->pieces[i - parsed]);
             });
+            weights_.endStep();
             int lines = 0;
             for (const Range& range : current->ranges) {
                 rowCount_ += range.rows;
@@ -434,7 +469,7 @@ private:
         }
     }
 
-    void parseRange(const Slab& slab, const Range& range) {
+    void parseRange(const Slab& slab, const Range& range, std::size_t part) {
         const int n = weights_.size();
         if (range.firstRow > n) return;  // a range before ends with a row too many
         int line = range.firstLine;
@@ -444,7 +479,7 @@ private:
                         if (!record.empty()) {
                             if (index == n) throwTooManyRows(line, n);
                             std::string_view name;
-                            weights_.read(index, [&](auto store) {
+                            weights_.read(part, index, [&](auto store) {
                                 readPlainRow(record, sep_, line, nameColumn_, store, n, &name);
                             });
                             if (names_) (*names_)[std::size_t(index)] = name;
@@ -499,9 +534,9 @@ private:
         }
     }
 
-    void parse(const Chunk& chunk, const Row& row) {
+    void parse(const Chunk& chunk, const Row& row, std::size_t part) {
         std::string_view name;
-        weights_.read(row.index, [&](auto store) {
+        weights_.read(part, row.index, [&](auto store) {
             if (row.plain) {
                 readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_,
                              row.line, nameColumn_, store, weights_.size(), &name);

@@ -36,19 +36,14 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
     return graph;
 }
 
-SparseGraph SparseGraph::fromRows(int n, std::vector<std::vector<SparseEdge>> rows) {
+SparseGraph SparseGraph::fromRowOrder(int n, std::vector<SparseEdge> edges) {
     SparseGraph graph;
     graph.n_ = n;
-    std::size_t count = 0;
-    for (const std::vector<SparseEdge>& row : rows) count += row.size();
-    graph.edges_.reserve(count);
     graph.rowStart_.assign(std::size_t(n) + 1, 0);
-    for (int r = 0; r < n; ++r) {
-        std::vector<SparseEdge>& row = rows[std::size_t(r)];
-        graph.edges_.insert(graph.edges_.end(), row.begin(), row.end());
-        row = {};
-        graph.rowStart_[std::size_t(r) + 1] = uint32_t(graph.edges_.size());
-    }
+    for (const SparseEdge& e : edges) ++graph.rowStart_[std::size_t(e.source) + 1];
+    for (int r = 0; r < n; ++r)
+        graph.rowStart_[std::size_t(r) + 1] += graph.rowStart_[std::size_t(r)];
+    graph.edges_ = std::move(edges);
     return graph;
 }
 
