@@ -107,19 +107,44 @@ void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, i
     }
 }
 
+// The weights of a large matrix are written all over from several threads at
+// once: in pages of 2 MB where the system has them, so that a few hundred faults
+// take the place of a hundred thousand. On one or two threads small pages stay:
+// the system clears each fresh large page in its fault, and when it has to find
+// them first, so few threads waiting for all of them often take longer than the
+// small faults do.
+void preferLargePages(WeightMatrix& weights) {
+#ifdef MADV_HUGEPAGE
+    if (WorkerPool::WorkerCount() <= 2) return;
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(weights.data());
+    const std::uintptr_t end = begin + weights.cellCount() * sizeof(int32_t);
+    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+    if (end > first + kLarge)
+        madvise(reinterpret_cast<void*>(first), (end - first) & ~(kLarge - 1), MADV_HUGEPAGE);
+#else
+    (void)weights;
+#endif
+}
+
 // Where the rows of a CSV matrix go: into the matrix, whose cells start out zero,
 // or, for a sparse graph, each row's weights that are not 0 as its edges. The
 // rows are read side by side in parts, each part's rows one after the other on
 // one thread, the parts of one step in file order. Each part's edges gather in a
 // list of its own, its room taken here beforehand, as much as the largest part
 // of the step before held: lists that grow on many threads at once make their
-// heaps wait for each other.
+// heaps wait for each other. Edges take twice a cell's bytes: once they hold a
+// quarter of the cells, the rows go into the matrix after all, the edges so far
+// with them, so that a dense file takes little more memory than its matrix.
 class MatrixRowStore {
 public:
-    explicit MatrixRowStore(WeightMatrix& weights) : n_(weights.size()), weights_(&weights) {}
-    explicit MatrixRowStore(int n) : n_(n) {}
+    // n rows into matrix, made here, or first into edges.
+    MatrixRowStore(int n, WeightMatrix& matrix, GraphStorage storage) : n_(n), matrix_(matrix) {
+        if (storage == GraphStorage::Dense) makeMatrix();
+    }
 
     int size() const { return n_; }
+    bool sparse() const { return weights_ == nullptr; }
 
     // read(store) with the store of row r, in part `part` of the present step.
     template <class Read>
@@ -143,12 +168,21 @@ public:
     }
     // After the step: its parts' edges follow those before, in order.
     void endStep() {
+        if (weights_) return;
         for (std::vector<SparseEdge>& part : parts_) {
             largestPart_ = std::max(largestPart_, part.size());
             edgeCount_ += part.size();
             if (!part.empty()) steps_.push_back(std::move(part));
             part = {};
         }
+        if (edgeCount_ <= std::size_t(n_) * std::size_t(n_) / 4) return;
+        makeMatrix();
+        for (std::vector<SparseEdge>& step : steps_) {
+            for (const SparseEdge& e : step) weights_->row(e.source)[e.target] = e.weight;
+            step = {};
+        }
+        steps_ = {};
+        parts_ = {};
     }
 
     SparseGraph takeGraph() {
@@ -162,33 +196,20 @@ public:
     }
 
 private:
+    void makeMatrix() {
+        matrix_ = WeightMatrix::zeroed(n_);
+        preferLargePages(matrix_);
+        weights_ = &matrix_;
+    }
+
     int n_;
-    WeightMatrix* weights_ = nullptr;
+    WeightMatrix& matrix_;
+    WeightMatrix* weights_ = nullptr;             // &matrix_ once the rows go there
     std::vector<std::vector<SparseEdge>> parts_;  // of the present step
     std::vector<std::vector<SparseEdge>> steps_;  // the parts before, in row order
     std::size_t largestPart_ = 0;
     std::size_t edgeCount_ = 0;
 };
-
-// The weights of a large matrix are written all over from several threads at
-// once: in pages of 2 MB where the system has them, so that a few hundred faults
-// take the place of a hundred thousand. On one or two threads small pages stay:
-// the system clears each fresh large page in its fault, and when it has to find
-// them first, so few threads waiting for all of them often take longer than the
-// small faults do.
-void preferLargePages(WeightMatrix& weights) {
-#ifdef MADV_HUGEPAGE
-    if (WorkerPool::WorkerCount() <= 2) return;
-    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(weights.data());
-    const std::uintptr_t end = begin + weights.cellCount() * sizeof(int32_t);
-    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-    if (end > first + kLarge)
-        madvise(reinterpret_cast<void*>(first), (end - first) & ~(kLarge - 1), MADV_HUGEPAGE);
-#else
-    (void)weights;
-#endif
-}
 
 [[noreturn]] void throwTooManyRows(int line, int n) {
     ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen").arg(line).arg(n));
@@ -923,22 +944,15 @@ ForeignGraph ReadCsvMatrix(ByteSource& source, GraphStorage storage) {
         defaultNames = namesFromColumn && !nameColumn;
         if (namesFromColumn && nameColumn) names.resize(std::size_t(n));
 
-        graph.storage = storage;
-        std::optional<MatrixRowStore> store;
-        if (storage == GraphStorage::Sparse) {
-            store.emplace(n);
-        } else {
-            graph.weights = WeightMatrix::zeroed(n);
-            preferLargePages(graph.weights);
-            store.emplace(graph.weights);
-        }
-        MatrixRows rows(source, csv, nameColumn, *store,
+        MatrixRowStore store(n, graph.weights, storage);
+        MatrixRows rows(source, csv, nameColumn, store,
                         namesFromColumn && nameColumn ? &names : nullptr);
         const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
         reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
-        if (storage == GraphStorage::Sparse) graph.edges = store->takeGraph();
+        graph.storage = store.sparse() ? GraphStorage::Sparse : GraphStorage::Dense;
+        if (store.sparse()) graph.edges = store.takeGraph();
     }
     graph.names = defaultNames ? DefaultNames(n) : namesOf(std::move(names), reading, graph.notes);
     return graph;

@@ -6,9 +6,8 @@
 
 #include "document/WeightMatrix.h"
 
-// Where a reader of a format that lists edges puts the weights: into the n by n
-// matrix the grid needs, or, for a conversion between such formats, into a sparse
-// graph that holds the edges alone.
+// Where a reader puts the weights: into the n by n matrix the grid needs, or, for
+// a conversion, into a sparse graph that holds the edges alone.
 enum class GraphStorage { Dense, Sparse };
 
 // The weight in row source and column target.

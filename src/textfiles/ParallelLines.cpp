@@ -156,13 +156,20 @@ void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
     std::size_t perLine = lineRoom;  // bytes a line takes, by the lines so far
     int k = 0;
     for (int first = 0; first < count; ++k) {
+        // A quarter of what is left at most, so that the writing of each chunk has
+        // the formatting of the next beside it, but a piece for every worker.
+        std::size_t target = chunkBytes;
+        if (!WorkerPool::ChunkingForced())
+            target = std::min(chunkBytes,
+                              std::max(perLine * std::size_t(count - first) / 4,
+                                       kPieceBytes * std::size_t(WorkerPool::WorkerCount())));
         const int lines =
-            int(std::clamp<std::size_t>(chunkBytes / perLine, 1, std::size_t(count - first)));
+            int(std::clamp<std::size_t>(target / perLine, 1, std::size_t(count - first)));
         const int end = first + lines;
         std::vector<Piece>& set = sets[k % 2];
         std::vector<Piece>& previous = sets[(k + 1) % 2];
         const std::size_t used = piecesFor(std::size_t(lines) * perLine, std::size_t(lines));
-        const std::size_t most = lineRoom + 2 * (chunkBytes / used);
+        const std::size_t most = lineRoom + 2 * (target / used);
         set.resize(std::max(set.size(), used));
         for (std::size_t p = 0; p < set.size(); ++p) {
             Piece& piece = set[p];
