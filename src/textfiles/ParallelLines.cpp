@@ -133,7 +133,7 @@ void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
         return;
     }
     // lineRoom is the most a line can take; the lines of a sparse matrix's list
-    // take a few hundredth of it. So a chunk is as many lines as its bytes take by
+    // take a few hundredths of it. So a chunk is as many lines as its bytes take by
     // what the lines before took, and a piece that grows to twice its share stops
     // early: its other lines are formatted as it is written, here.
     struct Piece {
