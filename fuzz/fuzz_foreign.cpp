@@ -133,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool dense = edges.storage == GraphStorage::Dense;
             require(!dense || format == ForeignFormat::CsvMatrix,
                     "the sparse reading fills the matrix");
-            require((dense ? edges.weights : edges.edges.toMatrix()) == outcome.graph->weights &&
+            require((dense ? edges.weights == outcome.graph->weights
+                           : edges.edges.toMatrix() == outcome.graph->weights) &&
                         edges.names == outcome.graph->names,
                     "the sparse reading reads another graph");
             if (chunkBytes != 0 || dense) continue;
