@@ -135,19 +135,24 @@ void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
     // lineRoom is the most a line can take; the lines of a sparse matrix's list
     // take a few hundredths of it. So a chunk is as many lines as its bytes take by
     // what the lines before took, and a piece that grows to twice its share stops
-    // early: its other lines are formatted as it is written, here.
+    // early: its other lines are formatted as it is written, here. The pieces of a
+    // set share one block, each its stretch of it.
     struct Piece {
-        GrowingBuffer bytes;
+        char* bytes = nullptr;
         std::size_t used = 0;
         int first = 0, end = 0;  // its lines
         int stop = 0;            // the first line it has not formatted
     };
+    struct Set {
+        GrowingBuffer block;
+        std::vector<Piece> pieces;
+    };
     // While one set of pieces is formatted, the one before is written.
-    std::vector<Piece> sets[2];
+    Set sets[2];
     const std::size_t chunkBytes = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
-    const auto writeSet = [&](std::vector<Piece>& set) {
-        for (Piece& piece : set) {
-            if (piece.used > 0) file.writeThrough({piece.bytes.data(), piece.used});
+    const auto writeSet = [&](Set& set) {
+        for (Piece& piece : set.pieces) {
+            if (piece.used > 0) file.writeThrough({piece.bytes, piece.used});
             piece.used = 0;
             formatHere(piece.stop, piece.end);
             piece.stop = piece.end;
@@ -166,35 +171,37 @@ void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
         const int lines =
             int(std::clamp<std::size_t>(target / perLine, 1, std::size_t(count - first)));
         const int end = first + lines;
-        std::vector<Piece>& set = sets[k % 2];
-        std::vector<Piece>& previous = sets[(k + 1) % 2];
+        Set& set = sets[k % 2];
+        Set& previous = sets[(k + 1) % 2];
         const std::size_t used = piecesFor(std::size_t(lines) * perLine, std::size_t(lines));
+        // A piece's stretch, which its first line always fits.
         const std::size_t most = lineRoom + 2 * (target / used);
-        set.resize(std::max(set.size(), used));
-        for (std::size_t p = 0; p < set.size(); ++p) {
-            Piece& piece = set[p];
-            piece.first = p < used ? first + int(std::size_t(lines) * p / used) : end;
-            piece.end = p < used ? first + int(std::size_t(lines) * (p + 1) / used) : end;
+        if (set.block.capacity() < used * most) set.block.renew(used * most);
+        set.pieces.resize(used);
+        for (std::size_t p = 0; p < used; ++p) {
+            Piece& piece = set.pieces[p];
+            piece.bytes = set.block.data() + p * most;
+            piece.first = first + int(std::size_t(lines) * p / used);
+            piece.end = first + int(std::size_t(lines) * (p + 1) / used);
             piece.stop = piece.first;
         }
         WorkerPool::ForEach(
-            set.size(),
+            used,
             [&set, &format, lineRoom, most](std::size_t p) {
-                Piece& piece = set[p];
-                std::size_t at = 0;
+                Piece& piece = set.pieces[p];
+                char* out = piece.bytes;
                 int i = piece.first;
-                for (; i < piece.end && (at == 0 || at + lineRoom <= most); ++i) {
-                    piece.bytes.reserve(std::max(at + lineRoom, std::min(most, 2 * at)));
-                    char* const start = piece.bytes.data();
-                    at = std::size_t(format(i, start + at) - start);
-                }
-                piece.used = at;
+                for (; i < piece.end &&
+                       (out == piece.bytes || std::size_t(out - piece.bytes) + lineRoom <= most);
+                     ++i)
+                    out = format(i, out);
+                piece.used = std::size_t(out - piece.bytes);
                 piece.stop = i;
             },
             [&] { writeSet(previous); });
         std::size_t bytes = 0;
         int formatted = 0;
-        for (const Piece& piece : set) {
+        for (const Piece& piece : set.pieces) {
             bytes += piece.used;
             formatted += piece.stop - piece.first;
         }
