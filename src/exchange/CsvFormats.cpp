@@ -995,19 +995,46 @@ void WriteCsvEdges(SafeFileWriter& file, const WeightRows& weights,
     // A symmetric matrix is an undirected graph: each pair once, marked so.
     const bool undirected = weights.isSymmetric();
     file.write(undirected ? "Source;Target;Weight;Type\n" : "Source;Target;Weight\n");
+    const auto put = [&nodes, undirected](char* out, const std::string& source, int c,
+                                          int32_t weight) {
+        const std::string& target = nodes[std::size_t(c)];
+        out = std::copy(source.begin(), source.end(), out);
+        *out++ = kSeparator;
+        out = std::copy(target.begin(), target.end(), out);
+        *out++ = kSeparator;
+        out = IntToChars(weight, out);
+        if (undirected) out = std::copy_n(";Undirected", 11, out);
+        *out++ = '\n';
+        return out;
+    };
+    // Two names, two ";", the weight, ";Undirected" and LF.
+    std::size_t longest = 0;
+    for (const std::string& node : nodes) longest = std::max(longest, node.size());
+    const std::size_t edgeRoom = 2 * longest + 26;
+    // The edges of a row are a line of the parallel writer, unless names of many
+    // megabytes would make that line's room too large: those go edge by edge.
+    std::size_t mostEdges = std::size_t(n);
+    if (const SparseGraph* graph = weights.graph()) {
+        mostEdges = 0;
+        for (int r = 0; r < n; ++r)
+            mostEdges = std::max(mostEdges, std::size_t(graph->rowEnd(r) - graph->rowBegin(r)));
+    }
+    constexpr std::size_t kMostLineRoom = std::size_t(32) << 20;
+    if (mostEdges * edgeRoom <= kMostLineRoom) {
+        WriteLinesInParallel(
+            file, n, std::max<std::size_t>(mostEdges * edgeRoom, 1), [&](int r, char* out) {
+                const std::string& source = nodes[std::size_t(r)];
+                weights.forEach(r, undirected ? r : 0,
+                                [&](int c, int32_t w) { out = put(out, source, c, w); });
+                return out;
+            });
+        return;
+    }
     for (int r = 0; r < n; ++r) {
         const std::string& source = nodes[std::size_t(r)];
         weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
-            const std::string& target = nodes[std::size_t(c)];
-            char* out = file.reserve(source.size() + target.size() + 26);
-            out = std::copy(source.begin(), source.end(), out);
-            *out++ = kSeparator;
-            out = std::copy(target.begin(), target.end(), out);
-            *out++ = kSeparator;
-            out = IntToChars(weight, out);
-            if (undirected) out = std::copy_n(";Undirected", 11, out);
-            *out++ = '\n';
-            file.advance(out);
+            const std::size_t target = nodes[std::size_t(c)].size();
+            file.advance(put(file.reserve(source.size() + target + 26), source, c, weight));
         });
     }
 }
