@@ -1013,12 +1013,7 @@ void WriteCsvEdges(SafeFileWriter& file, const WeightRows& weights,
     const std::size_t edgeRoom = 2 * longest + 26;
     // The edges of a row are a line of the parallel writer, unless names of many
     // megabytes would make that line's room too large: those go edge by edge.
-    std::size_t mostEdges = std::size_t(n);
-    if (const SparseGraph* graph = weights.graph()) {
-        mostEdges = 0;
-        for (int r = 0; r < n; ++r)
-            mostEdges = std::max(mostEdges, std::size_t(graph->rowEnd(r) - graph->rowBegin(r)));
-    }
+    const std::size_t mostEdges = weights.mostInARow();
     constexpr std::size_t kMostLineRoom = std::size_t(32) << 20;
     if (mostEdges * edgeRoom <= kMostLineRoom) {
         WriteLinesInParallel(

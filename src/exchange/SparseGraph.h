@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,15 @@ public:
 
     int size() const { return n_; }
     bool isSymmetric() const { return matrix_ ? IsSymmetric(*matrix_) : graph_->isSymmetric(); }
+    // At least as many as the weights of any row that are not 0: counted in a
+    // sparse graph, n for a matrix. For the room a writer keeps for a row.
+    std::size_t mostInARow() const {
+        if (matrix_) return std::size_t(n_);
+        std::size_t most = 0;
+        for (int r = 0; r < n_; ++r)
+            most = std::max(most, std::size_t(graph_->rowEnd(r) - graph_->rowBegin(r)));
+        return most;
+    }
     // The matrix, when the rows are one.
     const WeightMatrix* matrix() const { return matrix_; }
     const SparseGraph* graph() const { return graph_; }
