@@ -192,7 +192,7 @@ public:
             edges.insert(edges.end(), part.begin(), part.end());
             part = {};
         }
-        return SparseGraph::fromRowOrder(n_, std::move(edges));
+        return SparseGraph::fromRows(n_, std::move(edges));
     }
 
 private:

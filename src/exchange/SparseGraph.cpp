@@ -36,7 +36,7 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
     return graph;
 }
 
-SparseGraph SparseGraph::fromRowOrder(int n, std::vector<SparseEdge> edges) {
+SparseGraph SparseGraph::fromRows(int n, std::vector<SparseEdge> edges) {
     SparseGraph graph;
     graph.n_ = n;
     graph.rowStart_.assign(std::size_t(n) + 1, 0);
