@@ -72,7 +72,7 @@ struct Files {
         const std::vector<std::string> names = DefaultNames(kN);
         WriteForeignFile(edges, ForeignFormat::CsvEdges, graph, names);
         WriteForeignFile(graphMl, ForeignFormat::GraphMl, graph, names);
-        WriteExchangeFile(list, graph, names);
+        WriteExchangeFile(list, BodyFormat::SparseList, graph, names);
     }
 };
 

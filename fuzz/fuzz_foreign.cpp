@@ -3,8 +3,9 @@
 // consistent graph or fails with one of the program's own errors; a graph read
 // survives writing and reading again unchanged; GraphML reads the same with its
 // edges in parts on several workers as in order; the CSV files read the same in
-// chunks of any size; the formats that list edges read into a sparse graph the
-// same graph, or the same error, and write the same bytes from it.
+// chunks of any size; each format reads into a sparse graph the same graph, or
+// the same error, in chunks too, and every format and both exchange bodies are
+// written from it in the same bytes as from the matrix.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "document/Errors.h"
 #include "document/GraphDocument.h"
 #include "document/WorkerPool.h"
+#include "exchange/ExchangeCommands.h"
 #include "exchange/ForeignFormats.h"
 
 namespace {
@@ -116,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "chunked reading reads another graph");
         }
     }
-    if (ForeignInfo(format).listsEdges) {
+    for (const std::size_t chunkBytes : {std::size_t(0), std::size_t(1), std::size_t(13)}) {
+        WorkerPool::ScopedLimits limits(chunkBytes == 0 ? 1 << 20 : 3, chunkBytes);
         const Outcome sparse =
             outcomeOf(fs, [&] { return ReadForeignFile(kPath, format, GraphStorage::Sparse); });
         require(sparse.error == outcome.error, "the sparse reading fails otherwise");
@@ -126,15 +129,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the sparse reading fails otherwise");
         if (sparse.graph && sparse.graph->lengthCompatible) {
             const ForeignGraph& edges = *sparse.graph;
-            require(edges.storage == GraphStorage::Sparse, "the sparse reading fills the matrix");
-            require(edges.edges.toMatrix() == outcome.graph->weights &&
+            // Only a CSV matrix may go into the matrix after all, once it is dense.
+            const bool dense = edges.storage == GraphStorage::Dense;
+            require(!dense || format == ForeignFormat::CsvMatrix,
+                    "the sparse reading fills the matrix");
+            require((dense ? edges.weights == outcome.graph->weights
+                           : edges.edges.toMatrix() == outcome.graph->weights) &&
                         edges.names == outcome.graph->names,
                     "the sparse reading reads another graph");
-            WriteForeignFile(kCopy, format, outcome.graph->weights, outcome.graph->names);
-            const std::string fromMatrix = fs.files[kCopy.toStdString()];
-            WriteForeignFile(kCopy, format, edges.edges, edges.names);
-            require(fs.files[kCopy.toStdString()] == fromMatrix,
-                    "the sparse graph is written otherwise");
+            if (chunkBytes != 0 || dense) continue;
+            const auto written = [&](const WeightRows& weights,
+                                     const std::vector<std::string>& names, auto write) {
+                write(weights, names);
+                return fs.files[kCopy.toStdString()];
+            };
+            for (const ForeignFormat to : ForeignFormats()) {
+                if (!ForeignInfo(to).canWrite()) continue;
+                const auto write = [to](const WeightRows& weights,
+                                        const std::vector<std::string>& names) {
+                    WriteForeignFile(kCopy, to, weights, names);
+                };
+                require(written(edges.edges, edges.names, write) ==
+                            written(outcome.graph->weights, outcome.graph->names, write),
+                        "the sparse graph is written otherwise");
+            }
+            for (const BodyFormat body : {BodyFormat::FullMatrix, BodyFormat::SparseList}) {
+                const auto write = [body](const WeightRows& weights,
+                                          const std::vector<std::string>& names) {
+                    WriteExchangeFile(kCopy, body, weights, names);
+                };
+                require(written(edges.edges, edges.names, write) ==
+                            written(outcome.graph->weights, outcome.graph->names, write),
+                        "the sparse graph is written otherwise to the exchange file");
+            }
         }
     }
     if (!outcome.graph) return 0;

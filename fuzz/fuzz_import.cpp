@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             WriteExchangeFile(kCopy, BodyFormat::SparseList, lineByLine.file.weights,
                               lineByLine.file.names);
             const std::string fromMatrix = fs.files[kCopy.toStdString()];
-            WriteExchangeFile(kCopy, sparse.file.edges, sparse.file.names);
+            WriteExchangeFile(kCopy, BodyFormat::SparseList, sparse.file.edges, sparse.file.names);
             require(fs.files[kCopy.toStdString()] == fromMatrix,
                     "the sparse graph is written otherwise");
         }

@@ -12,8 +12,9 @@
 #include "exchange/ForeignFormats.h"
 #include "exchange/SparseGraph.h"
 
-// A conversion between formats that list edges goes through a sparse graph instead
-// of the matrix: the same graph, the same messages and the same bytes written.
+// A conversion goes through a sparse graph instead of the matrix wherever the
+// input can be read into one (every format but the exchange file's matrix body):
+// the same graph, the same messages and the same bytes written, in every format.
 class TestEdgeConversion : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +27,8 @@ private slots:
     void collectorKeepsTheLaterEdge();
     void writesTheBytesOfTheMatrixPath_data();
     void writesTheBytesOfTheMatrixPath();
+    void csvMatrixTakesTheMatrixOnceDense_data();
+    void csvMatrixTakesTheMatrixOnceDense();
 
 private:
     std::unique_ptr<ScratchDirectory> dir;
@@ -37,11 +40,11 @@ namespace {
 // on several workers: every path of the readers that run on the pool.
 constexpr std::pair<int, std::size_t> kChunkings[] = {{64, 0}, {1, 0}, {3, 1}, {2, 7}};
 
-// Whether the fixture lists edges: GraphML, the CSV edge list, the exchange file
-// with the list body (any line 1 whose fourth character is not "M").
-bool listsEdges(const QString& path) {
-    if (path.endsWith(QLatin1String(".graphml"))) return true;
-    if (path.endsWith(QLatin1String(".csv"))) return CsvFormatOf(path) == ForeignFormat::CsvEdges;
+// Whether the fixture is read into a sparse graph: GraphML, both CSV formats, the
+// exchange file with the list body (any line 1 whose fourth character is not "M").
+bool readsSparse(const QString& path) {
+    if (path.endsWith(QLatin1String(".graphml")) || path.endsWith(QLatin1String(".csv")))
+        return true;
     if (!path.endsWith(QLatin1String(".txt"))) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -165,12 +168,12 @@ void TestEdgeConversion::writesTheBytesOfTheMatrixPath_data() {
         const char* extension;
         bool listBody, edgeList;
     };
-    const Output outputs[] = {{"edge list", "csv", false, true},
-                              {"GraphML", "graphml", false, false},
-                              {"DOT", "dot", false, false},
-                              {"list body", "txt", true, false}};
+    const Output outputs[] = {
+        {"edge list", "csv", false, true},    {"GraphML", "graphml", false, false},
+        {"DOT", "dot", false, false},         {"list body", "txt", true, false},
+        {"matrix body", "txt", false, false}, {"CSV matrix", "csv", false, false}};
     for (const QString& fixture : fixtures) {
-        if (!listsEdges(data.filePath(fixture))) continue;
+        if (!readsSparse(data.filePath(fixture))) continue;
         for (const Output& output : outputs)
             QTest::addRow("%s to %s", qPrintable(fixture), output.name)
                 << fixture << QString::fromLatin1(output.extension) << output.listBody
@@ -202,17 +205,63 @@ void TestEdgeConversion::writesTheBytesOfTheMatrixPath() {
             continue;
         }
         QCOMPARE(converted.error, ImportNoteTexts(dense.notes).join(u' '));
-        QCOMPARE(sparse.storage, GraphStorage::Sparse);
-        QVERIFY(sparse.edges.toMatrix() == dense.weights);
+        // A CSV matrix dense enough goes into the matrix after all.
+        if (sparse.storage == GraphStorage::Dense && in.endsWith(QLatin1String(".csv")) &&
+            CsvFormatOf(in) == ForeignFormat::CsvMatrix)
+            QVERIFY(sparse.weights == dense.weights);
+        else
+            QVERIFY(sparse.storage == GraphStorage::Sparse &&
+                    sparse.edges.toMatrix() == dense.weights);
         QCOMPARE(sparse.names, dense.names);
-        if (listBody)
-            WriteExchangeFile(throughMatrix, BodyFormat::SparseList, dense.weights, dense.names);
+        if (extension == QLatin1String("txt"))
+            WriteExchangeFile(throughMatrix,
+                              listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+                              dense.weights, dense.names);
         else
             WriteForeignFile(throughMatrix,
                              edgeList ? ForeignFormat::CsvEdges
                                       : *FormatOfExtension(throughMatrix, std::nullopt, false),
                              dense.weights, dense.names);
         QCOMPARE(ReadBytes(throughEdges), ReadBytes(throughMatrix));
+    }
+}
+
+void TestEdgeConversion::csvMatrixTakesTheMatrixOnceDense_data() {
+    QTest::addColumn<int>("weighted");  // of the 64 cells, the first ones row by row
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("a quarter of the cells") << 16 << true;
+    QTest::newRow("one more") << 17 << false;
+    QTest::newRow("every cell") << 64 << false;
+}
+
+void TestEdgeConversion::csvMatrixTakesTheMatrixOnceDense() {
+    QFETCH(int, weighted);
+    QFETCH(bool, sparse);
+    constexpr int n = 8;
+    QByteArray text;
+    for (int c = 0; c < n; ++c) text += ";K" + QByteArray::number(c + 1);
+    text += '\n';
+    for (int r = 0; r < n; ++r) {
+        text += "K" + QByteArray::number(r + 1);
+        for (int c = 0; c < n; ++c)
+            text += ';' + QByteArray::number(r * n + c < weighted ? r * n + c + 1 : 0);
+        text += '\n';
+    }
+    const QString path = QStringLiteral("Data/dense.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    for (const auto& [workers, chunkBytes] : kChunkings) {
+        WorkerPool::ScopedLimits limits(workers, chunkBytes);
+        ReadGraph matrix;
+        QCOMPARE(ReadGraphFile(path, matrix).status, 0);
+        ReadGraph graph;
+        QCOMPARE(ReadGraphFile(path, graph, GraphStorage::Sparse).status, 0);
+        QCOMPARE(graph.storage == GraphStorage::Sparse, sparse);
+        QVERIFY(sparse ? graph.edges.toMatrix() == matrix.weights
+                       : graph.weights == matrix.weights);
+        QCOMPARE(graph.names, matrix.names);
     }
 }
 

@@ -64,6 +64,8 @@ private slots:
     void failingReadAmongTheRows();
     void conversion_data();
     void conversion();
+    void writesTheSameBytesInChunks_data();
+    void writesTheSameBytesInChunks();
 
 private:
     std::unique_ptr<ScratchDirectory> dir;
@@ -952,6 +954,74 @@ void TestForeignFormats::conversion() {
         return;
     }
     QVERIFY2(ReadBytes(out).startsWith(outputStart.toUtf8()), ReadBytes(out).constData());
+}
+
+// The writers that format rows on the pool give in chunks of any size, from the
+// matrix and from a sparse graph, the bytes of one row after the other.
+void TestForeignFormats::writesTheSameBytesInChunks_data() {
+    QTest::addColumn<ForeignFormat>("format");
+    QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<int>("nameLength");
+    // Of node 0, which has no edge: a name that makes a row's room too large.
+    QTest::addColumn<int>("firstNameLength");
+    for (const ForeignFormat format : ForeignFormats()) {
+        if (!ForeignInfo(format).canWrite()) continue;
+        const QByteArray name = ForeignInfo(format).name.toUtf8();
+        QTest::addRow("%s", name.constData()) << format << false << 6 << 6;
+        QTest::addRow("%s, symmetric", name.constData()) << format << true << 6 << 6;
+        QTest::addRow("%s, long names", name.constData()) << format << false << 3000 << 3000;
+        QTest::addRow("%s, a name of 300 KB", name.constData()) << format << false << 6 << 300000;
+    }
+}
+
+void TestForeignFormats::writesTheSameBytesInChunks() {
+    QFETCH(ForeignFormat, format);
+    QFETCH(bool, symmetric);
+    QFETCH(int, nameLength);
+    QFETCH(int, firstNameLength);
+    // Rows of no weight, of a few and of many, as a sparse graph of many nodes has.
+    constexpr int n = 60;
+    std::mt19937 random(11);
+    WeightMatrix weights = WeightMatrix::zeroed(n);
+    for (int r = 1; r < n; ++r)
+        for (int c = symmetric ? r : 1; c < n; ++c)
+            if (int(random() % 100) < (r % 3 == 0 ? 0 : r % 3 == 1 ? 5 : 70)) {
+                const auto w = int32_t(random() % 2000) - 1000;
+                weights.row(r)[c] = w;
+                if (symmetric) weights.row(c)[r] = w;
+            }
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k)
+        names.push_back(
+            std::string(std::size_t(k == 0 ? firstNameLength : nameLength), char('a' + k % 26)) +
+            std::to_string(k));
+    std::vector<SparseEdge> edges;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (weights.row(r)[c] != 0)
+                edges.push_back({uint16_t(r), uint16_t(c), weights.row(r)[c]});
+    const SparseGraph graph = SparseGraph::fromEdges(n, std::move(edges));
+    const QString path = "Data/f." + extensionOf(format);
+    QByteArray oneByOne;
+    {
+        WorkerPool::ScopedLimits limits(1, 0);
+        WriteForeignFile(path, format, weights, names);
+        oneByOne = ReadBytes(path);
+    }
+    for (const auto& [workers, chunkBytes] : kChunkings) {
+        WorkerPool::ScopedLimits limits(workers, chunkBytes);
+        WriteForeignFile(path, format, weights, names);
+        QCOMPARE(ReadBytes(path), oneByOne);
+        WriteForeignFile(path, format, graph, names);
+        QCOMPARE(ReadBytes(path), oneByOne);
+    }
+    // The edge list names no node without an edge: written edge by edge for the
+    // long name, it holds what the rows as lines give without it.
+    if (format == ForeignFormat::CsvEdges && firstNameLength != nameLength) {
+        names[0] = "a0";
+        WriteForeignFile(path, format, weights, names);
+        QCOMPARE(ReadBytes(path), oneByOne);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestForeignFormats)

@@ -268,23 +268,36 @@ void TestParallelBodies::writeGivesTheSameBytes_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("percentNonZero");
-    QTest::newRow("matrix of 1 node") << int(BodyFormat::FullMatrix) << 1 << 100;
-    QTest::newRow("matrix of 97 nodes") << int(BodyFormat::FullMatrix) << 97 << 30;
-    QTest::newRow("list of 1 node, empty") << int(BodyFormat::SparseList) << 1 << 0;
-    QTest::newRow("list of 97 nodes") << int(BodyFormat::SparseList) << 97 << 30;
-    QTest::newRow("list of 300 nodes, full") << int(BodyFormat::SparseList) << 300 << 100;
+    // Rows of no weight first, then ever more, up to percentNonZero in the last:
+    // the lines before tell little of the lines after.
+    QTest::addColumn<bool>("rising");
+    QTest::newRow("matrix of 1 node") << int(BodyFormat::FullMatrix) << 1 << 100 << false;
+    QTest::newRow("matrix of 97 nodes") << int(BodyFormat::FullMatrix) << 97 << 30 << false;
+    QTest::newRow("list of 1 node, empty") << int(BodyFormat::SparseList) << 1 << 0 << false;
+    QTest::newRow("list of 97 nodes") << int(BodyFormat::SparseList) << 97 << 30 << false;
+    QTest::newRow("list of 300 nodes, full") << int(BodyFormat::SparseList) << 300 << 100 << false;
+    QTest::newRow("list of 300 nodes, empty rows first, full ones last")
+        << int(BodyFormat::SparseList) << 300 << 100 << true;
+    QTest::newRow("matrix of 300 nodes, empty rows first")
+        << int(BodyFormat::FullMatrix) << 300 << 100 << true;
 }
 
 void TestParallelBodies::writeGivesTheSameBytes() {
     QFETCH(int, format);
     QFETCH(int, n);
     QFETCH(int, percentNonZero);
+    QFETCH(bool, rising);
     WeightMatrix weights = WeightMatrix::zeroed(n);
     std::mt19937 random(7);
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, -1, 1, 1000000000};
-    for (std::size_t i = 0; i < weights.cellCount(); ++i)
-        if (int(random() % 100) < percentNonZero)
-            weights.data()[i] = random() % 4 == 0 ? extremes[random() % 5] : int32_t(random());
+    for (int r = 0; r < n; ++r) {
+        // The first half of the rows empty when rising, the others filling up.
+        const int percent =
+            rising ? std::max(0, percentNonZero * (2 * r - n + 2) / n) : percentNonZero;
+        for (int c = 0; c < n; ++c)
+            if (int(random() % 100) < percent)
+                weights.row(r)[c] = random() % 4 == 0 ? extremes[random() % 5] : int32_t(random());
+    }
     const std::vector<std::string> names = DefaultNames(n);
 
     QByteArray lineByLine;

@@ -10,11 +10,7 @@ namespace {
 
 constexpr BodyFormatInfo kFullMatrix{"ID:MATX;", WriteMatrixBody, ReadMatrixBody, u"Matrix",
                                      u"Eine Matrix"};
-void writeListBody(SafeFileWriter& file, const WeightMatrix& weights) {
-    WriteListBody(file, weights);
-}
-
-constexpr BodyFormatInfo kSparseList{"ID:LIST;", writeListBody, ReadListBody, u"Liste",
+constexpr BodyFormatInfo kSparseList{"ID:LIST;", WriteListBody, ReadListBody, u"Liste",
                                      u"Eine Liste"};
 
 // Line 1 is read back by its fourth character: "M" is the matrix body, anything

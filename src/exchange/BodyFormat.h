@@ -6,6 +6,7 @@
 class LineReader;
 class SafeFileWriter;
 class WeightMatrix;
+class WeightRows;
 
 // The body formats of an exchange file. Everything that tells one from another is
 // its row in BodyFormat.cpp, so a further format is one more enumerator and its
@@ -18,7 +19,7 @@ struct BodyFormatInfo {
     // its fourth character alone (IstMatrixDatei).
     std::string_view tag;
     // The n body lines of weights.
-    void (*writeBody)(SafeFileWriter& file, const WeightMatrix& weights);
+    void (*writeBody)(SafeFileWriter& file, const WeightRows& weights);
     // The n body lines into weights, which are all zero and of the header's size.
     void (*readBody)(LineReader& file, WeightMatrix& weights);
     // How the messages name the format: "als Matrix geschrieben!" after an export,

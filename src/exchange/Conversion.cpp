@@ -33,32 +33,27 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
             format = FormatOfExtension(
                 out, options.edgeList ? std::optional(ForeignFormat::CsvEdges) : std::nullopt,
                 false);
-        // Only a matrix of every cell needs the matrix in between.
-        const bool outListsEdges =
-            toExchangeFile ? options.listBody : format && ForeignInfo(*format).listsEdges;
+        // Every writer takes a sparse graph as well as the matrix, so whatever
+        // reads into one does, and no grid of every cell is made for it.
         ReadGraph document;
-        if (ConversionResult read = ReadGraphFile(
-                in, document, outListsEdges ? GraphStorage::Sparse : GraphStorage::Dense);
+        if (ConversionResult read = ReadGraphFile(in, document, GraphStorage::Sparse);
             read.status != 0)
             return read;
-        const bool sparse = document.storage == GraphStorage::Sparse;
+        const WeightRows weights = document.storage == GraphStorage::Sparse
+                                       ? WeightRows(document.edges)
+                                       : WeightRows(document.weights);
         // What the reading assumed or changed, on stderr; a sentence per note.
         const QString told = ImportNoteTexts(document.notes).join(u' ');
         if (toExchangeFile) {
             NamingMissingFolder(native(out), [&] {
-                if (sparse)
-                    WriteExchangeFile(out, document.edges, document.names);
-                else
-                    WriteExchangeFile(
-                        out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
-                        document.weights, document.names);
+                WriteExchangeFile(
+                    out, options.listBody ? BodyFormat::SparseList : BodyFormat::FullMatrix,
+                    weights, document.names);
             });
             return {0, told};
         }
         if (!format) return failure(2, unknownExtension(out));
-        WriteForeignFile(out, *format,
-                         sparse ? WeightRows(document.edges) : WeightRows(document.weights),
-                         document.names);
+        WriteForeignFile(out, *format, weights, document.names);
         return {0, told};
     } catch (const KantrelError& error) {
         return failure(1, QString::fromUtf8(error.what()));

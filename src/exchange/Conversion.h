@@ -13,10 +13,10 @@
 // writes OUT, each in the format its extension names in the table of formats
 // (ForeignFormats.h): ".txt" the exchange file, ".csv" the CSV matrix (read as
 // the edge list when its first line names the columns Source and Target),
-// ".graphml", ".dot" or ".gv" (written only). Between formats that list edges
-// (the edge list, GraphML, DOT and the exchange file with the list body) the
-// graph goes as a sparse graph, in memory in proportion to its edges; the same
-// bytes are written as through the matrix.
+// ".graphml", ".dot" or ".gv" (written only). From every format but the exchange
+// file with the matrix body the graph goes as a sparse graph, in memory in
+// proportion to its edges, to every format; the same bytes are written as
+// through the matrix.
 struct ConversionResult {
     int status = 0;  // 0 when OUT was written
     // German, for stderr: why OUT was not written, or, with status 0, what the
@@ -35,8 +35,8 @@ ConversionResult ConvertFiles(const QString& in, const QString& out, ConversionO
 
 // Reads a graph from any file --convert reads, by its extension and content:
 // status 0 and graph filled, or the status and message with which --convert would
-// fail. With GraphStorage::Sparse a file that lists edges is read into edges, any
-// other into weights.
+// fail. With GraphStorage::Sparse every file but an exchange file with the matrix
+// body is read into edges, that one into weights.
 struct ReadGraph {
     GraphStorage storage = GraphStorage::Dense;  // which of the two holds the graph
     WeightMatrix weights;

@@ -18,6 +18,7 @@
 #include "exchange/ForeignText.h"
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
+#include "exchange/MatrixBody.h"
 #include "textfiles/GrowingBuffer.h"
 #include "textfiles/ParallelLines.h"
 #include "textfiles/SafeFileWriter.h"
@@ -39,11 +40,13 @@ bool isInteger(std::string_view text) {
 }
 
 // The weights of a row whose text holds no quote, straight from the record: the
-// name field first when there is one. The row starts out zero: the zeros that fill
-// nearly every row of a sparse matrix are passed over four fields at a time, and
-// an integer, or a decimal whose fraction is only zeros, is read here; any other
-// field takes the full rules of ForeignWeight.
-void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int32_t* row, int n,
+// name field first when there is one. Only the weights that are not 0 go to
+// store(column, weight), in column order: the zeros that fill nearly every row of
+// a sparse matrix are passed over four fields at a time, and an integer, or a
+// decimal whose fraction is only zeros, is read here; any other field takes the
+// full rules of ForeignWeight.
+template <class Store>
+void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, Store store, int n,
                   std::string_view* name) {
     const char* p = raw.data();
     const char* const end = p + raw.size();
@@ -82,22 +85,25 @@ void readPlainRow(std::string_view raw, char sep, int line, bool nameColumn, int
             for (const char* q = s; q != end; ++q) count += *q == sep;
             throwWrongCount(line, count, n);
         }
-        row[c++] = value;
+        if (value != 0) store(c, value);
+        ++c;
         if (s == end) break;
         p = s + 1;
     }
     if (c != n) throwWrongCount(line, c, n);
 }
 
+template <class Store>
 void readFieldRow(const std::vector<std::string_view>& fields, bool truncated, int line,
-                  bool nameColumn, int32_t* row, int n, std::string_view* name) {
+                  bool nameColumn, Store store, int n, std::string_view* name) {
     const std::size_t first = nameColumn ? 1 : 0;
     if (nameColumn && !fields.empty()) *name = fields[0];
     const int count = int(fields.size() - std::min(first, fields.size()));
     if (count != n || truncated) throwWrongCount(line, count + int(truncated), n);
     for (int c = 0; c < n; ++c) {
         const std::string_view field = fields[first + std::size_t(c)];
-        row[c] = field.empty() ? 0 : ForeignWeightInLine(field, line);
+        const int32_t value = field.empty() ? 0 : ForeignWeightInLine(field, line);
+        if (value != 0) store(c, value);
     }
 }
 
@@ -121,6 +127,90 @@ void preferLargePages(WeightMatrix& weights) {
 #endif
 }
 
+// Where the rows of a CSV matrix go: into the matrix, whose cells start out zero,
+// or, for a sparse graph, each row's weights that are not 0 as its edges. The
+// rows are read side by side in parts, each part's rows one after the other on
+// one thread, the parts of one step in file order. Each part's edges gather in a
+// list of its own, its room taken here beforehand, as much as the largest part
+// of the step before held: lists that grow on many threads at once make their
+// heaps wait for each other. Edges take twice a cell's bytes: once they hold a
+// quarter of the cells, the rows go into the matrix after all, the edges so far
+// with them, so that a dense file takes little more memory than its matrix.
+class MatrixRowStore {
+public:
+    // n rows into matrix, made here, or first into edges.
+    MatrixRowStore(int n, WeightMatrix& matrix, GraphStorage storage) : n_(n), matrix_(matrix) {
+        if (storage == GraphStorage::Dense) makeMatrix();
+    }
+
+    int size() const { return n_; }
+    bool sparse() const { return weights_ == nullptr; }
+
+    // read(store) with the store of row r, in part `part` of the present step.
+    template <class Read>
+    void read(std::size_t part, int r, Read&& read) {
+        if (weights_) {
+            int32_t* const row = weights_->row(r);
+            read([row](int c, int32_t weight) { row[c] = weight; });
+            return;
+        }
+        std::vector<SparseEdge>& edges = parts_[part];
+        read([&edges, r](int c, int32_t weight) {
+            edges.push_back({uint16_t(r), uint16_t(c), weight});
+        });
+    }
+
+    // Before a step of `parts` parts.
+    void startStep(std::size_t parts) {
+        if (weights_) return;
+        parts_.resize(parts);
+        for (std::vector<SparseEdge>& part : parts_) part.reserve(largestPart_ + largestPart_ / 4);
+    }
+    // After the step: its parts' edges follow those before, in order.
+    void endStep() {
+        if (weights_) return;
+        for (std::vector<SparseEdge>& part : parts_) {
+            largestPart_ = std::max(largestPart_, part.size());
+            edgeCount_ += part.size();
+            if (!part.empty()) steps_.push_back(std::move(part));
+            part = {};
+        }
+        if (edgeCount_ <= std::size_t(n_) * std::size_t(n_) / 4) return;
+        makeMatrix();
+        for (std::vector<SparseEdge>& step : steps_) {
+            for (const SparseEdge& e : step) weights_->row(e.source)[e.target] = e.weight;
+            step = {};
+        }
+        steps_ = {};
+        parts_ = {};
+    }
+
+    SparseGraph takeGraph() {
+        std::vector<SparseEdge> edges;
+        edges.reserve(edgeCount_);
+        for (std::vector<SparseEdge>& part : steps_) {
+            edges.insert(edges.end(), part.begin(), part.end());
+            part = {};
+        }
+        return SparseGraph::fromRows(n_, std::move(edges));
+    }
+
+private:
+    void makeMatrix() {
+        matrix_ = WeightMatrix::zeroed(n_);
+        preferLargePages(matrix_);
+        weights_ = &matrix_;
+    }
+
+    int n_;
+    WeightMatrix& matrix_;
+    WeightMatrix* weights_ = nullptr;             // &matrix_ once the rows go there
+    std::vector<std::vector<SparseEdge>> parts_;  // of the present step
+    std::vector<std::vector<SparseEdge>> steps_;  // the parts before, in row order
+    std::size_t largestPart_ = 0;
+    std::size_t edgeCount_ = 0;
+};
+
 [[noreturn]] void throwTooManyRows(int line, int n) {
     ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen").arg(line).arg(n));
 }
@@ -139,7 +229,7 @@ void preferLargePages(WeightMatrix& weights) {
 // every row before it.
 class MatrixRows {
 public:
-    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, WeightMatrix& weights,
+    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, MatrixRowStore& weights,
                std::vector<std::string>* names)
         : source_(source),
           csv_(csv),
@@ -155,9 +245,11 @@ public:
         Chunk* gathering = &chunks_[1];
         gather(*parsing);
         while (!parsing->rows.empty()) {
+            weights_.startStep(parsing->rows.size());
             WorkerPool::ForEach(
-                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i]); },
+                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i], i); },
                 [&] { gather(*gathering); });
+            weights_.endStep();
             std::swap(parsing, gathering);
         }
         if (failure_) std::rethrow_exception(failure_);
@@ -225,12 +317,14 @@ private:
             const bool last = current->ended || current->failure;
             if (!last) prepare(*next, tailOf(*current));
             const std::size_t parsed = current->ranges.size();
+            weights_.startStep(parsed);
             WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
                 if (i < parsed)
-                    parseRange(*current, current->ranges[i]);
+                    parseRange(*current, current->ranges[i], i);
                 else
                     readPiece(*next, next->pieces[i - parsed]);
             });
+            weights_.endStep();
             int lines = 0;
             for (const Range& range : current->ranges) {
                 rowCount_ += range.rows;
@@ -396,7 +490,7 @@ private:
         }
     }
 
-    void parseRange(const Slab& slab, const Range& range) {
+    void parseRange(const Slab& slab, const Range& range, std::size_t part) {
         const int n = weights_.size();
         if (range.firstRow > n) return;  // a range before ends with a row too many
         int line = range.firstLine;
@@ -406,8 +500,9 @@ private:
                         if (!record.empty()) {
                             if (index == n) throwTooManyRows(line, n);
                             std::string_view name;
-                            readPlainRow(record, sep_, line, nameColumn_, weights_.row(index), n,
-                                         &name);
+                            weights_.read(part, index, [&](auto store) {
+                                readPlainRow(record, sep_, line, nameColumn_, store, n, &name);
+                            });
                             if (names_) (*names_)[std::size_t(index)] = name;
                             ++index;
                         }
@@ -460,17 +555,18 @@ private:
         }
     }
 
-    void parse(const Chunk& chunk, const Row& row) {
+    void parse(const Chunk& chunk, const Row& row, std::size_t part) {
         std::string_view name;
-        int32_t* weights = weights_.row(row.index);
-        if (row.plain) {
-            readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_, row.line,
-                         nameColumn_, weights, weights_.size(), &name);
-        } else {
-            const std::vector<std::string_view> fields(row.fields.begin(), row.fields.end());
-            readFieldRow(fields, row.truncated, row.line, nameColumn_, weights, weights_.size(),
-                         &name);
-        }
+        weights_.read(part, row.index, [&](auto store) {
+            if (row.plain) {
+                readPlainRow(std::string_view(chunk.text).substr(row.start, row.size), sep_,
+                             row.line, nameColumn_, store, weights_.size(), &name);
+            } else {
+                const std::vector<std::string_view> fields(row.fields.begin(), row.fields.end());
+                readFieldRow(fields, row.truncated, row.line, nameColumn_, store, weights_.size(),
+                             &name);
+            }
+        });
         if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
@@ -483,7 +579,7 @@ private:
     CsvReader& csv_;
     const char sep_;
     const bool nameColumn_;
-    WeightMatrix& weights_;
+    MatrixRowStore& weights_;
     std::vector<std::string>* const names_;
     Slab slabs_[2];
     uint64_t fileAt_ = 0;  // where the next bytes of the file stand
@@ -766,7 +862,7 @@ private:
 
 }  // namespace
 
-void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
+void WriteCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
                     const std::vector<std::string>& names) {
     const int n = weights.size();
     // A name that is its own field is not copied, however long it is.
@@ -789,24 +885,31 @@ void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
     std::size_t longestField = 0;
     for (const std::string_view field : fields) longestField = std::max(longestField, field.size());
     const std::size_t lineRoom = longestField + std::size_t(n) * 12 + 1;
+    // The zeros' fields from the second character on: ";0;0".
+    static_assert(kSeparator == ';');
+    const char* const zeros = ZeroFields().data() + 1;
     WriteLinesInParallel(file, n, lineRoom, [&](int r, char* out) {
         const std::string_view field = fields[std::size_t(r)];
         out = std::copy(field.begin(), field.end(), out);
-        const int32_t* row = weights.row(r);
-        for (int c = 0; c < n; ++c) {
+        int c = 0;  // the first cell not yet written
+        weights.forEach(r, 0, [&](int column, int32_t weight) {
+            out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
             *out++ = kSeparator;
-            out = IntToChars(row[c], out);
-        }
+            out = IntToChars(weight, out);
+            c = column + 1;
+        });
+        out = std::copy_n(zeros, 2 * std::size_t(n - c), out);
         *out++ = '\n';
         return out;
     });
 }
 
-ForeignGraph ReadCsvMatrix(ByteSource& source) {
+ForeignGraph ReadCsvMatrix(ByteSource& source, GraphStorage storage) {
     std::vector<std::string> names;  // as the file has them
     bool defaultNames = false;
     ForeignGraph graph;
     TextReading reading;
+    int n = 0;
     {
         CsvReader csv(source);
         if (!csv.next()) return ForeignGraph::incompatible();
@@ -820,7 +923,6 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
                              std::any_of(first.begin() + 1, first.end(),
                                          [](std::string_view f) { return !isInteger(f); }) ||
                              (first.size() == 1 && !isInteger(first[0]));
-        int n = 0;
         bool nameColumn = corner;
         bool haveRow = true;
         if (nameRow) {
@@ -842,17 +944,17 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         defaultNames = namesFromColumn && !nameColumn;
         if (namesFromColumn && nameColumn) names.resize(std::size_t(n));
 
-        graph.weights = WeightMatrix::zeroed(n);
-        preferLargePages(graph.weights);
-        MatrixRows rows(source, csv, nameColumn, graph.weights,
+        MatrixRowStore store(n, graph.weights, storage);
+        MatrixRows rows(source, csv, nameColumn, store,
                         namesFromColumn && nameColumn ? &names : nullptr);
         const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
         reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
+        graph.storage = store.sparse() ? GraphStorage::Sparse : GraphStorage::Dense;
+        if (store.sparse()) graph.edges = store.takeGraph();
     }
-    graph.names = defaultNames ? DefaultNames(graph.weights.size())
-                               : namesOf(std::move(names), reading, graph.notes);
+    graph.names = defaultNames ? DefaultNames(n) : namesOf(std::move(names), reading, graph.notes);
     return graph;
 }
 
@@ -893,19 +995,41 @@ void WriteCsvEdges(SafeFileWriter& file, const WeightRows& weights,
     // A symmetric matrix is an undirected graph: each pair once, marked so.
     const bool undirected = weights.isSymmetric();
     file.write(undirected ? "Source;Target;Weight;Type\n" : "Source;Target;Weight\n");
+    const auto put = [&nodes, undirected](char* out, const std::string& source, int c,
+                                          int32_t weight) {
+        const std::string& target = nodes[std::size_t(c)];
+        out = std::copy(source.begin(), source.end(), out);
+        *out++ = kSeparator;
+        out = std::copy(target.begin(), target.end(), out);
+        *out++ = kSeparator;
+        out = IntToChars(weight, out);
+        if (undirected) out = std::copy_n(";Undirected", 11, out);
+        *out++ = '\n';
+        return out;
+    };
+    // Two names, two ";", the weight, ";Undirected" and LF.
+    std::size_t longest = 0;
+    for (const std::string& node : nodes) longest = std::max(longest, node.size());
+    const std::size_t edgeRoom = 2 * longest + 26;
+    // The edges of a row are a line of the parallel writer, unless names of many
+    // megabytes would make that line's room too large: those go edge by edge.
+    const std::size_t mostEdges = weights.mostInARow();
+    constexpr std::size_t kMostLineRoom = std::size_t(32) << 20;
+    if (mostEdges * edgeRoom <= kMostLineRoom) {
+        WriteLinesInParallel(
+            file, n, std::max<std::size_t>(mostEdges * edgeRoom, 1), [&](int r, char* out) {
+                const std::string& source = nodes[std::size_t(r)];
+                weights.forEach(r, undirected ? r : 0,
+                                [&](int c, int32_t w) { out = put(out, source, c, w); });
+                return out;
+            });
+        return;
+    }
     for (int r = 0; r < n; ++r) {
         const std::string& source = nodes[std::size_t(r)];
         weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
-            const std::string& target = nodes[std::size_t(c)];
-            char* out = file.reserve(source.size() + target.size() + 26);
-            out = std::copy(source.begin(), source.end(), out);
-            *out++ = kSeparator;
-            out = std::copy(target.begin(), target.end(), out);
-            *out++ = kSeparator;
-            out = IntToChars(weight, out);
-            if (undirected) out = std::copy_n(";Undirected", 11, out);
-            *out++ = '\n';
-            file.advance(out);
+            const std::size_t target = nodes[std::size_t(c)].size();
+            file.advance(put(file.reserve(source.size() + target + 26), source, c, weight));
         });
     }
 }

@@ -23,9 +23,11 @@ class WeightMatrix;
 // Both CSV formats are read as UTF-8 when the file begins with the UTF-8
 // byte-order mark or is valid UTF-8 throughout, else as Windows-1252; weights
 // are integer text or decimals whose fraction is 0 (ForeignWeight).
-void WriteCsvMatrix(SafeFileWriter& file, const WeightMatrix& weights,
+void WriteCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
                     const std::vector<std::string>& names);
-ForeignGraph ReadCsvMatrix(ByteSource& file);
+// With GraphStorage::Sparse the weights go into edges, in memory in proportion to
+// them rather than to the cells.
+ForeignGraph ReadCsvMatrix(ByteSource& file, GraphStorage storage = GraphStorage::Dense);
 
 // The edge list: "Source;Target;Weight", then one line per weight that is not 0,
 // row before column. Nodes go by name, or by number from 1 throughout the file

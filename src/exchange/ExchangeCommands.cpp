@@ -21,20 +21,11 @@ QString ExchangePath(const QString& fieldText) {
     return QStringLiteral("Data/") + fieldText + QStringLiteral(".txt");
 }
 
-void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
+void WriteExchangeFile(const QString& path, BodyFormat format, const WeightRows& weights,
                        const std::vector<std::string>& names) {
     SafeFileWriter file(fileSystemPath(path));
     WriteHeader(file, format, weights.size());
     FormatInfo(format).writeBody(file, weights);
-    WriteNames(file, names);
-    file.commit();
-}
-
-void WriteExchangeFile(const QString& path, const SparseGraph& edges,
-                       const std::vector<std::string>& names) {
-    SafeFileWriter file(fileSystemPath(path));
-    WriteHeader(file, BodyFormat::SparseList, edges.size());
-    WriteListBody(file, edges);
     WriteNames(file, names);
     file.commit();
 }

@@ -18,11 +18,8 @@ QString ExchangePath(const QString& fieldText);
 // to path. The file is replaced only once it is completely written and on disk;
 // on any error an existing file keeps its old content. Throws EInOutError.
 void WriteExchangeFile(const QString& path, BodyFormat format);
-// The same for any document.
-void WriteExchangeFile(const QString& path, BodyFormat format, const WeightMatrix& weights,
-                       const std::vector<std::string>& names);
-// The same with the list body, from a sparse graph.
-void WriteExchangeFile(const QString& path, const SparseGraph& edges,
+// The same for any document, its weights a matrix or a sparse graph.
+void WriteExchangeFile(const QString& path, BodyFormat format, const WeightRows& weights,
                        const std::vector<std::string>& names);
 
 // "Die Matrix wurde in die Datei <text>.txt als Matrix geschrieben!" or "... als

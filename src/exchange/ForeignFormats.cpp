@@ -15,18 +15,8 @@
 
 namespace {
 
-// The matrix of every cell is read into the matrix, and written from one.
-void writeCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
-                    const std::vector<std::string>& names) {
-    if (const WeightMatrix* matrix = weights.matrix()) {
-        WriteCsvMatrix(file, *matrix, names);
-        return;
-    }
-    WriteCsvMatrix(file, weights.graph()->toMatrix(), names);
-}
-
-ForeignGraph readCsvMatrix(ByteSource& file, GraphStorage) {
-    return ReadCsvMatrix(file);
+ForeignGraph readCsvMatrix(ByteSource& file, GraphStorage storage) {
+    return ReadCsvMatrix(file, storage);
 }
 
 const std::vector<ForeignFormatInfo>& table() {
@@ -34,27 +24,23 @@ const std::vector<ForeignFormatInfo>& table() {
         {ForeignFormat::CsvMatrix,
          u"CSV-Matrix",
          {QStringLiteral("csv")},
-         writeCsvMatrix,
-         readCsvMatrix,
-         false},
+         WriteCsvMatrix,
+         readCsvMatrix},
         {ForeignFormat::CsvEdges,
          u"CSV-Kantenliste",
          {QStringLiteral("csv")},
          WriteCsvEdges,
-         ReadCsvEdges,
-         true},
+         ReadCsvEdges},
         {ForeignFormat::GraphMl,
          u"GraphML",
          {QStringLiteral("graphml")},
          WriteGraphMl,
-         ReadGraphMl,
-         true},
+         ReadGraphMl},
         {ForeignFormat::Dot,
          u"DOT",
          {QStringLiteral("dot"), QStringLiteral("gv")},
          WriteDot,
-         nullptr,
-         true},
+         nullptr},
     };
     return formats;
 }

@@ -52,11 +52,8 @@ struct ForeignFormatInfo {
     void (*write)(SafeFileWriter& file, const WeightRows& weights,
                   const std::vector<std::string>& names);
     // nullptr for a format that is only written. The storage is what the caller
-    // asks for; a format that does not list edges always reads into the matrix.
+    // asks for: the matrix or a sparse graph.
     ForeignGraph (*read)(ByteSource& file, GraphStorage storage);
-    // Whether the file lists the edges, so that it is read and written in
-    // proportion to them (a sparse graph); false for a matrix of every cell.
-    bool listsEdges;
 
     bool canRead() const { return read != nullptr; }
     bool canWrite() const { return write != nullptr; }

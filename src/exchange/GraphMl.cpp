@@ -18,6 +18,7 @@
 #include "exchange/ForeignWeight.h"
 #include "exchange/FormatError.h"
 #include "exchange/XmlStream.h"
+#include "textfiles/ParallelLines.h"
 #include "textfiles/SafeFileWriter.h"
 
 namespace {
@@ -648,25 +649,29 @@ void WriteGraphMl(SafeFileWriter& file, const WeightRows& weights,
         xml.writeEndElement();
     }
     // The edges are nearly all of the file and plain ASCII of one shape: they go to
-    // the file directly, laid out as the writer lays out the rest.
+    // the file directly, laid out as the writer lays out the rest, the edges of a
+    // row as one line of the parallel writer.
     std::vector<std::string> sources, targets;
+    std::size_t longest = 0;  // of a source and a target
     for (int k = 0; k < n; ++k) {
         sources.push_back("\n  <edge source=\"n" + IntToStr(k) + "\" target=\"n");
         targets.push_back(IntToStr(k) + "\">\n   <data key=\"weight\">");
+        longest = std::max(longest, sources.back().size() + targets.back().size());
     }
     constexpr std::string_view kEnd = "</data>\n  </edge>";
-    for (int r = 0; r < n; ++r) {
-        const std::string& from = sources[std::size_t(r)];
-        weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
-            const std::string& to = targets[std::size_t(c)];
-            char* out = file.reserve(from.size() + to.size() + 11 + kEnd.size());
-            out = std::copy(from.begin(), from.end(), out);
-            out = std::copy(to.begin(), to.end(), out);
-            out = IntToChars(weight, out);
-            out = std::copy(kEnd.begin(), kEnd.end(), out);
-            file.advance(out);
-        });
-    }
+    const std::size_t edgeRoom = longest + 11 + kEnd.size();
+    WriteLinesInParallel(file, n, std::max<std::size_t>(weights.mostInARow() * edgeRoom, 1),
+                         [&](int r, char* out) {
+                             const std::string& from = sources[std::size_t(r)];
+                             weights.forEach(r, undirected ? r : 0, [&](int c, int32_t weight) {
+                                 const std::string& to = targets[std::size_t(c)];
+                                 out = std::copy(from.begin(), from.end(), out);
+                                 out = std::copy(to.begin(), to.end(), out);
+                                 out = IntToChars(weight, out);
+                                 out = std::copy(kEnd.begin(), kEnd.end(), out);
+                             });
+                             return out;
+                         });
     xml.writeEndDocument();
     file.write("\n");
 }

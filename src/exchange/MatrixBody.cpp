@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/GraphDocument.h"
 #include "document/IntegerText.h"
 #include "document/WeightMatrix.h"
 #include "exchange/FormatError.h"
+#include "exchange/SparseGraph.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/ParallelLines.h"
 #include "textfiles/SafeFileWriter.h"
@@ -19,19 +21,29 @@ namespace {
 
 }  // namespace
 
-void WriteMatrixBody(SafeFileWriter& file, const WeightMatrix& weights) {
+std::string_view ZeroFields() {
+    static const std::string fields = [] {
+        std::string text;
+        for (int c = 0; c <= kMaxNodes; ++c) text += "0;";
+        return text;
+    }();
+    return fields;
+}
+
+void WriteMatrixBody(SafeFileWriter& file, const WeightRows& weights) {
     const int n = weights.size();
     // Eleven characters and ";" per value at most, then CR LF.
     const std::size_t lineRoom = std::size_t(n) * 12 + 2;
-    WriteLinesInParallel(file, n, lineRoom, [&weights, n](int r, char* out) {
-        const int32_t* row = weights.row(r);
-        for (int c = 0; c < n; ++c) {
-            if (row[c] == 0)
-                *out++ = '0';
-            else
-                out = IntToChars(row[c], out);
+    const char* const zeros = ZeroFields().data();
+    WriteLinesInParallel(file, n, lineRoom, [&weights, n, zeros](int r, char* out) {
+        int c = 0;  // the first cell not yet written
+        weights.forEach(r, 0, [&](int column, int32_t weight) {
+            out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
+            out = IntToChars(weight, out);
             *out++ = ';';
-        }
+            c = column + 1;
+        });
+        out = std::copy_n(zeros, 2 * std::size_t(n - c), out);
         *out++ = '\r';
         *out++ = '\n';
         return out;

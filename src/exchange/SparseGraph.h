@@ -1,14 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "document/WeightMatrix.h"
 
-// Where a reader of a format that lists edges puts the weights: into the n by n
-// matrix the grid needs, or, for a conversion between such formats, into a sparse
-// graph that holds the edges alone.
+// Where a reader puts the weights: into the n by n matrix the grid needs, or, for
+// a conversion, into a sparse graph that holds the edges alone.
 enum class GraphStorage { Dense, Sparse };
 
 // The weight in row source and column target.
@@ -29,6 +29,9 @@ public:
     // stored into the matrix in turn, a later edge between the same two nodes
     // replaces an earlier one, and one of weight 0 leaves no edge.
     static SparseGraph fromEdges(int n, std::vector<SparseEdge> edges);
+    // n nodes and edges that are already as the graph holds them: by row, in
+    // column order within a row, one per cell, none of weight 0.
+    static SparseGraph fromRows(int n, std::vector<SparseEdge> edges);
 
     int size() const { return n_; }
     std::size_t edgeCount() const { return edges_.size(); }
@@ -56,6 +59,15 @@ public:
 
     int size() const { return n_; }
     bool isSymmetric() const { return matrix_ ? IsSymmetric(*matrix_) : graph_->isSymmetric(); }
+    // At least as many as the weights of any row that are not 0: counted in a
+    // sparse graph, n for a matrix. For the room a writer keeps for a row.
+    std::size_t mostInARow() const {
+        if (matrix_) return std::size_t(n_);
+        std::size_t most = 0;
+        for (int r = 0; r < n_; ++r)
+            most = std::max(most, std::size_t(graph_->rowEnd(r) - graph_->rowBegin(r)));
+        return most;
+    }
     // The matrix, when the rows are one.
     const WeightMatrix* matrix() const { return matrix_; }
     const SparseGraph* graph() const { return graph_; }

@@ -7,6 +7,7 @@
 
 #include "document/WeightMatrix.h"
 #include "document/WorkerPool.h"
+#include "textfiles/GrowingBuffer.h"
 #include "textfiles/LineReader.h"
 #include "textfiles/SafeFileWriter.h"
 
@@ -120,59 +121,92 @@ void ReadRowsInParallel(LineReader& file, WeightMatrix& weights,
 
 void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
                           const LineFormatter& format) {
-    if (sequential() ||
-        (!WorkerPool::ChunkingForced() && std::size_t(count) * lineRoom < kPieceBytes * 2)) {
-        for (int i = 0; i < count; ++i) {
+    const auto formatHere = [&file, &format, lineRoom](int from, int to) {
+        for (int i = from; i < to; ++i) {
             char* out = file.reserve(lineRoom);
             file.advance(format(i, out));
         }
+    };
+    if (sequential() ||
+        (!WorkerPool::ChunkingForced() && std::size_t(count) * lineRoom < kPieceBytes * 2)) {
+        formatHere(0, count);
         return;
     }
+    // lineRoom is the most a line can take; the lines of a sparse matrix's list
+    // take a few hundredths of it. So a chunk is as many lines as its bytes take by
+    // what the lines before took, and a piece that grows to twice its share stops
+    // early: its other lines are formatted as it is written, here. The pieces of a
+    // set share one block, each its stretch of it.
     struct Piece {
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
+        char* bytes = nullptr;
         std::size_t used = 0;
         int first = 0, end = 0;  // its lines
+        int stop = 0;            // the first line it has not formatted
+    };
+    struct Set {
+        GrowingBuffer block;
+        std::vector<Piece> pieces;
     };
     // While one set of pieces is formatted, the one before is written.
-    std::vector<Piece> sets[2];
-    const int linesPerChunk =
-        int(std::clamp<std::size_t>(WorkerPool::ChunkBytes() / lineRoom, 1, std::size_t(count)));
-    const std::size_t pieces =
-        piecesFor(std::size_t(linesPerChunk) * lineRoom, std::size_t(linesPerChunk));
-    const auto writeSet = [&file](std::vector<Piece>& set) {
-        for (Piece& piece : set) {
-            if (piece.used > 0) file.writeThrough({piece.bytes.get(), piece.used});
+    Set sets[2];
+    const std::size_t chunkBytes = std::max<std::size_t>(WorkerPool::ChunkBytes(), 1);
+    const auto writeSet = [&](Set& set) {
+        for (Piece& piece : set.pieces) {
+            if (piece.used > 0) file.writeThrough({piece.bytes, piece.used});
             piece.used = 0;
+            formatHere(piece.stop, piece.end);
+            piece.stop = piece.end;
         }
     };
+    std::size_t perLine = lineRoom;  // bytes a line takes, by the lines so far
     int k = 0;
-    for (int first = 0; first < count; first += linesPerChunk, ++k) {
-        const int end = std::min(count, first + linesPerChunk);
-        std::vector<Piece>& set = sets[k % 2];
-        std::vector<Piece>& previous = sets[(k + 1) % 2];
-        const std::size_t used = std::min<std::size_t>(pieces, std::size_t(end - first));
-        set.resize(std::max(set.size(), used));
-        for (std::size_t p = 0; p < set.size(); ++p) {
-            Piece& piece = set[p];
-            piece.first = p < used ? first + int(std::size_t(end - first) * p / used) : end;
-            piece.end = p < used ? first + int(std::size_t(end - first) * (p + 1) / used) : end;
-            const std::size_t room = std::size_t(piece.end - piece.first) * lineRoom;
-            if (piece.capacity < room) {
-                piece.bytes = std::make_unique_for_overwrite<char[]>(room);
-                piece.capacity = room;
-            }
+    for (int first = 0; first < count; ++k) {
+        // A quarter of what is left at most, so that the writing of each chunk has
+        // the formatting of the next beside it, but a piece for every worker.
+        std::size_t target = chunkBytes;
+        if (!WorkerPool::ChunkingForced())
+            target = std::min(chunkBytes,
+                              std::max(perLine * std::size_t(count - first) / 4,
+                                       kPieceBytes * std::size_t(WorkerPool::WorkerCount())));
+        const int lines =
+            int(std::clamp<std::size_t>(target / perLine, 1, std::size_t(count - first)));
+        const int end = first + lines;
+        Set& set = sets[k % 2];
+        Set& previous = sets[(k + 1) % 2];
+        const std::size_t used = piecesFor(std::size_t(lines) * perLine, std::size_t(lines));
+        // A piece's stretch, which its first line always fits.
+        const std::size_t most = lineRoom + 2 * (target / used);
+        if (set.block.capacity() < used * most) set.block.renew(used * most);
+        set.pieces.resize(used);
+        for (std::size_t p = 0; p < used; ++p) {
+            Piece& piece = set.pieces[p];
+            piece.bytes = set.block.data() + p * most;
+            piece.first = first + int(std::size_t(lines) * p / used);
+            piece.end = first + int(std::size_t(lines) * (p + 1) / used);
+            piece.stop = piece.first;
         }
         WorkerPool::ForEach(
-            set.size(),
-            [&set, &format](std::size_t p) {
-                Piece& piece = set[p];
-                char* const start = piece.bytes.get();
-                char* out = start;
-                for (int i = piece.first; i < piece.end; ++i) out = format(i, out);
-                piece.used = std::size_t(out - start);
+            used,
+            [&set, &format, lineRoom, most](std::size_t p) {
+                Piece& piece = set.pieces[p];
+                char* out = piece.bytes;
+                int i = piece.first;
+                for (; i < piece.end &&
+                       (out == piece.bytes || std::size_t(out - piece.bytes) + lineRoom <= most);
+                     ++i)
+                    out = format(i, out);
+                piece.used = std::size_t(out - piece.bytes);
+                piece.stop = i;
             },
             [&] { writeSet(previous); });
+        std::size_t bytes = 0;
+        int formatted = 0;
+        for (const Piece& piece : set.pieces) {
+            bytes += piece.used;
+            formatted += piece.stop - piece.first;
+        }
+        if (formatted > 0) perLine = std::max<std::size_t>(1, bytes / std::size_t(formatted));
+        first = end;
     }
     writeSet(sets[(k + 1) % 2]);
 }
