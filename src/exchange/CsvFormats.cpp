@@ -26,6 +26,10 @@ namespace {
 
 constexpr char kSeparator = ';';
 
+// Below this an edge list is read on the calling thread alone: starting and
+// waking helpers would cost more than they save.
+constexpr uint64_t kParallelEdgeBytes = uint64_t(1) << 20;
+
 // Enough fields of a header for the columns of any table.
 constexpr std::size_t kHeaderFields = std::size_t(kMaxNodes) + 2;
 
@@ -263,9 +267,15 @@ private:
             slab.size = tail.size();
             if (sourceEnded_) return;
             // Forced chunks try pieces of a byte or two too.
+            // As many pieces as the bytes the file is likely to have left are
+            // worth: a small file is read in one.
             const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kPieceBytes;
+            const uint64_t left =
+                source_.sizeWhenOpened() > fileAt_ ? source_.sizeWhenOpened() - fileAt_ : 0;
+            const std::size_t likely =
+                WorkerPool::ChunkingForced() ? chunk : std::size_t(std::min<uint64_t>(chunk, left));
             const std::size_t parts =
-                std::clamp<std::size_t>(chunk / least, 1, std::size_t(WorkerPool::WorkerCount()));
+                std::clamp<std::size_t>(likely / least, 1, std::size_t(WorkerPool::WorkerCount()));
             for (std::size_t i = 0; i < parts; ++i) {
                 const std::size_t begin = chunk * i / parts;
                 const std::size_t end = chunk * (i + 1) / parts;
@@ -580,10 +590,13 @@ void addEdge(EdgeCollector& edges, int s, int t, const EdgeFields& edge) {
 }
 
 // The edge list's rows, read in chunks as the matrix's are: while the worker pool
-// parses the rows of one chunk in pieces, each piece naming its nodes by ids of
-// its own, the reader gathers the next. The pieces' ids then become the
-// collector's row by row in file order, so that the nodes, their order, their
-// first lines and the first error come as from one pass over the rows.
+// parses the rows of one chunk in pieces, the reader gathers the next. A piece
+// looks up the nodes the collector knows, and names the ones new to it by ids of
+// its own; after the pool, the pieces' own ids become the collector's row by row
+// in file order, so that the nodes, their order, their first lines and the first
+// error come as from one pass over the rows. Nearly every node turns up in the
+// first rows: the first chunks are small, so that the later ones find their
+// nodes known and merge by copying their edges.
 class EdgeRows {
 public:
     EdgeRows(CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
@@ -606,23 +619,24 @@ public:
     }
 
 private:
+    // A piece's own ids come after the collector's.
+    static constexpr int kOwn = kMaxNodes;
+
     struct Row {
         uint32_t start;  // in the chunk's text
         uint32_t size;   // of a record without quotes; else its fields' index, quoted
         int line;
         bool plain;
     };
-    struct LocalEdge {
-        int source;  // the piece's ids
-        int target;
-        int32_t weight;
-        bool undirected;
-    };
-    struct Piece {
+    // Each on cache lines of its own: the workers that fill two pieces side by
+    // side do not take the lines from each other.
+    struct alignas(64) Piece {
         std::size_t begin;  // rows of the chunk
         std::size_t end;
-        std::vector<LocalEdge> edges;  // one per row, up to a failure
-        std::vector<std::string_view> ids;
+        // Per row its edge, or two for an undirected one, up to a failure; by the
+        // collector's ids, or kOwn + the piece's own.
+        std::vector<SparseEdge> edges;
+        std::vector<std::string_view> ids;  // the piece's own
         std::vector<int> idLines;
         std::exception_ptr failure;  // of the row after the last edge
     };
@@ -630,6 +644,7 @@ private:
         std::string text;
         std::vector<Row> rows;
         std::vector<std::vector<std::string>> quoted;  // the fields of records with quotes
+        std::size_t bytes = 0;                         // of the records
         std::vector<Piece> pieces;
     };
 
@@ -637,12 +652,18 @@ private:
         chunk.text.clear();
         chunk.rows.clear();
         chunk.quoted.clear();
-        std::size_t bytes = 0;  // of the records, with quotes or without
+        chunk.bytes = 0;
+        // The first chunks grow from an eighth of the full size.
+        const std::size_t most =
+            WorkerPool::ChunkingForced()
+                ? WorkerPool::ChunkBytes()
+                : std::max<std::size_t>(WorkerPool::ChunkBytes() >> std::min(3, 3 - gathered_), 1);
+        gathered_ = std::min(gathered_ + 1, 3);
         try {
+            chunk.text.reserve(most);
             // A record longer than a chunk has a chunk of its own.
-            while (more_ &&
-                   (chunk.rows.empty() || bytes + csv_.raw().size() <= WorkerPool::ChunkBytes())) {
-                bytes += csv_.raw().size();
+            while (more_ && (chunk.rows.empty() || chunk.bytes + csv_.raw().size() <= most)) {
+                chunk.bytes += csv_.raw().size();
                 Row row{uint32_t(chunk.text.size()), 0, csv_.lineNumber(), csv_.plain()};
                 if (row.plain) {
                     row.size = uint32_t(csv_.raw().size());
@@ -663,8 +684,12 @@ private:
 
     void cut(Chunk& chunk) {
         const std::size_t rows = chunk.rows.size();
+        const std::size_t workers = std::size_t(WorkerPool::WorkerCount());
+        // Forced small chunks go in pieces of a row or two, so that their order matters.
         const std::size_t count =
-            std::clamp<std::size_t>(rows / 256, 1, std::size_t(WorkerPool::WorkerCount()) * 2);
+            WorkerPool::ChunkingForced()
+                ? std::clamp<std::size_t>(rows, 1, workers * 2 + 1)
+                : std::clamp<std::size_t>(chunk.bytes / kPieceBytes, 1, workers * 2);
         chunk.pieces.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             Piece& piece = chunk.pieces[i];
@@ -678,29 +703,50 @@ private:
     }
 
     void parse(const Chunk& chunk, Piece& piece) const {
-        // The piece's own ids by open addressing: a slot holds id + 1, 0 when free.
-        // No more than kMaxNodes + 1 of them matter: that many already fail the file.
-        const std::size_t most =
-            std::min<std::size_t>(2 * (piece.end - piece.begin), std::size_t(kMaxNodes) + 1);
-        std::size_t size = 16;
-        while (size < 2 * most) size *= 2;
-        std::vector<uint32_t> table(size);
-        std::vector<uint32_t> hashes(size);
-        const auto local = [&](std::string_view id, int line) {
-            const uint32_t h = IdHash(id);
-            std::size_t slot = h & (size - 1);
-            for (; table[slot] != 0; slot = (slot + 1) & (size - 1))
+        // The piece's own ids by open addressing, made when the first turns up: a
+        // slot holds the own id + 1, 0 when free. No more than kMaxNodes + 1 of
+        // them matter: that many already fail the file.
+        std::vector<uint32_t> table;
+        std::vector<uint32_t> hashes;
+        std::size_t mask = 0;
+        const auto own = [&](std::string_view id, uint32_t h, int line) {
+            if (table.empty()) {
+                const std::size_t most = std::min<std::size_t>(2 * (piece.end - piece.begin),
+                                                               std::size_t(kMaxNodes) + 1);
+                std::size_t size = 16;
+                while (size < 2 * most) size *= 2;
+                table.assign(size, 0);
+                hashes.assign(size, 0);
+                mask = size - 1;
+            }
+            std::size_t slot = h & mask;
+            for (; table[slot] != 0; slot = (slot + 1) & mask)
                 if (hashes[slot] == h && piece.ids[table[slot] - 1] == id)
-                    return int(table[slot] - 1);
+                    return kOwn + int(table[slot] - 1);
             if (piece.ids.size() > std::size_t(kMaxNodes)) return -1;
             piece.ids.push_back(id);
             piece.idLines.push_back(line);
             table[slot] = uint32_t(piece.ids.size());
             hashes[slot] = h;
-            return int(piece.ids.size()) - 1;
+            return kOwn + int(piece.ids.size()) - 1;
+        };
+        // Edge lists tend to repeat the source of the row before.
+        std::string_view lastId;
+        int lastIndex = -1;
+        const auto index = [&](std::string_view id, int line) {
+            if (lastIndex >= 0 && id == lastId) return lastIndex;
+            const uint32_t h = IdHash(id);
+            int found = edges_.find(id, h);
+            if (found < 0) found = own(id, h, line);
+            if (found >= 0) {
+                lastId = id;
+                lastIndex = found;
+            }
+            return found;
         };
         std::vector<std::string_view> fields;
         try {
+            piece.edges.reserve(piece.end - piece.begin);
             for (std::size_t r = piece.begin; r < piece.end; ++r) {
                 const Row& row = chunk.rows[r];
                 fields.clear();
@@ -711,11 +757,13 @@ private:
                     fields.assign(quoted.begin(), quoted.end());
                 }
                 const EdgeFields edge = parseEdge(fields, columns_, row.line);
-                const int s = local(edge.source, row.line);
-                const int t = local(edge.target, row.line);
+                const int s = index(edge.source, row.line);
+                const int t = index(edge.target, row.line);
                 // More ids than a file may hold: the merge fails before this row.
                 if (s < 0 || t < 0) return;
-                piece.edges.push_back({s, t, edge.weight, edge.undirected});
+                piece.edges.push_back({uint16_t(s), uint16_t(t), edge.weight});
+                if (edge.undirected && s != t)
+                    piece.edges.push_back({uint16_t(t), uint16_t(s), edge.weight});
             }
         } catch (...) {
             piece.failure = std::current_exception();
@@ -725,18 +773,23 @@ private:
     void merge(Chunk& chunk) {
         std::vector<int> global;
         for (Piece& piece : chunk.pieces) {
-            global.assign(piece.ids.size(), -1);
-            const auto id = [&](int k) {
-                int& g = global[std::size_t(k)];
-                if (g < 0)
-                    g = edges_.intern(piece.ids[std::size_t(k)], piece.idLines[std::size_t(k)]);
-                return g;
-            };
-            for (const LocalEdge& e : piece.edges) {
-                const int s = id(e.source);
-                const int t = id(e.target);
-                edges_.add(s, t, e.weight);
-                if (e.undirected && s != t) edges_.add(t, s, e.weight);
+            if (piece.ids.empty()) {
+                edges_.add(piece.edges.data(), piece.edges.size());
+            } else {
+                global.assign(piece.ids.size(), -1);
+                const auto id = [&](int k) {
+                    if (k < kOwn) return k;
+                    int& g = global[std::size_t(k - kOwn)];
+                    if (g < 0)
+                        g = edges_.intern(piece.ids[std::size_t(k - kOwn)],
+                                          piece.idLines[std::size_t(k - kOwn)]);
+                    return g;
+                };
+                for (const SparseEdge& e : piece.edges) {
+                    const int s = id(e.source);
+                    const int t = id(e.target);
+                    edges_.add(s, t, e.weight);
+                }
             }
             if (piece.failure) std::rethrow_exception(piece.failure);
         }
@@ -755,11 +808,15 @@ private:
         }
     }
 
+    // Below this a piece is not worth a task of its own.
+    static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+
     CsvReader& csv_;
     const char separator_;
     const EdgeColumns columns_;
     EdgeCollector& edges_;
     Chunk chunks_[2];
+    int gathered_ = 0;  // chunks, up to the one of full size
     bool more_ = true;
     std::exception_ptr failure_;
 };
@@ -937,9 +994,9 @@ ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
         }
         try {
             if (!haveRow) {
-            } else if (WorkerPool::WorkerCount() > 2 || WorkerPool::ChunkingForced()) {
-                // Two threads gain nothing here: gathering the records and
-                // merging the pieces on this one weigh as much as the parsing.
+            } else if ((WorkerPool::WorkerCount() > 1 &&
+                        source.sizeWhenOpened() >= kParallelEdgeBytes) ||
+                       WorkerPool::ChunkingForced()) {
                 EdgeRows(csv, columns, edges).read();
             } else {
                 for (; haveRow; haveRow = csv.next()) {

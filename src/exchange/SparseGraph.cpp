@@ -2,37 +2,45 @@
 
 #include <algorithm>
 
+namespace {
+
+// The edges in the order of key, in their order before where the keys are equal:
+// one pass of counting, one of moving.
+template <class Key>
+std::vector<SparseEdge> stablyBy(int n, std::vector<SparseEdge> edges, Key key) {
+    std::vector<uint32_t> next(std::size_t(n) + 1, 0);
+    for (const SparseEdge& e : edges) ++next[std::size_t(key(e)) + 1];
+    for (int k = 0; k < n; ++k) next[std::size_t(k) + 1] += next[std::size_t(k)];
+    std::vector<SparseEdge> sorted(edges.size());
+    for (const SparseEdge& e : edges) sorted[next[key(e)]++] = e;
+    return sorted;
+}
+
+}  // namespace
+
 SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
     SparseGraph graph;
     graph.n_ = n;
-    // By row, in file order within a row; then each row by column, the last of
-    // each column kept.
-    std::vector<uint32_t> start(std::size_t(n) + 1, 0);
-    for (const SparseEdge& e : edges) ++start[std::size_t(e.source) + 1];
-    for (int r = 0; r < n; ++r) start[std::size_t(r) + 1] += start[std::size_t(r)];
-    std::vector<SparseEdge> byRow(edges.size());
-    {
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (const SparseEdge& e : edges) byRow[next[e.source]++] = e;
-    }
-    edges = {};
+    // By column, then by row: by row and column, in file order where both are the
+    // same, so that the last of them wins.
+    edges = stablyBy(n, std::move(edges), [](const SparseEdge& e) { return e.target; });
+    edges = stablyBy(n, std::move(edges), [](const SparseEdge& e) { return e.source; });
     graph.rowStart_.assign(std::size_t(n) + 1, 0);
     std::size_t kept = 0;
-    for (int r = 0; r < n; ++r) {
-        SparseEdge* const begin = byRow.data() + start[std::size_t(r)];
-        SparseEdge* const end = byRow.data() + start[std::size_t(r) + 1];
-        std::stable_sort(begin, end, [](const SparseEdge& a, const SparseEdge& b) {
-            return a.target < b.target;
-        });
-        for (SparseEdge* e = begin; e != end; ++e) {
-            if (e + 1 != end && e[1].target == e->target) continue;  // a later one wins
-            if (e->weight != 0) byRow[kept++] = *e;
-        }
-        graph.rowStart_[std::size_t(r) + 1] = uint32_t(kept);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const SparseEdge& e = edges[i];
+        if (i + 1 < edges.size() && edges[i + 1].source == e.source &&
+            edges[i + 1].target == e.target)
+            continue;  // a later one wins
+        if (e.weight == 0) continue;
+        edges[kept++] = e;
+        ++graph.rowStart_[std::size_t(e.source) + 1];
     }
-    byRow.resize(kept);
-    byRow.shrink_to_fit();
-    graph.edges_ = std::move(byRow);
+    for (int r = 0; r < n; ++r)
+        graph.rowStart_[std::size_t(r) + 1] += graph.rowStart_[std::size_t(r)];
+    edges.resize(kept);
+    edges.shrink_to_fit();
+    graph.edges_ = std::move(edges);
     return graph;
 }
 
