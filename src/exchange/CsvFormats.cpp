@@ -129,49 +129,17 @@ void preferLargePages(WeightMatrix& weights) {
     ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen").arg(line).arg(n));
 }
 
-// The matrix rows of a CSV file. As long as the file holds no quote, its bytes are
-// read in slabs of whole lines, and the worker pool takes each slab in ranges that
-// start at a line: first each range's lines, rows, quotes and text are counted,
-// then each range's rows are parsed into their rows of the weights (and their
-// names), while other tasks read the next slab's bytes in pieces, each at its
-// place in the file, so that no one thread copies the whole file. A slab with a
-// quote, whose lines may then run on inside a field, goes back to the CSV reader,
-// record by record: while the pool parses the rows of one chunk, the reader
-// gathers the next.
-// Either way errors come as when each row is parsed as it comes: the first faulty
-// row's, and an error of the reading (a row too many, a failed read) only after
-// every row before it.
-class MatrixRows {
+// The records of a CSV file that hold no quote, from the reader's present one on:
+// the bytes are read in slabs of whole lines, and the worker pool takes each slab
+// in ranges that start at a line: first each range's lines, rows, quotes and text
+// are counted, then each range's records are parsed by the caller's tasks, while
+// other tasks read the next slab's bytes in pieces, each at its place in the
+// file, so that no one thread copies the whole file. At a slab with a quote, whose
+// lines may then run on inside a field, the CSV reader takes over again.
+class PlainSlabs {
 public:
-    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, WeightMatrix& weights,
-               std::vector<std::string>* names)
-        : source_(source),
-          csv_(csv),
-          sep_(csv.separator()),
-          nameColumn_(nameColumn),
-          weights_(weights),
-          names_(names) {}
+    PlainSlabs(ByteSource& source, CsvReader& csv) : source_(source), csv_(csv) {}
 
-    // Reads the rows from the reader's present record on; returns how many.
-    int read() {
-        if (csv_.plain() && !readSlabs()) return rowCount_;
-        Chunk* parsing = &chunks_[0];
-        Chunk* gathering = &chunks_[1];
-        gather(*parsing);
-        while (!parsing->rows.empty()) {
-            WorkerPool::ForEach(
-                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i]); },
-                [&] { gather(*gathering); });
-            std::swap(parsing, gathering);
-        }
-        if (failure_) std::rethrow_exception(failure_);
-        return rowCount_;
-    }
-
-    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
-    bool validUtf8() const { return validUtf8_; }
-
-private:
     // Lines [begin, end) of a slab, and what they hold.
     struct Range {
         std::size_t begin;
@@ -183,6 +151,82 @@ private:
         bool quote = false;
         bool validUtf8 = true;
     };
+
+    // Reads the records as long as they hold no quote; false once they are all
+    // read, true when the reader is to go on from a slab with a quote. For each
+    // slab, start(ranges) comes first, here; then parse(i, text, range) for each of
+    // its ranges on the pool, while the pool reads the file's bytes of the next
+    // slab in pieces, each at its place in the file; then settle(ranges), here,
+    // before an error of the slab's reading is thrown and before the next slab's
+    // ranges are parsed.
+    bool read(const std::function<void(std::size_t ranges)>& start,
+              const std::function<void(std::size_t i, const char* text, const Range& range)>& parse,
+              const std::function<void(std::size_t ranges)>& settle) {
+        // From the present record on, the file is read anew, at its places.
+        fileAt_ = source_.position() - csv_.buffered().size();
+        Slab* current = &slabs_[0];
+        Slab* next = &slabs_[1];
+        prepare(*current, {});
+        WorkerPool::ForEach(current->pieces.size(),
+                            [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
+        finish(*current);
+        count(*current, csv_.lineNumber());
+        for (;;) {
+            if (std::any_of(current->ranges.begin(), current->ranges.end(),
+                            [](const Range& r) { return r.quote; })) {
+                // The reader takes over at the slab's first line.
+                if (!sourceEnded_ && !current->failure) source_.seek(fileAt_);
+                csv_.resume(std::string_view(current->block.data(), current->size),
+                            current->firstLine, sourceEnded_, current->failure);
+                return true;
+            }
+            const bool last = current->ended || current->failure;
+            if (!last) prepare(*next, tailOf(*current));
+            const std::size_t parsed = current->ranges.size();
+            if (start) start(parsed);
+            WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
+                if (i < parsed)
+                    parse(i, current->block.data(), current->ranges[i]);
+                else
+                    readPiece(*next, next->pieces[i - parsed]);
+            });
+            if (settle) settle(parsed);
+            int lines = 0;
+            for (const Range& range : current->ranges) {
+                rowCount_ += range.rows;
+                lines += range.lines;
+                validUtf8_ = validUtf8_ && range.validUtf8;
+            }
+            if (current->failure) std::rethrow_exception(current->failure);
+            if (last) return false;
+            finish(*next);
+            count(*next, current->firstLine + lines);
+            std::swap(current, next);
+        }
+    }
+
+    // The rows, the records that are not empty, of the slabs parsed.
+    int rows() const { return rowCount_; }
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
+    // Calls each(record) for the lines of bytes, the record without its line end;
+    // stops when it gives false.
+    template <typename Each>
+    static void forEachLine(std::string_view bytes, Each each) {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p != end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            const char* stop = lf ? lf : end;
+            std::size_t kept = std::size_t(stop - p);
+            if (kept > 0 && p[kept - 1] == '\r') --kept;
+            if (!each(std::string_view(p, kept))) return;
+            p = lf ? lf + 1 : end;
+        }
+    }
+
+private:
     // Bytes of the file a task reads into a slab.
     struct Piece {
         std::size_t at;  // in the slab
@@ -201,53 +245,6 @@ private:
         std::vector<Piece> pieces;
         std::vector<Range> ranges;
     };
-
-    // Reads the rows as long as they hold no quote; false once they are all read,
-    // true when the reader is to go on from a slab with a quote. While the pool
-    // parses the ranges of one slab, it reads the file's bytes of the next in
-    // pieces, each at its place in the file.
-    bool readSlabs() {
-        // From the present record on, the file is read anew, at its places.
-        fileAt_ = source_.position() - csv_.buffered().size();
-        Slab* current = &slabs_[0];
-        Slab* next = &slabs_[1];
-        prepare(*current, {});
-        WorkerPool::ForEach(current->pieces.size(),
-                            [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
-        finish(*current);
-        count(*current, csv_.lineNumber());
-        for (;;) {
-            if (std::any_of(current->ranges.begin(), current->ranges.end(),
-                            [](const Range& r) { return r.quote; })) {
-                // The reader takes over at the slab's first line.
-                if (!sourceEnded_ && !current->failure) source_.seek(fileAt_);
-                csv_.resume(std::string_view(current->block.data(), current->size),
-                            current->firstLine, sourceEnded_, current->failure);
-                more_ = csv_.next();
-                return true;
-            }
-            const bool last = current->ended || current->failure;
-            if (!last) prepare(*next, tailOf(*current));
-            const std::size_t parsed = current->ranges.size();
-            WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
-                if (i < parsed)
-                    parseRange(*current, current->ranges[i]);
-                else
-                    readPiece(*next, next->pieces[i - parsed]);
-            });
-            int lines = 0;
-            for (const Range& range : current->ranges) {
-                rowCount_ += range.rows;
-                lines += range.lines;
-                validUtf8_ = validUtf8_ && range.validUtf8;
-            }
-            if (current->failure) std::rethrow_exception(current->failure);
-            if (last) return false;
-            finish(*next);
-            count(*next, current->firstLine + lines);
-            std::swap(current, next);
-        }
-    }
 
     static std::string_view tailOf(const Slab& slab) {
         return std::string_view(slab.block.data() + slab.lines, slab.size - slab.lines);
@@ -390,42 +387,88 @@ private:
         }
     }
 
-    // Calls each(record) for the lines of bytes, the record without its line end;
-    // stops when it gives false.
-    template <typename Each>
-    static void forEachLine(std::string_view bytes, Each each) {
-        const char* p = bytes.data();
-        const char* const end = p + bytes.size();
-        while (p != end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            const char* stop = lf ? lf : end;
-            std::size_t kept = std::size_t(stop - p);
-            if (kept > 0 && p[kept - 1] == '\r') --kept;
-            if (!each(std::string_view(p, kept))) return;
-            p = lf ? lf + 1 : end;
+    // Below this a range is not worth a task of its own.
+    static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
+    // Below this a piece of the file is not worth a task of its own.
+    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+
+    ByteSource& source_;
+    CsvReader& csv_;
+    Slab slabs_[2];
+    uint64_t fileAt_ = 0;  // where the next bytes of the file stand
+    bool sourceEnded_ = false;
+    bool validUtf8_ = true;
+    int rowCount_ = 0;
+};
+
+// The matrix rows of a CSV file. As long as the file holds no quote, they come in
+// slabs, each range's rows parsed into their rows of the weights (and their
+// names). A slab with a quote goes back to the CSV reader, record by record: while
+// the pool parses the rows of one chunk, the reader gathers the next.
+// Either way errors come as when each row is parsed as it comes: the first faulty
+// row's, and an error of the reading (a row too many, a failed read) only after
+// every row before it.
+class MatrixRows {
+public:
+    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, WeightMatrix& weights,
+               std::vector<std::string>* names)
+        : csv_(csv),
+          sep_(csv.separator()),
+          nameColumn_(nameColumn),
+          weights_(weights),
+          names_(names),
+          slabs_(source, csv) {}
+
+    // Reads the rows from the reader's present record on; returns how many.
+    int read() {
+        if (csv_.plain()) {
+            const bool more = slabs_.read({},
+                                          [this](std::size_t, const char* text,
+                                                 const Range& range) { parseRange(text, range); },
+                                          {});
+            rowCount_ = slabs_.rows();
+            validUtf8_ = slabs_.validUtf8();
+            if (!more) return rowCount_;
+            more_ = csv_.next();
         }
+        Chunk* parsing = &chunks_[0];
+        Chunk* gathering = &chunks_[1];
+        gather(*parsing);
+        while (!parsing->rows.empty()) {
+            WorkerPool::ForEach(
+                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i]); },
+                [&] { gather(*gathering); });
+            std::swap(parsing, gathering);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return rowCount_;
     }
 
-    void parseRange(const Slab& slab, const Range& range) {
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
+private:
+    using Range = PlainSlabs::Range;
+
+    void parseRange(const char* text, const Range& range) {
         const int n = weights_.size();
         if (range.firstRow > n) return;  // a range before ends with a row too many
         int line = range.firstLine;
         int index = range.firstRow;
-        forEachLine(std::string_view(slab.block.data() + range.begin, range.end - range.begin),
-                    [&](std::string_view record) {
-                        if (!record.empty()) {
-                            if (index == n) throwTooManyRows(line, n);
-                            std::string_view name;
-                            readPlainRow(record, sep_, line, nameColumn_, weights_.row(index), n,
-                                         &name);
-                            if (names_) (*names_)[std::size_t(index)] = name;
-                            ++index;
-                        }
-                        ++line;
-                        return true;
-                    });
+        PlainSlabs::forEachLine(std::string_view(text + range.begin, range.end - range.begin),
+                                [&](std::string_view record) {
+                                    if (!record.empty()) {
+                                        if (index == n) throwTooManyRows(line, n);
+                                        std::string_view name;
+                                        readPlainRow(record, sep_, line, nameColumn_,
+                                                     weights_.row(index), n, &name);
+                                        if (names_) (*names_)[std::size_t(index)] = name;
+                                        ++index;
+                                    }
+                                    ++line;
+                                    return true;
+                                });
     }
-
     struct Row {
         std::size_t start;  // in the chunk's text, when the record holds no quote
         std::size_t size;
@@ -484,20 +527,12 @@ private:
         if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
-    // Below this a range is not worth a task of its own.
-    static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
-    // Below this a piece of the file is not worth a task of its own.
-    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
-
-    ByteSource& source_;
     CsvReader& csv_;
     const char sep_;
     const bool nameColumn_;
     WeightMatrix& weights_;
     std::vector<std::string>* const names_;
-    Slab slabs_[2];
-    uint64_t fileAt_ = 0;  // where the next bytes of the file stand
-    bool sourceEnded_ = false;
+    PlainSlabs slabs_;
     bool validUtf8_ = true;
     Chunk chunks_[2];
     bool more_ = true;
