@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "document/GraphDocument.h"
@@ -324,11 +325,13 @@ private:
                 searched = slab.size;
                 if (haveLine) break;
                 if (sourceEnded_) break;
-                // A line longer than the chunk doubles the block as it grows.
-                if (slab.block.capacity() < slab.size + chunk)
-                    slab.block.reserve(std::max(slab.size + chunk, slab.block.capacity() * 2));
+                // A line longer than the chunk: each read as long as what the block
+                // holds, so that the block doubles as it grows.
+                const std::size_t want = std::max(chunk, slab.size);
+                if (slab.block.capacity() < slab.size + want)
+                    slab.block.reserve(std::max(slab.size + want, slab.block.capacity() * 2));
                 const std::size_t got =
-                    source_.readAt(slab.block.data() + slab.size, chunk, fileAt_);
+                    source_.readAt(slab.block.data() + slab.size, want, fileAt_);
                 fileAt_ += got;
                 sourceEnded_ = got == 0;
                 slab.size += got;
@@ -546,8 +549,9 @@ struct TextReading {
     bool utf8 = true;
 };
 
-TextReading textReadingOf(const CsvReader& csv) {
-    return {csv.byteOrderMark() || csv.validUtf8()};
+// validBesides: whether the text that others read past the reader is valid UTF-8.
+TextReading textReadingOf(const CsvReader& csv, bool validBesides) {
+    return {csv.byteOrderMark() || (csv.validUtf8() && validBesides)};
 }
 
 // The names as the file has them, into the code page by the file's text reading.
@@ -624,21 +628,42 @@ void addEdge(EdgeCollector& edges, int s, int t, const EdgeFields& edge) {
     if (edge.undirected && s != t) edges.add(t, s, edge.weight);
 }
 
-// The edge list's rows, read in chunks as the matrix's are: while the worker pool
-// parses the rows of one chunk in pieces, the reader gathers the next. A piece
-// looks up the nodes the collector knows, and names the ones new to it by ids of
-// its own; after the pool, the pieces' own ids become the collector's row by row
-// in file order, so that the nodes, their order, their first lines and the first
-// error come as from one pass over the rows. Nearly every node turns up in the
-// first rows: the first chunks are small, so that the later ones find their
-// nodes known and merge by copying their edges.
+// The edge list's rows on the worker pool, as the matrix's: in plain slabs as long
+// as the file holds no quote, each range of lines parsed as a piece; from a slab
+// with a quote on in chunks of records: while the pool parses the rows of one
+// chunk in pieces, the reader gathers the next. A piece looks up the nodes the
+// collector knows, and names the ones new to it by ids of its own; after the
+// pool, the pieces' own ids become the collector's row by row in file order, so
+// that the nodes, their order, their first lines and the first error come as
+// from one pass over the rows. Nearly every node turns up in the first rows: the
+// later pieces find their nodes known and merge by copying their edges.
 class EdgeRows {
 public:
-    EdgeRows(CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
-        : csv_(csv), separator_(csv.separator()), columns_(columns), edges_(edges) {}
+    EdgeRows(ByteSource& source, CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
+        : source_(source),
+          csv_(csv),
+          separator_(csv.separator()),
+          columns_(columns),
+          edges_(edges) {}
 
     // From the reader's present record on.
     void read() {
+        if (csv_.plain()) {
+            PlainSlabs slabs(source_, csv_);
+            std::vector<Piece> pieces;
+            const bool more = slabs.read(
+                [&](std::size_t ranges) {
+                    pieces.resize(ranges);
+                    for (Piece& piece : pieces) piece.clear();
+                },
+                [&](std::size_t i, const char* text, const PlainSlabs::Range& range) {
+                    parseRange(text, range, pieces[i]);
+                },
+                [&](std::size_t ranges) { merge(pieces.data(), ranges); });
+            validUtf8_ = slabs.validUtf8();
+            if (!more) return;
+            more_ = csv_.next();
+        }
         Chunk* parsing = &chunks_[0];
         Chunk* gathering = &chunks_[1];
         gather(*parsing);
@@ -647,11 +672,14 @@ public:
             WorkerPool::ForEach(
                 parsing->pieces.size(), [&](std::size_t i) { parse(*parsing, parsing->pieces[i]); },
                 [&] { gather(*gathering); });
-            merge(*parsing);
+            merge(parsing->pieces.data(), parsing->pieces.size());
             std::swap(parsing, gathering);
         }
         if (failure_) std::rethrow_exception(failure_);
     }
+
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
 
 private:
     // A piece's own ids come after the collector's.
@@ -674,6 +702,13 @@ private:
         std::vector<std::string_view> ids;  // the piece's own
         std::vector<int> idLines;
         std::exception_ptr failure;  // of the row after the last edge
+
+        void clear() {
+            edges.clear();
+            ids.clear();
+            idLines.clear();
+            failure = nullptr;
+        }
     };
     struct Chunk {
         std::string text;
@@ -730,14 +765,14 @@ private:
             Piece& piece = chunk.pieces[i];
             piece.begin = rows * i / count;
             piece.end = rows * (i + 1) / count;
-            piece.edges.clear();
-            piece.ids.clear();
-            piece.idLines.clear();
-            piece.failure = nullptr;
+            piece.clear();
         }
     }
 
-    void parse(const Chunk& chunk, Piece& piece) const {
+    // Parses the records into the piece: records(take) gives take(fields, line) each
+    // record in turn and stops when it returns false; at most `rows` of them.
+    template <class Records>
+    void parseRecords(Piece& piece, std::size_t rows, Records records) const {
         // The piece's own ids by open addressing, made when the first turns up: a
         // slot holds the own id + 1, 0 when free. No more than kMaxNodes + 1 of
         // them matter: that many already fail the file.
@@ -746,8 +781,8 @@ private:
         std::size_t mask = 0;
         const auto own = [&](std::string_view id, uint32_t h, int line) {
             if (table.empty()) {
-                const std::size_t most = std::min<std::size_t>(2 * (piece.end - piece.begin),
-                                                               std::size_t(kMaxNodes) + 1);
+                const std::size_t most =
+                    std::min<std::size_t>(2 * rows, std::size_t(kMaxNodes) + 1);
                 std::size_t size = 16;
                 while (size < 2 * most) size *= 2;
                 table.assign(size, 0);
@@ -779,9 +814,27 @@ private:
             }
             return found;
         };
-        std::vector<std::string_view> fields;
         try {
-            piece.edges.reserve(piece.end - piece.begin);
+            piece.edges.reserve(rows);
+            records([&](const std::vector<std::string_view>& fields, int line) {
+                const EdgeFields edge = parseEdge(fields, columns_, line);
+                const int s = index(edge.source, line);
+                const int t = index(edge.target, line);
+                // More ids than a file may hold: the merge fails before this row.
+                if (s < 0 || t < 0) return false;
+                piece.edges.push_back({uint16_t(s), uint16_t(t), edge.weight});
+                if (edge.undirected && s != t)
+                    piece.edges.push_back({uint16_t(t), uint16_t(s), edge.weight});
+                return true;
+            });
+        } catch (...) {
+            piece.failure = std::current_exception();
+        }
+    }
+
+    void parse(const Chunk& chunk, Piece& piece) const {
+        parseRecords(piece, piece.end - piece.begin, [&](const auto& take) {
+            std::vector<std::string_view> fields;
             for (std::size_t r = piece.begin; r < piece.end; ++r) {
                 const Row& row = chunk.rows[r];
                 fields.clear();
@@ -791,23 +844,33 @@ private:
                     const std::vector<std::string>& quoted = chunk.quoted[row.size];
                     fields.assign(quoted.begin(), quoted.end());
                 }
-                const EdgeFields edge = parseEdge(fields, columns_, row.line);
-                const int s = index(edge.source, row.line);
-                const int t = index(edge.target, row.line);
-                // More ids than a file may hold: the merge fails before this row.
-                if (s < 0 || t < 0) return;
-                piece.edges.push_back({uint16_t(s), uint16_t(t), edge.weight});
-                if (edge.undirected && s != t)
-                    piece.edges.push_back({uint16_t(t), uint16_t(s), edge.weight});
+                if (!take(fields, row.line)) return;
             }
-        } catch (...) {
-            piece.failure = std::current_exception();
-        }
+        });
     }
 
-    void merge(Chunk& chunk) {
+    void parseRange(const char* text, const PlainSlabs::Range& range, Piece& piece) const {
+        parseRecords(piece, std::size_t(range.rows), [&](const auto& take) {
+            std::vector<std::string_view> fields;
+            int line = range.firstLine;
+            PlainSlabs::forEachLine(std::string_view(text + range.begin, range.end - range.begin),
+                                    [&](std::string_view record) {
+                                        bool more = true;
+                                        if (!record.empty()) {
+                                            fields.clear();
+                                            splitPlain(record, fields);
+                                            more = take(fields, line);
+                                        }
+                                        ++line;
+                                        return more;
+                                    });
+        });
+    }
+
+    // The pieces' edges into the collector, in order; the first failure thrown.
+    void merge(Piece* pieces, std::size_t count) {
         std::vector<int> global;
-        for (Piece& piece : chunk.pieces) {
+        for (Piece& piece : std::span(pieces, count)) {
             if (piece.ids.empty()) {
                 edges_.add(piece.edges.data(), piece.edges.size());
             } else {
@@ -846,10 +909,12 @@ private:
     // Below this a piece is not worth a task of its own.
     static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
 
+    ByteSource& source_;
     CsvReader& csv_;
     const char separator_;
     const EdgeColumns columns_;
     EdgeCollector& edges_;
+    bool validUtf8_ = true;
     Chunk chunks_[2];
     int gathered_ = 0;  // chunks, up to the one of full size
     bool more_ = true;
@@ -941,7 +1006,7 @@ ForeignGraph ReadCsvMatrix(ByteSource& source) {
         const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
-        reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
+        reading = textReadingOf(csv, rows.validUtf8());
     }
     graph.names = defaultNames ? DefaultNames(graph.weights.size())
                                : namesOf(std::move(names), reading, graph.notes);
@@ -1027,12 +1092,15 @@ ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
             columns.type = named.type.value_or(std::size_t(-1));
             haveRow = csv.next();
         }
+        bool validUtf8 = true;  // of what the reader did not read itself
         try {
             if (!haveRow) {
             } else if ((WorkerPool::WorkerCount() > 1 &&
                         source.sizeWhenOpened() >= kParallelEdgeBytes) ||
                        WorkerPool::ChunkingForced()) {
-                EdgeRows(csv, columns, edges).read();
+                EdgeRows rows(source, csv, columns, edges);
+                rows.read();
+                validUtf8 = rows.validUtf8();
             } else {
                 for (; haveRow; haveRow = csv.next()) {
                     const int line = csv.lineNumber();
@@ -1045,7 +1113,7 @@ ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
         } catch (const EdgeCollector::TooManyNodes&) {
             return ForeignGraph::incompatible();
         }
-        reading = textReadingOf(csv);
+        reading = textReadingOf(csv, validUtf8);
     }
     const int count = edges.idCount();
     if (count == 0) return ForeignGraph::incompatible();
