@@ -651,6 +651,7 @@ public:
         if (csv_.plain()) {
             PlainSlabs slabs(source_, csv_);
             std::vector<Piece> pieces;
+            bool reserved = false;
             const bool more = slabs.read(
                 [&](std::size_t ranges) {
                     pieces.resize(ranges);
@@ -659,7 +660,11 @@ public:
                 [&](std::size_t i, const char* text, const PlainSlabs::Range& range) {
                     parseRange(text, range, pieces[i]);
                 },
-                [&](std::size_t ranges) { merge(pieces.data(), ranges); });
+                [&](std::size_t ranges) {
+                    if (!reserved) reserveFor(pieces.data(), ranges);
+                    reserved = true;
+                    merge(pieces.data(), ranges);
+                });
             validUtf8_ = slabs.validUtf8();
             if (!more) return;
             more_ = csv_.next();
@@ -702,8 +707,10 @@ private:
         std::vector<std::string_view> ids;  // the piece's own
         std::vector<int> idLines;
         std::exception_ptr failure;  // of the row after the last edge
+        std::size_t bytes = 0;       // of the lines, for a range
 
         void clear() {
+            bytes = 0;
             edges.clear();
             ids.clear();
             idLines.clear();
@@ -850,6 +857,7 @@ private:
     }
 
     void parseRange(const char* text, const PlainSlabs::Range& range, Piece& piece) const {
+        piece.bytes = range.end - range.begin;
         parseRecords(piece, std::size_t(range.rows), [&](const auto& take) {
             std::vector<std::string_view> fields;
             int line = range.firstLine;
@@ -865,6 +873,20 @@ private:
                                         return more;
                                     });
         });
+    }
+
+    // Room in the collector for as many edges as the first pieces let expect of the
+    // whole file, so that its edges are neither copied as they grow nor spread
+    // over fresh pages twice.
+    void reserveFor(const Piece* pieces, std::size_t count) {
+        std::size_t edges = 0, bytes = 0;
+        for (const Piece& piece : std::span(pieces, count)) {
+            edges += piece.edges.size();
+            bytes += piece.bytes;
+        }
+        if (bytes == 0) return;
+        const double expected = double(edges) * double(source_.sizeWhenOpened()) / double(bytes);
+        edges_.reserve(std::size_t(std::min(expected * 1.05, double(uint32_t(-1)))));
     }
 
     // The pieces' edges into the collector, in order; the first failure thrown.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -53,6 +54,8 @@ public:
     void add(int source, int target, int32_t weight);
     // The same as add() for each edge in turn.
     void add(const SparseEdge* edges, std::size_t count);
+    // Room for this many edges in all, as far as they would wait as triples.
+    void reserve(std::size_t edges) { edges_.reserve(std::min(edges, mostWaiting_)); }
 
     // The n by n matrix, node position[i] standing for id i; ids with a position
     // of -1 must carry no edge. The rows are filled on the worker pool.
