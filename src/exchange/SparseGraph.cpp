@@ -44,6 +44,17 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
     return graph;
 }
 
+SparseGraph SparseGraph::fromRows(int n, std::vector<SparseEdge> edges) {
+    SparseGraph graph;
+    graph.n_ = n;
+    graph.rowStart_.assign(std::size_t(n) + 1, 0);
+    for (const SparseEdge& e : edges) ++graph.rowStart_[std::size_t(e.source) + 1];
+    for (int r = 0; r < n; ++r)
+        graph.rowStart_[std::size_t(r) + 1] += graph.rowStart_[std::size_t(r)];
+    graph.edges_ = std::move(edges);
+    return graph;
+}
+
 bool SparseGraph::isSymmetric() const {
     for (const SparseEdge& e : edges_) {
         if (e.source == e.target) continue;

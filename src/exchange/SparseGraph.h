@@ -29,6 +29,9 @@ public:
     // stored into the matrix in turn, a later edge between the same two nodes
     // replaces an earlier one, and one of weight 0 leaves no edge.
     static SparseGraph fromEdges(int n, std::vector<SparseEdge> edges);
+    // n nodes and edges that are already as the graph holds them: by row, in
+    // column order within a row, one per cell, none of weight 0.
+    static SparseGraph fromRows(int n, std::vector<SparseEdge> edges);
 
     int size() const { return n_; }
     std::size_t edgeCount() const { return edges_.size(); }
