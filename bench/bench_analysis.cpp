@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,11 +17,13 @@
 
 #include "RatioReporter.h"
 #include "analysis/AnalysisGraph.h"
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/Centrality.h"
 #include "analysis/NodeTable.h"
 #include "analysis/Orderings.h"
 #include "analysis/Paths.h"
 #include "document/IntegerCells.h"
+#include "document/NodeEditing.h"
 #include "document/WorkerPool.h"
 
 namespace {
@@ -80,6 +83,28 @@ void BM_TakeGraph(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on the GUI thread as the window takes it, in slices between events:
+// the time until the graph is whole (joined as a computation would first do), and
+// the longest slice, which is the longest the GUI waits.
+void BM_TakeGraphInSlices(benchmark::State& state) {
+    Graph& g = graph();
+    static int argc = 1;
+    static char name[] = "bench_analysis";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        AnalysisGraphTaker taker(g.cells);
+        std::shared_ptr<const TakenGraph> taken;
+        taker.take([&](std::shared_ptr<const TakenGraph> whole) { taken = std::move(whole); });
+        while (!taken) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(taken->graph());
+        longest = std::max(longest, taker.longestSliceNanoseconds());
+    }
+    state.counters["longest_slice_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_TakeGraphInSlices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DegreesStrengthsComponents(benchmark::State& state) {
     Graph& g = graph();
     for (auto _ : state) benchmark::DoNotOptimize(CheapNodeTable(g.graph));
@@ -114,6 +139,21 @@ BENCHMARK(BM_Order)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// An order applied to the grid, as "Knoten ordnen nach" applies it on the GUI
+// thread: every cell moved, on the worker pool (and put back untimed).
+void BM_ApplyOrder(benchmark::State& state) {
+    Graph& g = graph();
+    const std::vector<int> order = OrderNodes(g.graph, NodeOrder::Degree);
+    const std::vector<int> back = InverseOrder(order);
+    for (auto _ : state) {
+        PermuteNodes(g.cells, order);
+        state.PauseTiming();
+        PermuteNodes(g.cells, back);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ApplyOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // All pairs once, on every core; the time given per kSources sources.
 void BM_Centralities(benchmark::State& state) {

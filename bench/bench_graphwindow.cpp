@@ -1,11 +1,18 @@
 // The graph window at 9999 nodes: typing in the matrix grid with the window open
 // against the same typing with it closed, the status line after one edit against
-// the edit alone, opening the window, and the program's memory with it open.
+// the edit alone, opening the window, the program's memory with it open, and the
+// tab "Analyse" at work.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <random>
 
 #include "MemoryUse.h"
 #include "RatioReporter.h"
@@ -13,6 +20,7 @@
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "document/MatrixProcedures.h"
+#include "forms/AnalysisView.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
 #include "toolkit/OverviewView.h"
@@ -176,6 +184,90 @@ void BM_OpenGraphWindow(benchmark::State& state) {
     BENCH_REQUIRE(w.graph().isVisible());
 }
 BENCHMARK(BM_OpenGraphWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The CPU time of the calling thread, in milliseconds since the last restart().
+class ThreadTime {
+public:
+    ThreadTime() { restart(); }
+    double restart() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        const double elapsed =
+            double(now.tv_sec - last_.tv_sec) * 1e3 + double(now.tv_nsec - last_.tv_nsec) / 1e6;
+        last_ = now;
+        return elapsed;
+    }
+
+private:
+    timespec last_{};
+};
+
+// Everything the tab "Analyse" computes, at 10^6 edges, with a path asked for and
+// an edit after it: the longest the GUI thread went without serving its events
+// meanwhile (the gaps of a 1 ms timer), and the most of such a gap it spent
+// working itself (the rest it waited for a core, which the computation's threads
+// and the machine's other load hold); the program's memory at its peak and at
+// rest after.
+void BM_AnalysisInWindow(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    w.showGraph(true);
+    auto* tabs = w.graph().findChild<QTabWidget*>();
+    BENCH_REQUIRE(tabs);
+    AnalysisView& view = *w.graph().analysis();
+    tabs->setCurrentWidget(&view);
+    std::mt19937_64 random(25);
+    for (int placed = 0; placed < 1000000;) {
+        int32_t& weight = Matrix.row(int(random() % kN))[random() % kN];
+        if (weight != 0) continue;
+        weight = int32_t(1 + random() % 999);
+        ++placed;
+    }
+    MatrixAnzeigen();
+    const auto settle = [&] {
+        do QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (view.isBusy());
+    };
+    settle();
+    for (auto _ : state) {
+        const double restBefore = double(MemoryUse::now().resident);
+        MemoryUse::resetPeak();
+        QElapsedTimer sinceTick;
+        ThreadTime threadTime;
+        qint64 longest = 0;
+        double longestBusy = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double busy = threadTime.restart();
+            longest = std::max(longest, sinceTick.restart());
+            longestBusy = std::max(longestBusy, busy);
+        });
+        sinceTick.start();
+        tick.start();
+        view.recompute();
+        settle();
+        view.findChild<QLineEdit*>(QStringLiteral("PathFrom"))->setText(QStringLiteral("1"));
+        view.findChild<QLineEdit*>(QStringLiteral("PathTo"))->setText(QStringLiteral("9999"));
+        view.findPath();
+        settle();
+        // Degrees, strengths and components come again by themselves after an edit.
+        QElapsedTimer sinceEdit;
+        sinceEdit.start();
+        w.grid().setCell(7, 9, QStringLiteral("5"));
+        BENCH_REQUIRE(view.isBusy());
+        settle();
+        state.counters["edit_to_cheap_ms"] = double(sinceEdit.elapsed());
+        tick.stop();
+        state.counters["longest_gui_gap_ms"] = double(longest);
+        state.counters["longest_gui_busy_ms"] = longestBusy;
+        state.counters["before_MB"] = restBefore / (1 << 20);
+        state.counters["peak_MB"] = double(MemoryUse::now().peak) / (1 << 20);
+        state.counters["rest_MB"] = double(MemoryUse::now().resident) / (1 << 20);
+    }
+    BENCH_REQUIRE(view.table() && view.table()->hasMeasures);
+}
+BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "analysis/AnalysisGraph.h"
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/Centrality.h"
 #include "analysis/Connectivity.h"
 #include "analysis/NodeTable.h"
@@ -28,6 +29,8 @@ private slots:
     void agreesWithNetworkx_data();
     void agreesWithNetworkx();
     void graphOfTheGridCells();
+    void graphTakenInSlices_data();
+    void graphTakenInSlices();
     void pathTexts_data();
     void pathTexts();
     void orderings_data();
@@ -332,6 +335,91 @@ void TestAnalysis::graphOfTheGridCells() {
     QCOMPARE(graph.weight(2, 2), 3);
     QVERIFY(graph.hasNegative);
     QVERIFY(!graph.symmetric());
+}
+
+enum class Edit { None, ReadCell, UnreadCell, QuietBlock, Rename, InsertNode, TextNoInteger };
+
+void TestAnalysis::graphTakenInSlices_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("slicesBefore");
+    // Seven nodes in bands of two rows, one band a slice: four slices.
+    QTest::newRow("no edit") << Edit::None << 0;
+    QTest::newRow("a cell of a band read") << Edit::ReadCell << 2;
+    QTest::newRow("a cell of a band not read yet") << Edit::UnreadCell << 2;
+    QTest::newRow("cells written quietly, then announced") << Edit::QuietBlock << 3;
+    QTest::newRow("a node renamed") << Edit::Rename << 3;
+    QTest::newRow("a node inserted") << Edit::InsertNode << 2;
+    QTest::newRow("a weight made text that is no integer") << Edit::TextNoInteger << 1;
+}
+
+void TestAnalysis::graphTakenInSlices() {
+    // Whatever is edited between the slices, the graph taken is the grid as it is
+    // when the take ends.
+    QFETCH(Edit, edit);
+    QFETCH(int, slicesBefore);
+    constexpr int n = 7;
+    IntegerCells cells(2, 2);
+    cells.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    for (int r = 0; r < n; ++r) {
+        cells.setText(0, r + 2, QStringLiteral("K%1").arg(r + 1));
+        for (int c = 0; c < n; ++c)
+            if ((r * 3 + c) % 4 == 0) cells.setText(c + 2, r + 2, QString::number(r - c + 10));
+    }
+    AnalysisGraphTaker taker(cells, {0, 2});
+    std::shared_ptr<const TakenGraph> taken;
+    taker.take([&](std::shared_ptr<const TakenGraph> graph) { taken = std::move(graph); });
+    for (int k = 0; k < slicesBefore; ++k) taker.runSlice();
+    QVERIFY(taker.busy());
+    switch (edit) {
+        case Edit::None:
+            break;
+        case Edit::ReadCell:
+            cells.setText(5, 3, QStringLiteral("-4"));
+            break;
+        case Edit::UnreadCell:
+            cells.setText(2, 8, QStringLiteral("9"));
+            break;
+        case Edit::QuietBlock:
+            cells.values()[1] = 5;
+            cells.values()[std::size_t(6) * n + 6] = 6;
+            cells.notifyValuesChanged(QRect(2, 2, n, n));
+            break;
+        case Edit::Rename:
+            cells.setText(0, 2, QStringLiteral("Köln"));
+            break;
+        case Edit::InsertNode:
+            cells.insertLines(1, 1);
+            cells.setText(0, 3, QStringLiteral("neu"));
+            cells.setText(3, 2, QStringLiteral("12"));
+            cells.notifyResized();
+            break;
+        case Edit::TextNoInteger:
+            cells.setText(2, 2, QStringLiteral("abc"));
+            break;
+    }
+    QTRY_VERIFY(taken);
+    QVERIFY(!taker.busy());
+    const AnalysisGraph expected = TakeAnalysisGraph(cells);
+    const AnalysisGraph& graph = taken->graph();
+    QCOMPARE(graph.nodes, expected.nodes);
+    QCOMPARE(taken->names(), expected.names);
+    QCOMPARE(graph.names, expected.names);
+    QCOMPARE(graph.offsets, expected.offsets);
+    QCOMPARE(graph.targets, expected.targets);
+    QCOMPARE(graph.weights, expected.weights);
+    QCOMPARE(graph.hasNegative, expected.hasNegative);
+
+    // Asked again with no edit since, the same graph comes at once; after an edit,
+    // a new one is taken.
+    std::shared_ptr<const TakenGraph> again;
+    taker.take([&](std::shared_ptr<const TakenGraph> next) { again = std::move(next); });
+    QCOMPARE(again, taken);
+    cells.setText(4, 4, QStringLiteral("1"));
+    again.reset();
+    taker.take([&](std::shared_ptr<const TakenGraph> next) { again = std::move(next); });
+    QTRY_VERIFY(again);
+    QVERIFY(again != taken);
+    QCOMPARE(again->graph().weight(2, 2), 1);
 }
 
 using Weights = std::vector<std::tuple<int, int, int>>;

@@ -8,8 +8,8 @@
 
 class IntegerCells;
 
-// The graph of the matrix grid at one moment, copied once per computation so that
-// it can run off the GUI thread while the grid is edited. A weight that is not 0
+// The graph of the matrix grid at one moment, copied from it so that computations
+// can run off the GUI thread while the grid is edited. A weight that is not 0
 // is an edge from the row's node to the column's node; a text that is no integer
 // weighs 0. Nodes are numbered from 0 here, from 1 wherever a user sees them.
 struct AnalysisGraph {
@@ -29,9 +29,29 @@ struct AnalysisGraph {
     bool symmetric() const;
 };
 
+// The edges of rows [first, end) of n x n weights, as AnalysisGraph keeps them.
+struct GraphRows {
+    int first = 0;
+    std::vector<int64_t> ends;  // per row, the end of its edges in targets
+    std::vector<int32_t> targets;
+    std::vector<int32_t> weights;
+    bool hasNegative = false;
+};
+// Rows of n x n weights row after row.
+GraphRows TakeGraphRows(int n, const int32_t* values, int first, int end);
+// How many rows GraphRows hold at a time: some 10^6 cells, a millisecond's read.
+int GraphRowsBand(int n);
+// The graph of n nodes from rows that cover [0, n) in order, in parts on the
+// worker pool.
+AnalysisGraph JoinGraphRows(int n, std::vector<QString> names, std::vector<GraphRows> rows);
+
 // From the matrix grid's cells (value cell (c + 2, r + 2) is the weight from node r
-// to node c, the names in column 0), its rows in parts on the worker pool.
+// to node c, the names in column 0), its rows in parts on the worker pool. A grid
+// that is not square has the graph of no nodes. On the GUI thread, a large grid is
+// taken in slices by AnalysisGraphTaker.
 AnalysisGraph TakeAnalysisGraph(const IntegerCells& cells);
+// The names of the grid's nodes, for TakeAnalysisGraph.
+std::vector<QString> AnalysisNodeNames(const IntegerCells& cells);
 // From n x n weights row after row.
 AnalysisGraph AnalysisGraphOf(int n, const int32_t* values, std::vector<QString> names);
 

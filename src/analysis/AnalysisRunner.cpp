@@ -1,5 +1,7 @@
 #include "analysis/AnalysisRunner.h"
 
+#include <malloc.h>
+
 #include <QThread>
 
 AnalysisRunner::AnalysisRunner(QObject* parent) : QObject(parent) {}
@@ -29,7 +31,7 @@ void AnalysisRunner::start(Work work) {
     control_ = std::make_unique<AnalysisControl>();
     delivery_ = nullptr;
     failure_.clear();
-    thread_ = QThread::create([this, work = std::move(work)] {
+    thread_ = QThread::create([this, work = std::move(work)]() mutable {
         // delivery_ and failure_ are read only after the thread has ended.
         try {
             delivery_ = work(*control_);
@@ -39,6 +41,12 @@ void AnalysisRunner::start(Work work) {
         } catch (const std::bad_alloc&) {
             failure_ = QStringLiteral("Nicht genügend Arbeitsspeicher");
         }
+        // What the computation held (the graph, when it was the last to hold it,
+        // and its working memory, freed in the pool's threads too) goes back to the
+        // system here rather than staying with the allocator: at 10^6 edges, 80 MB
+        // at rest (bench_graphwindow).
+        work = nullptr;
+        malloc_trim(0);
     });
     connect(thread_, &QThread::finished, this, &AnalysisRunner::ended);
     thread_->start();

@@ -96,6 +96,21 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     return communities;
 }
 
+std::vector<int> WidestRows(const NodeTable& table) {
+    std::vector<int> widest(NodeTable::ColumnCount, 0);
+    WorkerPool::ForEach(widest.size(), [&](std::size_t column) {
+        qsizetype longest = -1;
+        for (int row = 0; row < table.rows(); ++row) {
+            const qsizetype length = table.text(row, int(column), false).size();
+            if (length > longest) {
+                longest = length;
+                widest[column] = row;
+            }
+        }
+    });
+    return widest;
+}
+
 QStringList NodeTableHeader() {
     return {QStringLiteral("Nr"),
             QStringLiteral("Name"),

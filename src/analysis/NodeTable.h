@@ -60,6 +60,10 @@ struct NodeTable {
     double number(int row, int column) const;
 };
 
+// Of each column, the row whose text as the table shows it is longest: what the
+// column's width is measured by, without measuring every row on the GUI thread.
+std::vector<int> WidestRows(const NodeTable& table);
+
 // The German captions: "Nr", "Name", "Eingangsgrad", ...
 QStringList NodeTableHeader();
 // Degrees, strengths and components.

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/AnalysisRunner.h"
 #include "document/Errors.h"
 #include "document/IntegerCells.h"
@@ -31,11 +32,9 @@
 #include "toolkit/MessageBox.h"
 #include "toolkit/StringGrid.h"
 
-// The node table's rows for a QTableView; sorted through a proxy by SortRole.
+// The node table's rows for a QTableView, sorted through NodeTableSorter.
 class NodeTableModel : public QAbstractTableModel {
 public:
-    static constexpr int SortRole = Qt::UserRole;
-
     using QAbstractTableModel::QAbstractTableModel;
     void setTable(std::shared_ptr<const NodeTable> table) {
         beginResetModel();
@@ -53,10 +52,6 @@ public:
         if (role == Qt::DisplayRole) return table_->text(index.row(), index.column(), false);
         if (role == Qt::TextAlignmentRole && index.column() != NodeTable::Name)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == SortRole)
-            return index.column() == NodeTable::Name
-                       ? QVariant(table_->names[std::size_t(index.row())])
-                       : QVariant(table_->number(index.row(), index.column()));
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -64,16 +59,46 @@ public:
             return NodeTableHeader().value(section);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
+    const NodeTable* table() const { return table_.get(); }
 
 private:
     std::shared_ptr<const NodeTable> table_;
 };
 
-namespace {
+// What a computation finds: the node table, the connectivity and the spanning forest.
+struct AnalysisResults {
+    std::shared_ptr<NodeTable> table;
+    std::vector<int> widestRows;
+    QString connectivity;
+    std::vector<std::pair<int, int>> forest;
+    bool measuresKept = false;
+};
 
-const IntegerCells& integerCells(const StringGrid& grid) {
-    return static_cast<const IntegerCells&>(grid.cells());
-}
+// Sorts the node table's rows by a column's numbers, the names by their text,
+// read from the table itself: through QVariants, sorting 9999 rows anew after
+// each computation took the GUI thread 6 to 12 ms.
+class NodeTableSorter : public QSortFilterProxyModel {
+public:
+    NodeTableSorter(NodeTableModel* model, QObject* parent)
+        : QSortFilterProxyModel(parent), model_(model) {
+        setSourceModel(model);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const NodeTable* table = model_->table();
+        const int column = left.column();
+        if (column != NodeTable::Name)
+            return table->number(left.row(), column) < table->number(right.row(), column);
+        return QString::compare(table->names[std::size_t(left.row())],
+                                table->names[std::size_t(right.row())], sortCaseSensitivity()) < 0;
+    }
+
+private:
+    NodeTableModel* model_;
+};
+
+namespace {
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -89,16 +114,20 @@ QPlainTextEdit* resultText(const char* name, const QString& accessible, QWidget*
     return text;
 }
 
-// What the quick computation finds: the cheap columns and the connectivity.
-struct CheapResults {
-    std::shared_ptr<NodeTable> table;
-    QString connectivity;
-    std::vector<std::pair<int, int>> forest;
-};
-
-CheapResults cheapResults(const AnalysisGraph& graph) {
-    CheapResults results;
+// The measures of previous, when there are any, stay in the new table (marked
+// stale) while the nodes are the same.
+AnalysisResults cheapResults(const AnalysisGraph& graph, const NodeTable* previous) {
+    AnalysisResults results;
     results.table = std::make_shared<NodeTable>(CheapNodeTable(graph));
+    if (previous && previous->hasMeasures && previous->rows() == results.table->rows()) {
+        NodeTable& fresh = *results.table;
+        fresh.hasMeasures = true;
+        fresh.closeness = previous->closeness;
+        fresh.betweenness = previous->betweenness;
+        fresh.pageRank = previous->pageRank;
+        fresh.community = previous->community;
+        results.measuresKept = true;
+    }
     const Components weak = WeakComponents(graph);
     const Components strong = StrongComponents(graph);
     results.connectivity = ComponentsText(weak, strong);
@@ -121,6 +150,7 @@ CheapResults cheapResults(const AnalysisGraph& graph) {
 AnalysisView::AnalysisView(StringGrid& grid, QWidget* parent)
     : QWidget(parent),
       grid_(grid),
+      taker_(new AnalysisGraphTaker(AsIntegerCells(grid.cells()), this)),
       cheap_(std::make_unique<AnalysisRunner>()),
       path_(std::make_unique<AnalysisRunner>()),
       full_(std::make_unique<AnalysisRunner>()) {
@@ -180,9 +210,7 @@ AnalysisView::AnalysisView(StringGrid& grid, QWidget* parent)
     auto* nodes = new QWidget(parts);
     auto* nodesLayout = new QVBoxLayout(nodes);
     model_ = new NodeTableModel(this);
-    sorted_ = new QSortFilterProxyModel(this);
-    sorted_->setSourceModel(model_);
-    sorted_->setSortRole(NodeTableModel::SortRole);
+    sorted_ = new NodeTableSorter(model_, this);
     tableView_ = new QTableView(nodes);
     tableView_->setObjectName(QStringLiteral("NodeTable"));
     tableView_->setModel(sorted_);
@@ -243,7 +271,8 @@ AnalysisView::~AnalysisView() {
 }
 
 bool AnalysisView::isBusy() const {
-    return cheap_->busy() || path_->busy() || full_->busy() || cheapTimer_->isActive();
+    return taker_->busy() || cheap_->busy() || path_->busy() || full_->busy() ||
+           cheapTimer_->isActive();
 }
 
 void AnalysisView::showEvent(QShowEvent* event) {
@@ -286,86 +315,99 @@ void AnalysisView::showProgress() {
     cancel_->setVisible(running);
 }
 
+void AnalysisView::withGraph(std::function<void(std::shared_ptr<const TakenGraph>)> use) {
+    taker_->take([this, use = std::move(use)](std::shared_ptr<const TakenGraph> taken) {
+        // The graph holds every edit so far.
+        cheapStale_ = false;
+        use(std::move(taken));
+        if (!isBusy()) emit settled();
+    });
+}
+
 void AnalysisView::computeCheap() {
     cheapTimer_->stop();
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    cheapStale_ = false;
-    cheap_->run([this, graph](AnalysisControl&) -> AnalysisRunner::Delivery {
-        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
-        return [this, results] {
-            // The measures computed before stay, marked stale, while the nodes are
-            // the same.
-            if (table_ && table_->hasMeasures && table_->rows() == results->table->rows()) {
-                NodeTable& fresh = *results->table;
-                fresh.hasMeasures = true;
-                fresh.closeness = table_->closeness;
-                fresh.betweenness = table_->betweenness;
-                fresh.pageRank = table_->pageRank;
-                fresh.community = table_->community;
-            } else {
-                stale_ = cheapStale_;
-            }
-            connectivity_->setPlainText(results->connectivity);
-            forestCells_ = results->forest;
-            showTable(results->table);
-        };
+    withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        std::shared_ptr<const NodeTable> previous = table_;
+        cheap_->run([this, taken, previous](AnalysisControl&) -> AnalysisRunner::Delivery {
+            auto results =
+                std::make_shared<AnalysisResults>(cheapResults(taken->graph(), previous.get()));
+            results->widestRows = WidestRows(*results->table);
+            return [this, results] {
+                if (!results->measuresKept) stale_ = cheapStale_;
+                showResults(*results);
+            };
+        });
     });
 }
 
 void AnalysisView::recompute() {
     cheapTimer_->stop();
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    cheapStale_ = false;
-    fullStarted_ = QDateTime::currentMSecsSinceEpoch();
-    progressTimer_->start();
-    full_->run([this, graph](AnalysisControl& control) -> AnalysisRunner::Delivery {
-        auto results = std::make_shared<CheapResults>(cheapResults(*graph));
-        AddMeasures(*results->table, *graph, &control);
-        return [this, results] {
-            stale_ = cheapStale_;
-            connectivity_->setPlainText(results->connectivity);
-            forestCells_ = results->forest;
-            showTable(results->table);
-        };
+    withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        fullStarted_ = QDateTime::currentMSecsSinceEpoch();
+        progressTimer_->start();
+        full_->run([this, taken](AnalysisControl& control) -> AnalysisRunner::Delivery {
+            const AnalysisGraph& graph = taken->graph();
+            auto results = std::make_shared<AnalysisResults>(cheapResults(graph, nullptr));
+            AddMeasures(*results->table, graph, &control);
+            results->widestRows = WidestRows(*results->table);
+            return [this, results] {
+                stale_ = cheapStale_;
+                showResults(*results);
+            };
+        });
     });
     if (!from_->text().isEmpty() && !to_->text().isEmpty()) findPath();
 }
 
-void AnalysisView::showTable(std::shared_ptr<NodeTable> table) {
-    table_ = std::move(table);
+void AnalysisView::showResults(const AnalysisResults& results) {
+    connectivity_->setPlainText(results.connectivity);
+    forestCells_ = results.forest;
+    table_ = results.table;
     model_->setTable(table_);
-    // Qt measures at most its first thousand rows.
-    tableView_->resizeColumnsToContents();
+    // Each column as wide as its widest text or its caption, as resizing to the
+    // contents would make it, measured at one row.
+    const bool grid = tableView_->showGrid();
+    for (int column = 0; column < NodeTable::ColumnCount; ++column) {
+        const QModelIndex widest =
+            sorted_->mapFromSource(model_->index(results.widestRows[std::size_t(column)], column));
+        const int width = widest.isValid() ? tableView_->sizeHintForIndex(widest).width() : 0;
+        tableView_->setColumnWidth(
+            column,
+            std::max(width + int(grid), tableView_->horizontalHeader()->sectionSizeHint(column)));
+    }
     showStatus();
 }
 
 void AnalysisView::findPath() {
-    auto graph = std::make_shared<AnalysisGraph>(TakeAnalysisGraph(integerCells(grid_)));
-    auto nameOf = [&](int node) { return graph->names[std::size_t(node) - 1]; };
-    const int from = FindNode(from_->text(), graph->nodes, 0, nameOf);
-    const int to = FindNode(to_->text(), graph->nodes, 0, nameOf);
-    for (const auto& [field, node] : {std::pair(from_, from), std::pair(to_, to)})
-        if (node == 0) {
-            pathResult_->setPlainText(
-                QStringLiteral("Kein Knoten „%1“ im Graphen").arg(field->text()));
-            return;
-        }
+    const QString fromText = from_->text();
+    const QString toText = to_->text();
     const PathLengths lengths =
         lengths_->currentIndex() == 0 ? PathLengths::Weights : PathLengths::Steps;
-    path_->run([=, this](AnalysisControl& control) -> AnalysisRunner::Delivery {
-        auto path =
-            std::make_shared<PathResult>(ShortestPath(*graph, from - 1, to - 1, lengths, &control));
-        auto text = std::make_shared<QString>(PathText(*graph, from - 1, to - 1, *path));
-        return [this, path, text] {
-            pathResult_->setPlainText(*text);
-            pathCells_.clear();
-            for (std::size_t i = 1; i < path->nodes.size(); ++i)
-                pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
-            if (pathCells_.empty())
-                emit cellsMarked({});
-            else
-                selectCells(pathCells_);
-        };
+    withGraph([=, this](std::shared_ptr<const TakenGraph> taken) {
+        auto nameOf = [&](int node) { return taken->names()[std::size_t(node) - 1]; };
+        const int from = FindNode(fromText, taken->nodes(), 0, nameOf);
+        const int to = FindNode(toText, taken->nodes(), 0, nameOf);
+        for (const auto& [text, node] : {std::pair(fromText, from), std::pair(toText, to)})
+            if (node == 0) {
+                pathResult_->setPlainText(QStringLiteral("Kein Knoten „%1“ im Graphen").arg(text));
+                return;
+            }
+        path_->run([=, this](AnalysisControl& control) -> AnalysisRunner::Delivery {
+            const AnalysisGraph& graph = taken->graph();
+            auto path = std::make_shared<PathResult>(
+                ShortestPath(graph, from - 1, to - 1, lengths, &control));
+            auto text = std::make_shared<QString>(PathText(graph, from - 1, to - 1, *path));
+            return [this, path, text] {
+                pathResult_->setPlainText(*text);
+                pathCells_.clear();
+                for (std::size_t i = 1; i < path->nodes.size(); ++i)
+                    pathCells_.push_back({path->nodes[i - 1], path->nodes[i]});
+                if (pathCells_.empty())
+                    emit cellsMarked({});
+                else
+                    selectCells(pathCells_);
+            };
+        });
     });
 }
 

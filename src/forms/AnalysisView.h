@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,8 @@
 #include "analysis/Paths.h"
 #include "document/GridCells.h"
 
+class AnalysisGraphTaker;
+struct AnalysisResults;
 class AnalysisRunner;
 class NodeTableModel;
 class QComboBox;
@@ -21,6 +24,7 @@ class QSortFilterProxyModel;
 class QTableView;
 class QTimer;
 class StringGrid;
+class TakenGraph;
 
 // The tab "Analyse" of the window "Graph": the shortest path between two nodes
 // ("Weg"), the components and the minimum spanning forest ("Zusammenhang"), and
@@ -47,8 +51,9 @@ public:
     const NodeTable* table() const { return table_.get(); }
 
     // An edit waits this long for the next one before the cheap results are computed
-    // again (some 10 ms at 10^6 edges, after copying the graph), so that they are
-    // there within 0.2 s.
+    // again (some 10 ms at 10^6 edges, after taking the graph in slices of a few
+    // milliseconds, some 50 ms in all at 9999 nodes), so that they are there within
+    // 0.2 s.
     static constexpr int kCheapDelayMs = 100;
     // A computation taking longer shows its progress.
     static constexpr int kProgressAfterMs = 500;
@@ -65,15 +70,18 @@ protected:
 private:
     void cellsChanged(const CellsChange& change) override;
     void computeCheap();
+    // use gets the graph as it is once taken, on the GUI thread.
+    void withGraph(std::function<void(std::shared_ptr<const TakenGraph>)> use);
     void showStatus();
     void showProgress();
-    void showTable(std::shared_ptr<NodeTable> table);
+    void showResults(const AnalysisResults& results);
     void selectCells(const std::vector<std::pair<int, int>>& cells);
     void copyTableSelection();
     void exportTable();
     void goToNodeOfRow(const QModelIndex& index);
 
     StringGrid& grid_;
+    AnalysisGraphTaker* taker_ = nullptr;
     std::unique_ptr<AnalysisRunner> cheap_;  // degrees, strengths, components
     std::unique_ptr<AnalysisRunner> path_;
     std::unique_ptr<AnalysisRunner> full_;  // all of it, the measures included

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/AnalysisRunner.h"
 #include "analysis/Orderings.h"
 #include "document/GraphDocument.h"
@@ -206,29 +207,31 @@ void TKantrel::importDropped(const QList<QUrl>& files) {
 }
 
 bool TKantrel::orderingNodes() const {
-    return ordering_ && ordering_->busy();
+    return ordering_ && (orderingGraph_->busy() || ordering_->busy());
 }
 
 void TKantrel::orderNodes(int order, const QString& caption) {
     if (!ordering_) {
+        orderingGraph_ = std::make_unique<AnalysisGraphTaker>(matrixCells());
         ordering_ = std::make_unique<AnalysisRunner>();
         connect(ordering_.get(), &AnalysisRunner::failed, this,
                 [](const QString& reason) { ShowErrorBox(reason); });
     }
-    auto graph = std::make_shared<const AnalysisGraph>(TakeAnalysisGraph(matrixCells()));
-    ordering_->run([this, graph, order, caption](AnalysisControl& control) {
-        auto nodes = std::make_shared<const std::vector<int>>(
-            OrderNodes(*graph, NodeOrder(order), &control));
-        return [this, nodes, caption] {
-            IntegerCells& cells = matrixCells();
-            // Nodes inserted or deleted meanwhile leave the order nothing to apply to.
-            if (int(nodes->size()) != cells.valueCols()) return;
-            bool moved = false;
-            for (std::size_t k = 0; k < nodes->size(); ++k) moved |= (*nodes)[k] != int(k);
-            if (!moved) return;
-            SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
-                                  std::make_unique<PermutationChange>(InverseOrder(*nodes)),
-                                  [&] { PermuteNodes(cells, *nodes); });
-        };
+    orderingGraph_->take([this, order, caption](std::shared_ptr<const TakenGraph> taken) {
+        ordering_->run([this, taken, order, caption](AnalysisControl& control) {
+            auto nodes = std::make_shared<const std::vector<int>>(
+                OrderNodes(taken->graph(), NodeOrder(order), &control));
+            return [this, nodes, caption] {
+                IntegerCells& cells = matrixCells();
+                // Nodes inserted or deleted meanwhile leave the order nothing to apply to.
+                if (int(nodes->size()) != cells.valueCols()) return;
+                bool moved = false;
+                for (std::size_t k = 0; k < nodes->size(); ++k) moved |= (*nodes)[k] != int(k);
+                if (!moved) return;
+                SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
+                                      std::make_unique<PermutationChange>(InverseOrder(*nodes)),
+                                      [&] { PermuteNodes(cells, *nodes); });
+            };
+        });
     });
 }

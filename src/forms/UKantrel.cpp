@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSessionManager>
 
+#include "analysis/AnalysisGraphTaker.h"
 #include "analysis/AnalysisRunner.h"
 #include "analysis/Orderings.h"
 #include "document/GraphDocument.h"

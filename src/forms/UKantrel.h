@@ -22,6 +22,7 @@ class TPWFrame;
 class TSchutzForm;
 class IntegerCells;
 class GraphWindow;
+class AnalysisGraphTaker;
 class AnalysisRunner;
 class RecoveryJournal;
 class HelpWindow;
@@ -178,6 +179,7 @@ private:
     // Goes before the grid it watches.
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<AnalysisGraphTaker> orderingGraph_;
     std::unique_ptr<AnalysisRunner> ordering_;
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
