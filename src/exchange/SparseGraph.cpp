@@ -1,18 +1,44 @@
 #include "exchange/SparseGraph.h"
 
 #include <algorithm>
+#include <span>
+
+#include "document/WorkerPool.h"
 
 namespace {
 
+// Edges of a part on the pool: fewer are not worth a task of their own.
+constexpr std::size_t kEdgeGrain = std::size_t(128) << 10;
+
 // The edges in the order of key, in their order before where the keys are equal:
-// one pass of counting, one of moving.
+// one pass of counting, one of moving, each in parts on the pool. Each part
+// counts its keys; the edges of a key then go to their places part after part,
+// so that the order within a key stays.
 template <class Key>
 std::vector<SparseEdge> stablyBy(int n, std::vector<SparseEdge> edges, Key key) {
-    std::vector<uint32_t> next(std::size_t(n) + 1, 0);
-    for (const SparseEdge& e : edges) ++next[std::size_t(key(e)) + 1];
-    for (int k = 0; k < n; ++k) next[std::size_t(k) + 1] += next[std::size_t(k)];
+    const std::size_t grain = WorkerPool::ChunkingForced() ? 1 : kEdgeGrain;
+    const std::size_t parts =
+        std::clamp<std::size_t>(edges.size() / grain, 1, std::size_t(WorkerPool::WorkerCount()));
+    const auto partOf = [&](std::size_t p) {
+        return std::span(edges).subspan(edges.size() * p / parts,
+                                        edges.size() * (p + 1) / parts - edges.size() * p / parts);
+    };
+    std::vector<std::vector<uint32_t>> next(parts, std::vector<uint32_t>(std::size_t(n), 0));
+    WorkerPool::ForEach(parts, [&](std::size_t p) {
+        for (const SparseEdge& e : partOf(p)) ++next[p][key(e)];
+    });
+    uint32_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        for (std::vector<uint32_t>& counts : next) {
+            const uint32_t count = counts[std::size_t(k)];
+            counts[std::size_t(k)] = at;
+            at += count;
+        }
+    }
     std::vector<SparseEdge> sorted(edges.size());
-    for (const SparseEdge& e : edges) sorted[next[key(e)]++] = e;
+    WorkerPool::ForEach(parts, [&](std::size_t p) {
+        for (const SparseEdge& e : partOf(p)) sorted[next[p][key(e)]++] = e;
+    });
     return sorted;
 }
 
