@@ -390,8 +390,9 @@ private:
         }
     }
 
-    // Below this a range is not worth a task of its own.
-    static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
+    // Below this a range is not worth a task of its own: the lines of a few
+    // megabytes keep to a few threads.
+    static constexpr std::size_t kRangeBytes = std::size_t(256) << 10;
     // Below this a piece of the file is not worth a task of its own.
     static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
 
