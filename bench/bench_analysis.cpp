@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -126,7 +127,11 @@ BENCHMARK(BM_PageRank)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Communities(benchmark::State& state) {
     Graph& g = graph();
-    for (auto _ : state) benchmark::DoNotOptimize(FindCommunities(g.graph));
+    Communities found;
+    for (auto _ : state) benchmark::DoNotOptimize(found = FindCommunities(g.graph));
+    // The quality beside the time: the partition's modularity and its size.
+    state.counters["modularity"] = found.modularity;
+    state.counters["communities"] = *std::max_element(found.of.begin(), found.of.end());
 }
 BENCHMARK(BM_Communities)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

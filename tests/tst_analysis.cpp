@@ -35,6 +35,8 @@ private slots:
     void pathTexts();
     void orderings_data();
     void orderings();
+    void communities_data();
+    void communities();
     void bandwidthOfAScrambledBand();
     void cancelledComputationsStop();
     void sameMeasuresOnOneThreadAndOnAll();
@@ -513,6 +515,32 @@ void TestAnalysis::orderings() {
     QCOMPARE(OrderNodes(graph, NodeOrder(order)), expected);
 }
 
+void TestAnalysis::communities_data() {
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<Weights>("weights");
+    QTest::addColumn<std::vector<int>>("expected");
+
+    QTest::newRow("no edges: every node alone") << 3 << Weights{} << std::vector<int>{1, 2, 3};
+    QTest::newRow("only loops: every node alone")
+        << 3 << Weights{{0, 0, 5}, {2, 2, -7}} << std::vector<int>{1, 2, 3};
+    // Two triangles, their nodes taking turns, tied by one light edge; the
+    // magnitudes count, and a pair's two weights add up.
+    QTest::newRow("two triangles, negative weights and pairs")
+        << 6 << Weights{{0, 2, -9}, {2, 4, 9},  {4, 0, 9}, {1, 3, 9},
+                        {3, 5, -5}, {5, 3, -4}, {5, 1, 9}, {0, 1, 1}}
+        << std::vector<int>{1, 2, 1, 2, 1, 2};
+    QTest::newRow("one node with a loop") << 1 << Weights{{0, 0, 3}} << std::vector<int>{1};
+}
+
+void TestAnalysis::communities() {
+    QFETCH(int, nodes);
+    QFETCH(Weights, weights);
+    QFETCH(std::vector<int>, expected);
+    std::vector<Weight> edges;
+    for (const auto& [r, c, w] : weights) edges.push_back({r, c, w});
+    QCOMPARE(FindCommunities(graphOf(nodes, edges)).of, expected);
+}
+
 void TestAnalysis::bandwidthOfAScrambledBand() {
     // A band 3 cells wide around the diagonal, its nodes shuffled: the ordering
     // finds a band again.
@@ -547,6 +575,7 @@ void TestAnalysis::cancelledComputationsStop() {
     QVERIFY_THROWS_EXCEPTION(AnalysisCancelled, ComputeCentralities(graph, &control));
     QVERIFY_THROWS_EXCEPTION(AnalysisCancelled,
                              ShortestPath(graph, 0, 199, PathLengths::Weights, &control));
+    QVERIFY_THROWS_EXCEPTION(AnalysisCancelled, FindCommunities(graph, &control));
     // Not cancelled, the searches are counted.
     AnalysisControl counted;
     ComputeCentralities(graph, &counted);
@@ -557,13 +586,16 @@ void TestAnalysis::cancelledComputationsStop() {
 void TestAnalysis::sameMeasuresOnOneThreadAndOnAll() {
     const AnalysisGraph graph = graphOf(150, randomWeights(150, 0.05, Kind::Positive, 12));
     Centralities alone;
+    Communities communitiesAlone;
     {
         WorkerPool::ScopedLimits one(1, 0);
         alone = ComputeCentralities(graph);
+        communitiesAlone = FindCommunities(graph);
     }
     const Centralities all = ComputeCentralities(graph);
     compareMeasure("closeness", all.closeness, alone.closeness);
     compareMeasure("betweenness", all.betweenness, alone.betweenness);
+    QCOMPARE(FindCommunities(graph).of, communitiesAlone.of);
 }
 
 void TestAnalysis::tableAsText() {

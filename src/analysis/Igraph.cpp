@@ -69,6 +69,10 @@ Graph::Graph(const AnalysisGraph& graph, bool directed) {
     Check(igraph_create(&g_, edges.get(), graph.nodes, directed));
 }
 
+Graph::Graph(const IntVector& edges, int nodes, bool directed) {
+    Check(igraph_create(&g_, edges.get(), nodes, directed));
+}
+
 WeightedGraph::WeightedGraph(const AnalysisGraph& of, bool directed, Weights plainOrAbsolute)
     : graph(of, directed), weights(igraph_integer_t(of.edgeCount())) {
     for (std::size_t e = 0; e < of.edgeCount(); ++e) {

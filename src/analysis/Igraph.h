@@ -71,6 +71,8 @@ class Graph {
 public:
     // The edges of graph in its order (row after row), with or without direction.
     Graph(const AnalysisGraph& graph, bool directed);
+    // The edges given as pairs of nodes one after the other.
+    Graph(const IntVector& edges, int nodes, bool directed);
     ~Graph() { igraph_destroy(&g_); }
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;

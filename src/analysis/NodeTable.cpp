@@ -4,7 +4,6 @@
 
 #include "analysis/Centrality.h"
 #include "analysis/Connectivity.h"
-#include "analysis/Igraph.h"
 #include "document/WorkerPool.h"
 #include "textfiles/SafeFileWriter.h"
 
@@ -55,45 +54,6 @@ std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* 
         if (change < 1e-15) break;
     }
     return rank;
-}
-
-Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* control) {
-    Communities communities;
-    if (graph.nodes == 0) return communities;
-    Igraph::Session session(control);
-    // Every edge once without its direction: the two of a pair add up, as the
-    // method joins parallel edges.
-    Igraph::WeightedGraph g(graph, false, Igraph::Weights::Absolute);
-    // Leiden with modularity as its quality: the nodes weigh their strengths and the
-    // resolution is 1 / 2m. At 10^6 edges it finds partitions at least as good as
-    // the multilevel method's in less than half its time (bench_analysis).
-    Igraph::Vector strengths;
-    Igraph::Check(igraph_strength(g.graph.get(), strengths.get(), igraph_vss_all(), IGRAPH_ALL,
-                                  IGRAPH_LOOPS, g.weights.get()));
-    const double total = igraph_vector_sum(g.weights.get());
-    Igraph::IntVector membership;
-    igraph_real_t modularity = 0;
-    if (total > 0) {
-        // Two iterations, as igraph's Python module does by default: its "until
-        // stable" never ends on some graphs, a single node with a loop among them.
-        Igraph::Check(igraph_community_leiden(g.graph.get(), g.weights.get(), strengths.get(),
-                                              1.0 / (2 * total), 0.01, false, 2, membership.get(),
-                                              nullptr, nullptr));
-        Igraph::Check(igraph_modularity(g.graph.get(), membership.get(), g.weights.get(), 1.0,
-                                        false, &modularity));
-    } else {  // no edges: every node a community of its own
-        Igraph::Check(igraph_vector_int_range(membership.get(), 0, graph.nodes));
-    }
-    std::vector<int> renumbered(std::size_t(graph.nodes), 0);
-    int next = 0;
-    communities.of.resize(std::size_t(graph.nodes));
-    for (int v = 0; v < graph.nodes; ++v) {
-        int& number = renumbered[std::size_t(membership[v])];
-        if (number == 0) number = ++next;
-        communities.of[std::size_t(v)] = number;
-    }
-    communities.modularity = modularity;
-    return communities;
 }
 
 std::vector<int> WidestRows(const NodeTable& table) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/AnalysisGraph.h"
+#include "analysis/Communities.h"
 
 // PageRank as networkx's pagerank(G, alpha=0.85, weight="weight") on the directed
 // graph, weighted by the weights' magnitudes: the fixed point itself, to rounding.
@@ -15,16 +16,6 @@
 // takes about 0.8 s at 10^6 edges with its graph built (bench_analysis), several
 // times the time PageRank may take, and igraph cannot run on several threads.
 std::vector<double> PageRank(const AnalysisGraph& graph, const AnalysisControl* control = nullptr);
-
-// The communities of the Leiden method, with modularity as its quality, on the graph without
-// directions whose edge u–v weighs |w(u,v)| + |w(v,u)| (a loop |w(u,u)|), by
-// igraph, numbered from 1 in the order of their smallest node; and the
-// partition's modularity on that graph.
-struct Communities {
-    std::vector<int> of;  // by node
-    double modularity = 0;
-};
-Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* control = nullptr);
 
 // One row per node. The cheap columns (degrees, strengths, components) are there
 // at once; the measures only after AddMeasures.
