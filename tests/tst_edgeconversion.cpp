@@ -119,14 +119,20 @@ void TestEdgeConversion::collectorKeepsTheLaterEdge_data() {
     QTest::addColumn<int>("n");  // id i is node i % n
     QTest::addColumn<int>("edges");
     QTest::addColumn<int>("mostWaiting");
+    QTest::addColumn<int>("batch");  // edges given at once
     const GraphStorage dense = GraphStorage::Dense, sparse = GraphStorage::Sparse;
-    QTest::newRow("matrix, spilled") << dense << 6 << 6 << 300 << 7;
-    QTest::newRow("edges, all waiting") << sparse << 6 << 6 << 300 << 1000;
-    QTest::newRow("edges, thinned out") << sparse << 6 << 6 << 300 << 7;
-    QTest::newRow("edges, thinned out from one") << sparse << 3 << 3 << 50 << 1;
+    QTest::newRow("matrix, spilled") << dense << 6 << 6 << 300 << 7 << 1;
+    QTest::newRow("edges, all waiting") << sparse << 6 << 6 << 300 << 1000 << 1;
+    QTest::newRow("edges, thinned out") << sparse << 6 << 6 << 300 << 7 << 1;
+    QTest::newRow("edges, thinned out from one") << sparse << 3 << 3 << 50 << 1 << 1;
     // Two ids for each node, as "1" and "01" in an edge list: the file order
     // between them decides, across every thinning out.
-    QTest::newRow("edges, two ids a node, thinned out") << sparse << 8 << 4 << 300 << 5;
+    QTest::newRow("edges, two ids a node, thinned out") << sparse << 8 << 4 << 300 << 5 << 1;
+    // Batches that run past the room left, once or many times over.
+    QTest::newRow("matrix, spilled, in batches") << dense << 6 << 6 << 300 << 7 << 5;
+    QTest::newRow("matrix, spilled, in long batches") << dense << 6 << 6 << 300 << 7 << 40;
+    QTest::newRow("edges, thinned out, in batches") << sparse << 8 << 4 << 300 << 5 << 3;
+    QTest::newRow("edges, thinned out, in long batches") << sparse << 8 << 4 << 300 << 5 << 64;
 }
 
 void TestEdgeConversion::collectorKeepsTheLaterEdge() {
@@ -135,6 +141,7 @@ void TestEdgeConversion::collectorKeepsTheLaterEdge() {
     QFETCH(int, n);
     QFETCH(int, edges);
     QFETCH(int, mostWaiting);
+    QFETCH(int, batch);
     std::mt19937 random(unsigned(ids * 1000 + mostWaiting));
     EdgeCollector collector(storage, std::size_t(mostWaiting));
     std::vector<int> position;
@@ -143,10 +150,19 @@ void TestEdgeConversion::collectorKeepsTheLaterEdge() {
         position.push_back(i % n);
     }
     WeightMatrix expected = WeightMatrix::zeroed(n);
+    std::vector<SparseEdge> given;
     for (int k = 0; k < edges; ++k) {
         const int s = int(random() % unsigned(ids)), t = int(random() % unsigned(ids));
         const auto w = int32_t(random() % 3);
-        collector.add(s, t, w);
+        if (batch == 1) {
+            collector.add(s, t, w);
+        } else {
+            given.push_back({uint16_t(s), uint16_t(t), w});
+            if (int(given.size()) == batch || k + 1 == edges) {
+                collector.add(given.data(), given.size());
+                given.clear();
+            }
+        }
         expected.row(position[std::size_t(s)])[position[std::size_t(t)]] = w;
     }
     if (storage == GraphStorage::Dense)

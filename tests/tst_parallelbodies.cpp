@@ -14,6 +14,7 @@
 #include "document/WorkerPool.h"
 #include "exchange/BodyFormat.h"
 #include "exchange/ExchangeCommands.h"
+#include "exchange/ForeignFormats.h"
 #include "textfiles/LineReader.h"
 
 // The bodies read and written in chunks on the worker pool give what the plain
@@ -24,6 +25,8 @@ class TestParallelBodies : public QObject {
 private slots:
     void init();
 
+    // First: it needs a pool that has not started a thread yet.
+    void smallWorkStartsNoThread();
     void forEachRunsEveryIndexOnce();
     void forEachReportsTheFirstError();
 
@@ -107,6 +110,32 @@ QString importOutcome(const QString& path) {
 void TestParallelBodies::init() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void TestParallelBodies::smallWorkStartsNoThread() {
+    QCOMPARE(WorkerPool::StartedThreads(), 0);
+    const WorkerPool::ScopedLimits all(64, 0);
+    const QDir data(QStringLiteral(KANTREL_TEST_DATA));
+    // Small files of every format that is read on the pool.
+    const std::pair<const char*, ForeignFormat> foreign[] = {
+        {"pandas_edges.csv", ForeignFormat::CsvEdges},
+        {"pandas_matrix.csv", ForeignFormat::CsvMatrix},
+        {"networkx_undirected.graphml", ForeignFormat::GraphMl}};
+    for (const auto& [name, format] : foreign) {
+        for (const GraphStorage storage : {GraphStorage::Dense, GraphStorage::Sparse})
+            QVERIFY(!ReadForeignFile(data.filePath(QLatin1String(name)), format, storage)
+                         .names.empty());
+        QVERIFY2(WorkerPool::StartedThreads() == 0, name);
+    }
+    for (const char* name : {"example_matrix.txt", "example_list.txt"}) {
+        QVERIFY(DateiLesen(data.filePath(QLatin1String(name))).n > 0);
+        QVERIFY2(WorkerPool::StartedThreads() == 0, name);
+    }
+    // Three tasks take two helpers beside the calling thread, not every core.
+    std::atomic<int> ran{0};
+    WorkerPool::ForEach(3, [&](std::size_t) { ++ran; });
+    QCOMPARE(ran.load(), 3);
+    QVERIFY(WorkerPool::StartedThreads() <= 2);
 }
 
 void TestParallelBodies::forEachRunsEveryIndexOnce() {

@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,19 +81,21 @@ struct Job {
     }
 };
 
+// The helpers start as the work asks for them, not before: a program that only
+// ever runs small work, or none, starts no thread at all, and a ForEach of three
+// tasks starts two at most.
 class Pool {
 public:
-    explicit Pool(int helpers) {
-        threads_.reserve(std::size_t(helpers));
-        for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { run(); });
-    }
+    explicit Pool(int most) : most_(most) {}
     ~Pool() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            threads.swap(threads_);
         }
         wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
+        for (std::thread& thread : threads) thread.join();
     }
 
     void post(const std::shared_ptr<Job>& job, int helpers) {
@@ -100,31 +103,52 @@ public:
             std::lock_guard lock(mutex_);
             job->helpersWanted = helpers;
             jobs_.push_back(job);
+            wanted_ += helpers;
+            // Each waiting helper takes one of the places wanted; for the rest new
+            // ones start, as long as there is room. Should the system refuse a
+            // thread, the callers take part and do the work themselves.
+            try {
+                while (wanted_ > waiting_ + starting_ && int(threads_.size()) < most_) {
+                    threads_.emplace_back([this] { run(); });
+                    ++starting_;
+                }
+            } catch (const std::system_error&) {
+            }
         }
-        if (helpers == 1)
-            wake_.notify_one();
-        else
-            wake_.notify_all();
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
+    }
+
+    int started() {
+        std::lock_guard lock(mutex_);
+        return int(threads_.size());
     }
 
 private:
     void run() {
+        std::unique_lock lock(mutex_);
+        --starting_;
         for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
-                job = jobs_.front();
-                if (--job->helpersWanted == 0) jobs_.pop_front();
-            }
+            ++waiting_;
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --waiting_;
+            if (stopping_) return;
+            std::shared_ptr<Job> job = jobs_.front();
+            --wanted_;
+            if (--job->helpersWanted == 0) jobs_.pop_front();
+            lock.unlock();
             job->work();
+            job.reset();
+            lock.lock();
         }
     }
 
+    const int most_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
+    int wanted_ = 0;    // places the queued jobs want filled
+    int waiting_ = 0;   // helpers waiting for a job
+    int starting_ = 0;  // helpers started that have not yet begun to wait
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -135,6 +159,10 @@ Pool& pool() {
 }
 
 }  // namespace
+
+int StartedThreads() {
+    return pool().started();
+}
 
 int WorkerCount() {
     const int limit = workerLimit.load(std::memory_order_relaxed);
@@ -161,7 +189,9 @@ void ForEach(std::size_t count, const std::function<void(std::size_t)>& task,
     auto job = std::make_shared<Job>();
     job->task = &task;
     job->count = count;
-    const int helpers = int(std::min<std::size_t>(std::size_t(workers - 1), count));
+    // The calling thread takes a task itself, unless it is busy alongside first.
+    const int helpers =
+        int(std::min<std::size_t>(std::size_t(workers - 1), alongside ? count : count - 1));
     if (helpers > 0) pool().post(job, helpers);
     std::exception_ptr alongsideError;
     if (alongside) {

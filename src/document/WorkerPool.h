@@ -10,8 +10,9 @@
 //
 // The pool never holds more threads than the machine lets this process run at
 // once (its CPU affinity), and at least one, so that work in the background never
-// waits for the GUI thread. With one worker, every ForEach takes its plain
-// sequential path.
+// waits for the GUI thread. Its threads start only when work asks for them, as
+// many as it asks for: small work that runs on the calling thread alone costs no
+// thread. With one worker, every ForEach takes its plain sequential path.
 //
 // Why it is made the way it is:
 // - The calling thread takes part in its own ForEach. A caller never waits idle
@@ -67,6 +68,10 @@ void ForRanges(std::size_t total, std::size_t grain,
 // block is copied or set at the speed of several cores' memory traffic.
 void CopyCells(int32_t* to, const int32_t* from, std::size_t count);
 void FillCells(int32_t* to, std::size_t count, int32_t value);
+
+// How many helper threads the pool has started so far; they stay until the
+// program ends.
+int StartedThreads();
 
 // For tests, fuzzers and benchmarks: at most `workers` threads (never more than
 // the machine has) and, when chunkBytes is not 0, chunks of that many bytes on

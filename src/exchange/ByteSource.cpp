@@ -9,7 +9,8 @@
 #include "textfiles/FileErrors.h"
 #include "textfiles/FileSystem.h"
 
-ByteSource::ByteSource(const std::string& path) : path_(path), fd_(OpenRegularFile(path)) {}
+ByteSource::ByteSource(const std::string& path)
+    : path_(path), fd_(OpenRegularFile(path, &sizeWhenOpened_)) {}
 
 ByteSource::~ByteSource() {
     if (fd_ >= 0) ActiveFileSystem().close(fd_);

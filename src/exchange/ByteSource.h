@@ -29,8 +29,13 @@ public:
     uint64_t position() const { return position_; }
     void seek(uint64_t offset);
 
+    // The file's size when it was opened: a guide for how to split the work of
+    // reading it, never a limit to it.
+    uint64_t sizeWhenOpened() const { return sizeWhenOpened_; }
+
 private:
     std::string path_;
+    std::size_t sizeWhenOpened_ = 0;
     int fd_ = -1;
     uint64_t position_ = 0;
 };

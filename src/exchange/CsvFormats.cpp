@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "document/GraphDocument.h"
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr char kSeparator = ';';
+
+// Below this an edge list is read on the calling thread alone: starting and
+// waking helpers would cost more than they save.
+constexpr uint64_t kParallelEdgeBytes = uint64_t(1) << 20;
 
 // Enough fields of a header for the columns of any table.
 constexpr std::size_t kHeaderFields = std::size_t(kMaxNodes) + 2;
@@ -215,51 +220,17 @@ private:
     ThrowFormatError(QStringLiteral("Zeile %1: die Matrix hat nur %2 Zeilen").arg(line).arg(n));
 }
 
-// The matrix rows of a CSV file. As long as the file holds no quote, its bytes are
-// read in slabs of whole lines, and the worker pool takes each slab in ranges that
-// start at a line: first each range's lines, rows, quotes and text are counted,
-// then each range's rows are parsed into their rows of the weights (and their
-// names), while other tasks read the next slab's bytes in pieces, each at its
-// place in the file, so that no one thread copies the whole file. A slab with a
-// quote, whose lines may then run on inside a field, goes back to the CSV reader,
-// record by record: while the pool parses the rows of one chunk, the reader
-// gathers the next.
-// Either way errors come as when each row is parsed as it comes: the first faulty
-// row's, and an error of the reading (a row too many, a failed read) only after
-// every row before it.
-class MatrixRows {
+// The records of a CSV file that hold no quote, from the reader's present one on:
+// the bytes are read in slabs of whole lines, and the worker pool takes each slab
+// in ranges that start at a line: first each range's lines, rows, quotes and text
+// are counted, then each range's records are parsed by the caller's tasks, while
+// other tasks read the next slab's bytes in pieces, each at its place in the
+// file, so that no one thread copies the whole file. At a slab with a quote, whose
+// lines may then run on inside a field, the CSV reader takes over again.
+class PlainSlabs {
 public:
-    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, MatrixRowStore& weights,
-               std::vector<std::string>* names)
-        : source_(source),
-          csv_(csv),
-          sep_(csv.separator()),
-          nameColumn_(nameColumn),
-          weights_(weights),
-          names_(names) {}
+    PlainSlabs(ByteSource& source, CsvReader& csv) : source_(source), csv_(csv) {}
 
-    // Reads the rows from the reader's present record on; returns how many.
-    int read() {
-        if (csv_.plain() && !readSlabs()) return rowCount_;
-        Chunk* parsing = &chunks_[0];
-        Chunk* gathering = &chunks_[1];
-        gather(*parsing);
-        while (!parsing->rows.empty()) {
-            weights_.startStep(parsing->rows.size());
-            WorkerPool::ForEach(
-                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i], i); },
-                [&] { gather(*gathering); });
-            weights_.endStep();
-            std::swap(parsing, gathering);
-        }
-        if (failure_) std::rethrow_exception(failure_);
-        return rowCount_;
-    }
-
-    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
-    bool validUtf8() const { return validUtf8_; }
-
-private:
     // Lines [begin, end) of a slab, and what they hold.
     struct Range {
         std::size_t begin;
@@ -271,6 +242,82 @@ private:
         bool quote = false;
         bool validUtf8 = true;
     };
+
+    // Reads the records as long as they hold no quote; false once they are all
+    // read, true when the reader is to go on from a slab with a quote. For each
+    // slab, start(ranges) comes first, here; then parse(i, text, range) for each of
+    // its ranges on the pool, while the pool reads the file's bytes of the next
+    // slab in pieces, each at its place in the file; then settle(ranges), here,
+    // before an error of the slab's reading is thrown and before the next slab's
+    // ranges are parsed.
+    bool read(const std::function<void(std::size_t ranges)>& start,
+              const std::function<void(std::size_t i, const char* text, const Range& range)>& parse,
+              const std::function<void(std::size_t ranges)>& settle) {
+        // From the present record on, the file is read anew, at its places.
+        fileAt_ = source_.position() - csv_.buffered().size();
+        Slab* current = &slabs_[0];
+        Slab* next = &slabs_[1];
+        prepare(*current, {});
+        WorkerPool::ForEach(current->pieces.size(),
+                            [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
+        finish(*current);
+        count(*current, csv_.lineNumber());
+        for (;;) {
+            if (std::any_of(current->ranges.begin(), current->ranges.end(),
+                            [](const Range& r) { return r.quote; })) {
+                // The reader takes over at the slab's first line.
+                if (!sourceEnded_ && !current->failure) source_.seek(fileAt_);
+                csv_.resume(std::string_view(current->block.data(), current->size),
+                            current->firstLine, sourceEnded_, current->failure);
+                return true;
+            }
+            const bool last = current->ended || current->failure;
+            if (!last) prepare(*next, tailOf(*current));
+            const std::size_t parsed = current->ranges.size();
+            if (start) start(parsed);
+            WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
+                if (i < parsed)
+                    parse(i, current->block.data(), current->ranges[i]);
+                else
+                    readPiece(*next, next->pieces[i - parsed]);
+            });
+            if (settle) settle(parsed);
+            int lines = 0;
+            for (const Range& range : current->ranges) {
+                rowCount_ += range.rows;
+                lines += range.lines;
+                validUtf8_ = validUtf8_ && range.validUtf8;
+            }
+            if (current->failure) std::rethrow_exception(current->failure);
+            if (last) return false;
+            finish(*next);
+            count(*next, current->firstLine + lines);
+            std::swap(current, next);
+        }
+    }
+
+    // The rows, the records that are not empty, of the slabs parsed.
+    int rows() const { return rowCount_; }
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
+    // Calls each(record) for the lines of bytes, the record without its line end;
+    // stops when it gives false.
+    template <typename Each>
+    static void forEachLine(std::string_view bytes, Each each) {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p != end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            const char* stop = lf ? lf : end;
+            std::size_t kept = std::size_t(stop - p);
+            if (kept > 0 && p[kept - 1] == '\r') --kept;
+            if (!each(std::string_view(p, kept))) return;
+            p = lf ? lf + 1 : end;
+        }
+    }
+
+private:
     // Bytes of the file a task reads into a slab.
     struct Piece {
         std::size_t at;  // in the slab
@@ -290,55 +337,6 @@ private:
         std::vector<Range> ranges;
     };
 
-    // Reads the rows as long as they hold no quote; false once they are all read,
-    // true when the reader is to go on from a slab with a quote. While the pool
-    // parses the ranges of one slab, it reads the file's bytes of the next in
-    // pieces, each at its place in the file.
-    bool readSlabs() {
-        // From the present record on, the file is read anew, at its places.
-        fileAt_ = source_.position() - csv_.buffered().size();
-        Slab* current = &slabs_[0];
-        Slab* next = &slabs_[1];
-        prepare(*current, {});
-        WorkerPool::ForEach(current->pieces.size(),
-                            [&](std::size_t i) { readPiece(*current, current->pieces[i]); });
-        finish(*current);
-        count(*current, csv_.lineNumber());
-        for (;;) {
-            if (std::any_of(current->ranges.begin(), current->ranges.end(),
-                            [](const Range& r) { return r.quote; })) {
-                // The reader takes over at the slab's first line.
-                if (!sourceEnded_ && !current->failure) source_.seek(fileAt_);
-                csv_.resume(std::string_view(current->block.data(), current->size),
-                            current->firstLine, sourceEnded_, current->failure);
-                more_ = csv_.next();
-                return true;
-            }
-            const bool last = current->ended || current->failure;
-            if (!last) prepare(*next, tailOf(*current));
-            const std::size_t parsed = current->ranges.size();
-            weights_.startStep(parsed);
-            WorkerPool::ForEach(parsed + (last ? 0 : next->pieces.size()), [&](std::size_t i) {
-                if (i < parsed)
-                    parseRange(*current, current->ranges[i], i);
-                else
-                    readPiece(*next, next->pieces[i - parsed]);
-            });
-            weights_.endStep();
-            int lines = 0;
-            for (const Range& range : current->ranges) {
-                rowCount_ += range.rows;
-                lines += range.lines;
-                validUtf8_ = validUtf8_ && range.validUtf8;
-            }
-            if (current->failure) std::rethrow_exception(current->failure);
-            if (last) return false;
-            finish(*next);
-            count(*next, current->firstLine + lines);
-            std::swap(current, next);
-        }
-    }
-
     static std::string_view tailOf(const Slab& slab) {
         return std::string_view(slab.block.data() + slab.lines, slab.size - slab.lines);
     }
@@ -357,9 +355,15 @@ private:
             slab.size = tail.size();
             if (sourceEnded_) return;
             // Forced chunks try pieces of a byte or two too.
+            // As many pieces as the bytes the file is likely to have left are
+            // worth: a small file is read in one.
             const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kPieceBytes;
+            const uint64_t left =
+                source_.sizeWhenOpened() > fileAt_ ? source_.sizeWhenOpened() - fileAt_ : 0;
+            const std::size_t likely =
+                WorkerPool::ChunkingForced() ? chunk : std::size_t(std::min<uint64_t>(chunk, left));
             const std::size_t parts =
-                std::clamp<std::size_t>(chunk / least, 1, std::size_t(WorkerPool::WorkerCount()));
+                std::clamp<std::size_t>(likely / least, 1, std::size_t(WorkerPool::WorkerCount()));
             for (std::size_t i = 0; i < parts; ++i) {
                 const std::size_t begin = chunk * i / parts;
                 const std::size_t end = chunk * (i + 1) / parts;
@@ -411,11 +415,13 @@ private:
                 searched = slab.size;
                 if (haveLine) break;
                 if (sourceEnded_) break;
-                // A line longer than the chunk doubles the block as it grows.
-                if (slab.block.capacity() < slab.size + chunk)
-                    slab.block.reserve(std::max(slab.size + chunk, slab.block.capacity() * 2));
+                // A line longer than the chunk: each read as long as what the block
+                // holds, so that the block doubles as it grows.
+                const std::size_t want = std::max(chunk, slab.size);
+                if (slab.block.capacity() < slab.size + want)
+                    slab.block.reserve(std::max(slab.size + want, slab.block.capacity() * 2));
                 const std::size_t got =
-                    source_.readAt(slab.block.data() + slab.size, chunk, fileAt_);
+                    source_.readAt(slab.block.data() + slab.size, want, fileAt_);
                 fileAt_ += got;
                 sourceEnded_ = got == 0;
                 slab.size += got;
@@ -474,43 +480,95 @@ private:
         }
     }
 
-    // Calls each(record) for the lines of bytes, the record without its line end;
-    // stops when it gives false.
-    template <typename Each>
-    static void forEachLine(std::string_view bytes, Each each) {
-        const char* p = bytes.data();
-        const char* const end = p + bytes.size();
-        while (p != end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            const char* stop = lf ? lf : end;
-            std::size_t kept = std::size_t(stop - p);
-            if (kept > 0 && p[kept - 1] == '\r') --kept;
-            if (!each(std::string_view(p, kept))) return;
-            p = lf ? lf + 1 : end;
+    // Below this a range is not worth a task of its own: the lines of a few
+    // megabytes keep to a few threads.
+    static constexpr std::size_t kRangeBytes = std::size_t(256) << 10;
+    // Below this a piece of the file is not worth a task of its own.
+    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+
+    ByteSource& source_;
+    CsvReader& csv_;
+    Slab slabs_[2];
+    uint64_t fileAt_ = 0;  // where the next bytes of the file stand
+    bool sourceEnded_ = false;
+    bool validUtf8_ = true;
+    int rowCount_ = 0;
+};
+
+// The matrix rows of a CSV file. As long as the file holds no quote, they come in
+// slabs, each range's rows parsed into their rows of the weights (and their
+// names). A slab with a quote goes back to the CSV reader, record by record: while
+// the pool parses the rows of one chunk, the reader gathers the next.
+// Either way errors come as when each row is parsed as it comes: the first faulty
+// row's, and an error of the reading (a row too many, a failed read) only after
+// every row before it.
+class MatrixRows {
+public:
+    MatrixRows(ByteSource& source, CsvReader& csv, bool nameColumn, MatrixRowStore& weights,
+               std::vector<std::string>* names)
+        : csv_(csv),
+          sep_(csv.separator()),
+          nameColumn_(nameColumn),
+          weights_(weights),
+          names_(names),
+          slabs_(source, csv) {}
+
+    // Reads the rows from the reader's present record on; returns how many.
+    int read() {
+        if (csv_.plain()) {
+            const bool more =
+                slabs_.read([this](std::size_t ranges) { weights_.startStep(ranges); },
+                            [this](std::size_t i, const char* text, const Range& range) {
+                                parseRange(i, text, range);
+                            },
+                            [this](std::size_t) { weights_.endStep(); });
+            rowCount_ = slabs_.rows();
+            validUtf8_ = slabs_.validUtf8();
+            if (!more) return rowCount_;
+            more_ = csv_.next();
         }
+        Chunk* parsing = &chunks_[0];
+        Chunk* gathering = &chunks_[1];
+        gather(*parsing);
+        while (!parsing->rows.empty()) {
+            weights_.startStep(parsing->rows.size());
+            WorkerPool::ForEach(
+                parsing->rows.size(), [&](std::size_t i) { parse(*parsing, parsing->rows[i], i); },
+                [&] { gather(*gathering); });
+            weights_.endStep();
+            std::swap(parsing, gathering);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return rowCount_;
     }
 
-    void parseRange(const Slab& slab, const Range& range, std::size_t part) {
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
+private:
+    using Range = PlainSlabs::Range;
+
+    void parseRange(std::size_t part, const char* text, const Range& range) {
         const int n = weights_.size();
         if (range.firstRow > n) return;  // a range before ends with a row too many
         int line = range.firstLine;
         int index = range.firstRow;
-        forEachLine(std::string_view(slab.block.data() + range.begin, range.end - range.begin),
-                    [&](std::string_view record) {
-                        if (!record.empty()) {
-                            if (index == n) throwTooManyRows(line, n);
-                            std::string_view name;
-                            weights_.read(part, index, [&](auto store) {
-                                readPlainRow(record, sep_, line, nameColumn_, store, n, &name);
-                            });
-                            if (names_) (*names_)[std::size_t(index)] = name;
-                            ++index;
-                        }
-                        ++line;
-                        return true;
-                    });
+        PlainSlabs::forEachLine(std::string_view(text + range.begin, range.end - range.begin),
+                                [&](std::string_view record) {
+                                    if (!record.empty()) {
+                                        if (index == n) throwTooManyRows(line, n);
+                                        std::string_view name;
+                                        weights_.read(part, index, [&](auto store) {
+                                            readPlainRow(record, sep_, line, nameColumn_, store, n,
+                                                         &name);
+                                        });
+                                        if (names_) (*names_)[std::size_t(index)] = name;
+                                        ++index;
+                                    }
+                                    ++line;
+                                    return true;
+                                });
     }
-
     struct Row {
         std::size_t start;  // in the chunk's text, when the record holds no quote
         std::size_t size;
@@ -570,20 +628,12 @@ private:
         if (names_) (*names_)[std::size_t(row.index)] = name;
     }
 
-    // Below this a range is not worth a task of its own.
-    static constexpr std::size_t kRangeBytes = std::size_t(64) << 10;
-    // Below this a piece of the file is not worth a task of its own.
-    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
-
-    ByteSource& source_;
     CsvReader& csv_;
     const char sep_;
     const bool nameColumn_;
     MatrixRowStore& weights_;
     std::vector<std::string>* const names_;
-    Slab slabs_[2];
-    uint64_t fileAt_ = 0;  // where the next bytes of the file stand
-    bool sourceEnded_ = false;
+    PlainSlabs slabs_;
     bool validUtf8_ = true;
     Chunk chunks_[2];
     bool more_ = true;
@@ -597,8 +647,9 @@ struct TextReading {
     bool utf8 = true;
 };
 
-TextReading textReadingOf(const CsvReader& csv) {
-    return {csv.byteOrderMark() || csv.validUtf8()};
+// validBesides: whether the text that others read past the reader is valid UTF-8.
+TextReading textReadingOf(const CsvReader& csv, bool validBesides) {
+    return {csv.byteOrderMark() || (csv.validUtf8() && validBesides)};
 }
 
 // The names as the file has them, into the code page by the file's text reading.
@@ -675,18 +726,47 @@ void addEdge(EdgeCollector& edges, int s, int t, const EdgeFields& edge) {
     if (edge.undirected && s != t) edges.add(t, s, edge.weight);
 }
 
-// The edge list's rows, read in chunks as the matrix's are: while the worker pool
-// parses the rows of one chunk in pieces, each piece naming its nodes by ids of
-// its own, the reader gathers the next. The pieces' ids then become the
-// collector's row by row in file order, so that the nodes, their order, their
-// first lines and the first error come as from one pass over the rows.
+// The edge list's rows on the worker pool, as the matrix's: in plain slabs as long
+// as the file holds no quote, each range of lines parsed as a piece; from a slab
+// with a quote on in chunks of records: while the pool parses the rows of one
+// chunk in pieces, the reader gathers the next. A piece looks up the nodes the
+// collector knows, and names the ones new to it by ids of its own; after the
+// pool, the pieces' own ids become the collector's row by row in file order, so
+// that the nodes, their order, their first lines and the first error come as
+// from one pass over the rows. Nearly every node turns up in the first rows: the
+// later pieces find their nodes known and merge by copying their edges.
 class EdgeRows {
 public:
-    EdgeRows(CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
-        : csv_(csv), separator_(csv.separator()), columns_(columns), edges_(edges) {}
+    EdgeRows(ByteSource& source, CsvReader& csv, const EdgeColumns& columns, EdgeCollector& edges)
+        : source_(source),
+          csv_(csv),
+          separator_(csv.separator()),
+          columns_(columns),
+          edges_(edges) {}
 
     // From the reader's present record on.
     void read() {
+        if (csv_.plain()) {
+            PlainSlabs slabs(source_, csv_);
+            std::vector<Piece> pieces;
+            bool reserved = false;
+            const bool more = slabs.read(
+                [&](std::size_t ranges) {
+                    pieces.resize(ranges);
+                    for (Piece& piece : pieces) piece.clear();
+                },
+                [&](std::size_t i, const char* text, const PlainSlabs::Range& range) {
+                    parseRange(text, range, pieces[i]);
+                },
+                [&](std::size_t ranges) {
+                    if (!reserved) reserveFor(pieces.data(), ranges);
+                    reserved = true;
+                    merge(pieces.data(), ranges);
+                });
+            validUtf8_ = slabs.validUtf8();
+            if (!more) return;
+            more_ = csv_.next();
+        }
         Chunk* parsing = &chunks_[0];
         Chunk* gathering = &chunks_[1];
         gather(*parsing);
@@ -695,37 +775,51 @@ public:
             WorkerPool::ForEach(
                 parsing->pieces.size(), [&](std::size_t i) { parse(*parsing, parsing->pieces[i]); },
                 [&] { gather(*gathering); });
-            merge(*parsing);
+            merge(parsing->pieces.data(), parsing->pieces.size());
             std::swap(parsing, gathering);
         }
         if (failure_) std::rethrow_exception(failure_);
     }
 
+    // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
+    bool validUtf8() const { return validUtf8_; }
+
 private:
+    // A piece's own ids come after the collector's.
+    static constexpr int kOwn = kMaxNodes;
+
     struct Row {
         uint32_t start;  // in the chunk's text
         uint32_t size;   // of a record without quotes; else its fields' index, quoted
         int line;
         bool plain;
     };
-    struct LocalEdge {
-        int source;  // the piece's ids
-        int target;
-        int32_t weight;
-        bool undirected;
-    };
-    struct Piece {
+    // Each on cache lines of its own: the workers that fill two pieces side by
+    // side do not take the lines from each other.
+    struct alignas(64) Piece {
         std::size_t begin;  // rows of the chunk
         std::size_t end;
-        std::vector<LocalEdge> edges;  // one per row, up to a failure
-        std::vector<std::string_view> ids;
+        // Per row its edge, or two for an undirected one, up to a failure; by the
+        // collector's ids, or kOwn + the piece's own.
+        std::vector<SparseEdge> edges;
+        std::vector<std::string_view> ids;  // the piece's own
         std::vector<int> idLines;
         std::exception_ptr failure;  // of the row after the last edge
+        std::size_t bytes = 0;       // of the lines, for a range
+
+        void clear() {
+            bytes = 0;
+            edges.clear();
+            ids.clear();
+            idLines.clear();
+            failure = nullptr;
+        }
     };
     struct Chunk {
         std::string text;
         std::vector<Row> rows;
         std::vector<std::vector<std::string>> quoted;  // the fields of records with quotes
+        std::size_t bytes = 0;                         // of the records
         std::vector<Piece> pieces;
     };
 
@@ -733,12 +827,18 @@ private:
         chunk.text.clear();
         chunk.rows.clear();
         chunk.quoted.clear();
-        std::size_t bytes = 0;  // of the records, with quotes or without
+        chunk.bytes = 0;
+        // The first chunks grow from an eighth of the full size.
+        const std::size_t most =
+            WorkerPool::ChunkingForced()
+                ? WorkerPool::ChunkBytes()
+                : std::max<std::size_t>(WorkerPool::ChunkBytes() >> std::min(3, 3 - gathered_), 1);
+        gathered_ = std::min(gathered_ + 1, 3);
         try {
+            chunk.text.reserve(most);
             // A record longer than a chunk has a chunk of its own.
-            while (more_ &&
-                   (chunk.rows.empty() || bytes + csv_.raw().size() <= WorkerPool::ChunkBytes())) {
-                bytes += csv_.raw().size();
+            while (more_ && (chunk.rows.empty() || chunk.bytes + csv_.raw().size() <= most)) {
+                chunk.bytes += csv_.raw().size();
                 Row row{uint32_t(chunk.text.size()), 0, csv_.lineNumber(), csv_.plain()};
                 if (row.plain) {
                     row.size = uint32_t(csv_.raw().size());
@@ -759,44 +859,87 @@ private:
 
     void cut(Chunk& chunk) {
         const std::size_t rows = chunk.rows.size();
+        const std::size_t workers = std::size_t(WorkerPool::WorkerCount());
+        // Forced small chunks go in pieces of a row or two, so that their order matters.
         const std::size_t count =
-            std::clamp<std::size_t>(rows / 256, 1, std::size_t(WorkerPool::WorkerCount()) * 2);
+            WorkerPool::ChunkingForced()
+                ? std::clamp<std::size_t>(rows, 1, workers * 2 + 1)
+                : std::clamp<std::size_t>(chunk.bytes / kPieceBytes, 1, workers * 2);
         chunk.pieces.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             Piece& piece = chunk.pieces[i];
             piece.begin = rows * i / count;
             piece.end = rows * (i + 1) / count;
-            piece.edges.clear();
-            piece.ids.clear();
-            piece.idLines.clear();
-            piece.failure = nullptr;
+            piece.clear();
         }
     }
 
-    void parse(const Chunk& chunk, Piece& piece) const {
-        // The piece's own ids by open addressing: a slot holds id + 1, 0 when free.
-        // No more than kMaxNodes + 1 of them matter: that many already fail the file.
-        const std::size_t most =
-            std::min<std::size_t>(2 * (piece.end - piece.begin), std::size_t(kMaxNodes) + 1);
-        std::size_t size = 16;
-        while (size < 2 * most) size *= 2;
-        std::vector<uint32_t> table(size);
-        std::vector<uint32_t> hashes(size);
-        const auto local = [&](std::string_view id, int line) {
-            const uint32_t h = IdHash(id);
-            std::size_t slot = h & (size - 1);
-            for (; table[slot] != 0; slot = (slot + 1) & (size - 1))
+    // Parses the records into the piece: records(take) gives take(fields, line) each
+    // record in turn and stops when it returns false; at most `rows` of them.
+    template <class Records>
+    void parseRecords(Piece& piece, std::size_t rows, Records records) const {
+        // The piece's own ids by open addressing, made when the first turns up: a
+        // slot holds the own id + 1, 0 when free. No more than kMaxNodes + 1 of
+        // them matter: that many already fail the file.
+        std::vector<uint32_t> table;
+        std::vector<uint32_t> hashes;
+        std::size_t mask = 0;
+        const auto own = [&](std::string_view id, uint32_t h, int line) {
+            if (table.empty()) {
+                const std::size_t most =
+                    std::min<std::size_t>(2 * rows, std::size_t(kMaxNodes) + 1);
+                std::size_t size = 16;
+                while (size < 2 * most) size *= 2;
+                table.assign(size, 0);
+                hashes.assign(size, 0);
+                mask = size - 1;
+            }
+            std::size_t slot = h & mask;
+            for (; table[slot] != 0; slot = (slot + 1) & mask)
                 if (hashes[slot] == h && piece.ids[table[slot] - 1] == id)
-                    return int(table[slot] - 1);
+                    return kOwn + int(table[slot] - 1);
             if (piece.ids.size() > std::size_t(kMaxNodes)) return -1;
             piece.ids.push_back(id);
             piece.idLines.push_back(line);
             table[slot] = uint32_t(piece.ids.size());
             hashes[slot] = h;
-            return int(piece.ids.size()) - 1;
+            return kOwn + int(piece.ids.size()) - 1;
         };
-        std::vector<std::string_view> fields;
+        // Edge lists tend to repeat the source of the row before.
+        std::string_view lastId;
+        int lastIndex = -1;
+        const auto index = [&](std::string_view id, int line) {
+            if (lastIndex >= 0 && id == lastId) return lastIndex;
+            const uint32_t h = IdHash(id);
+            int found = edges_.find(id, h);
+            if (found < 0) found = own(id, h, line);
+            if (found >= 0) {
+                lastId = id;
+                lastIndex = found;
+            }
+            return found;
+        };
         try {
+            piece.edges.reserve(rows);
+            records([&](const std::vector<std::string_view>& fields, int line) {
+                const EdgeFields edge = parseEdge(fields, columns_, line);
+                const int s = index(edge.source, line);
+                const int t = index(edge.target, line);
+                // More ids than a file may hold: the merge fails before this row.
+                if (s < 0 || t < 0) return false;
+                piece.edges.push_back({uint16_t(s), uint16_t(t), edge.weight});
+                if (edge.undirected && s != t)
+                    piece.edges.push_back({uint16_t(t), uint16_t(s), edge.weight});
+                return true;
+            });
+        } catch (...) {
+            piece.failure = std::current_exception();
+        }
+    }
+
+    void parse(const Chunk& chunk, Piece& piece) const {
+        parseRecords(piece, piece.end - piece.begin, [&](const auto& take) {
+            std::vector<std::string_view> fields;
             for (std::size_t r = piece.begin; r < piece.end; ++r) {
                 const Row& row = chunk.rows[r];
                 fields.clear();
@@ -806,33 +949,65 @@ private:
                     const std::vector<std::string>& quoted = chunk.quoted[row.size];
                     fields.assign(quoted.begin(), quoted.end());
                 }
-                const EdgeFields edge = parseEdge(fields, columns_, row.line);
-                const int s = local(edge.source, row.line);
-                const int t = local(edge.target, row.line);
-                // More ids than a file may hold: the merge fails before this row.
-                if (s < 0 || t < 0) return;
-                piece.edges.push_back({s, t, edge.weight, edge.undirected});
+                if (!take(fields, row.line)) return;
             }
-        } catch (...) {
-            piece.failure = std::current_exception();
-        }
+        });
     }
 
-    void merge(Chunk& chunk) {
+    void parseRange(const char* text, const PlainSlabs::Range& range, Piece& piece) const {
+        piece.bytes = range.end - range.begin;
+        parseRecords(piece, std::size_t(range.rows), [&](const auto& take) {
+            std::vector<std::string_view> fields;
+            int line = range.firstLine;
+            PlainSlabs::forEachLine(std::string_view(text + range.begin, range.end - range.begin),
+                                    [&](std::string_view record) {
+                                        bool more = true;
+                                        if (!record.empty()) {
+                                            fields.clear();
+                                            splitPlain(record, fields);
+                                            more = take(fields, line);
+                                        }
+                                        ++line;
+                                        return more;
+                                    });
+        });
+    }
+
+    // Room in the collector for as many edges as the first pieces let expect of the
+    // whole file, so that its edges are neither copied as they grow nor spread
+    // over fresh pages twice.
+    void reserveFor(const Piece* pieces, std::size_t count) {
+        std::size_t edges = 0, bytes = 0;
+        for (const Piece& piece : std::span(pieces, count)) {
+            edges += piece.edges.size();
+            bytes += piece.bytes;
+        }
+        if (bytes == 0) return;
+        const double expected = double(edges) * double(source_.sizeWhenOpened()) / double(bytes);
+        edges_.reserve(std::size_t(std::min(expected * 1.05, double(uint32_t(-1)))));
+    }
+
+    // The pieces' edges into the collector, in order; the first failure thrown.
+    void merge(Piece* pieces, std::size_t count) {
         std::vector<int> global;
-        for (Piece& piece : chunk.pieces) {
-            global.assign(piece.ids.size(), -1);
-            const auto id = [&](int k) {
-                int& g = global[std::size_t(k)];
-                if (g < 0)
-                    g = edges_.intern(piece.ids[std::size_t(k)], piece.idLines[std::size_t(k)]);
-                return g;
-            };
-            for (const LocalEdge& e : piece.edges) {
-                const int s = id(e.source);
-                const int t = id(e.target);
-                edges_.add(s, t, e.weight);
-                if (e.undirected && s != t) edges_.add(t, s, e.weight);
+        for (Piece& piece : std::span(pieces, count)) {
+            if (piece.ids.empty()) {
+                edges_.add(piece.edges.data(), piece.edges.size());
+            } else {
+                global.assign(piece.ids.size(), -1);
+                const auto id = [&](int k) {
+                    if (k < kOwn) return k;
+                    int& g = global[std::size_t(k - kOwn)];
+                    if (g < 0)
+                        g = edges_.intern(piece.ids[std::size_t(k - kOwn)],
+                                          piece.idLines[std::size_t(k - kOwn)]);
+                    return g;
+                };
+                for (const SparseEdge& e : piece.edges) {
+                    const int s = id(e.source);
+                    const int t = id(e.target);
+                    edges_.add(s, t, e.weight);
+                }
             }
             if (piece.failure) std::rethrow_exception(piece.failure);
         }
@@ -851,11 +1026,17 @@ private:
         }
     }
 
+    // Below this a piece is not worth a task of its own.
+    static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+
+    ByteSource& source_;
     CsvReader& csv_;
     const char separator_;
     const EdgeColumns columns_;
     EdgeCollector& edges_;
+    bool validUtf8_ = true;
     Chunk chunks_[2];
+    int gathered_ = 0;  // chunks, up to the one of full size
     bool more_ = true;
     std::exception_ptr failure_;
 };
@@ -950,7 +1131,7 @@ ForeignGraph ReadCsvMatrix(ByteSource& source, GraphStorage storage) {
         const int r = haveRow ? rows.read() : 0;
         if (r < n)
             ThrowFormatError(QStringLiteral("Die Matrix hat %1 statt %2 Zeilen").arg(r).arg(n));
-        reading.utf8 = csv.byteOrderMark() || (csv.validUtf8() && rows.validUtf8());
+        reading = textReadingOf(csv, rows.validUtf8());
         graph.storage = store.sparse() ? GraphStorage::Sparse : GraphStorage::Dense;
         if (store.sparse()) graph.edges = store.takeGraph();
     }
@@ -1059,12 +1240,15 @@ ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
             columns.type = named.type.value_or(std::size_t(-1));
             haveRow = csv.next();
         }
+        bool validUtf8 = true;  // of what the reader did not read itself
         try {
             if (!haveRow) {
-            } else if (WorkerPool::WorkerCount() > 2 || WorkerPool::ChunkingForced()) {
-                // Two threads gain nothing here: gathering the records and
-                // merging the pieces on this one weigh as much as the parsing.
-                EdgeRows(csv, columns, edges).read();
+            } else if ((WorkerPool::WorkerCount() > 1 &&
+                        source.sizeWhenOpened() >= kParallelEdgeBytes) ||
+                       WorkerPool::ChunkingForced()) {
+                EdgeRows rows(source, csv, columns, edges);
+                rows.read();
+                validUtf8 = rows.validUtf8();
             } else {
                 for (; haveRow; haveRow = csv.next()) {
                     const int line = csv.lineNumber();
@@ -1077,7 +1261,7 @@ ForeignGraph ReadCsvEdges(ByteSource& source, GraphStorage storage) {
         } catch (const EdgeCollector::TooManyNodes&) {
             return ForeignGraph::incompatible();
         }
-        reading = textReadingOf(csv);
+        reading = textReadingOf(csv, validUtf8);
     }
     const int count = edges.idCount();
     if (count == 0) return ForeignGraph::incompatible();

@@ -26,6 +26,15 @@ EdgeCollector::EdgeCollector(GraphStorage storage, std::size_t mostWaiting)
       slotHashes_(kSlots),
       slots_(kSlots) {}
 
+int EdgeCollector::find(std::string_view id, uint32_t hash) const {
+    for (std::size_t slot = hash & (kSlots - 1); slots_[slot] != 0;
+         slot = (slot + 1) & (kSlots - 1)) {
+        const int index = slots_[slot] - 1;
+        if (slotHashes_[slot] == hash && same(ids_[std::size_t(index)], id)) return index;
+    }
+    return -1;
+}
+
 int EdgeCollector::intern(std::string_view id, int line) {
     if (lastId_ >= 0 && same(ids_[std::size_t(lastId_)], id)) return lastId_;
     const uint32_t hash = IdHash(id);
@@ -50,6 +59,21 @@ void EdgeCollector::add(int source, int target, int32_t weight) {
             thinOut();
     }
     edges_.push_back({uint16_t(source), uint16_t(target), weight});
+}
+
+void EdgeCollector::add(const SparseEdge* edges, std::size_t count) {
+    while (count > 0) {
+        if (edges_.size() == mostWaiting_) {
+            if (storage_ == GraphStorage::Dense)
+                spill();
+            else
+                thinOut();
+        }
+        const std::size_t taken = std::min(count, mostWaiting_ - edges_.size());
+        edges_.insert(edges_.end(), edges, edges + taken);
+        edges += taken;
+        count -= taken;
+    }
 }
 
 void EdgeCollector::spill() {

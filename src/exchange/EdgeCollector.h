@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -39,6 +40,10 @@ public:
 
     // The id's index, interning it when new; line is where it was first used.
     int intern(std::string_view id, int line);
+    // The index of an id interned before, -1 for one that is not; hash is
+    // IdHash(id). It changes nothing, so that several threads may look up ids at
+    // once while no one interns or adds.
+    int find(std::string_view id, uint32_t hash) const;
     GraphStorage storage() const { return storage_; }
     int idCount() const { return int(ids_.size()); }
     const std::string& id(int index) const { return ids_[std::size_t(index)]; }
@@ -47,6 +52,10 @@ public:
     std::string takeId(int index) { return std::move(ids_[std::size_t(index)]); }
 
     void add(int source, int target, int32_t weight);
+    // The same as add() for each edge in turn.
+    void add(const SparseEdge* edges, std::size_t count);
+    // Room for this many edges in all, as far as they would wait as triples.
+    void reserve(std::size_t edges) { edges_.reserve(std::min(edges, mostWaiting_)); }
 
     // The n by n matrix, node position[i] standing for id i; ids with a position
     // of -1 must carry no edge. The rows are filled on the worker pool.

@@ -99,9 +99,30 @@ void ReadListBody(LineReader& file, WeightMatrix& weights) {
     ReadRowsInParallel(file, weights, ReadListLine);
 }
 
+namespace {
+
+// The entries of a line in column order, the last of each column kept and those of
+// weight 0 dropped: the line's row as the sparse graph holds it.
+void settleRow(std::vector<SparseEdge>& entries, bool dropZeros) {
+    const auto byColumn = [](const SparseEdge& a, const SparseEdge& b) {
+        return a.target < b.target;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), byColumn))
+        std::stable_sort(entries.begin(), entries.end(), byColumn);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if ((i + 1 == entries.size() || entries[i + 1].target != entries[i].target) &&
+            (!dropZeros || entries[i].weight != 0))
+            entries[kept++] = entries[i];
+    entries.resize(kept);
+}
+
+}  // namespace
+
 SparseGraph ReadListBodyEdges(LineReader& file, int n) {
     // Each line's entries in its own list, in the line's order, so that the lines
-    // can be read on the pool and a later entry for a column still wins.
+    // can be read on the pool and a later entry for a column still wins; each list
+    // then becomes its row there too.
     std::vector<std::vector<SparseEdge>> rows(static_cast<std::size_t>(n));
     ReadLinesInParallel(
         file, n,
@@ -113,17 +134,11 @@ SparseGraph ReadListBodyEdges(LineReader& file, int n) {
             const auto store = [&](int c, int32_t weight) {
                 entries.push_back({uint16_t(r), uint16_t(c), weight});
                 if (entries.size() < most) return;
-                std::stable_sort(
-                    entries.begin(), entries.end(),
-                    [](const SparseEdge& a, const SparseEdge& b) { return a.target < b.target; });
-                std::size_t kept = 0;
-                for (std::size_t i = 0; i < entries.size(); ++i)
-                    if (i + 1 == entries.size() || entries[i + 1].target != entries[i].target)
-                        entries[kept++] = entries[i];
-                entries.resize(kept);
-                most = std::max(most, 2 * kept);
+                settleRow(entries, false);
+                most = std::max(most, 2 * entries.size());
             };
             readListLine(line, lineNumber, store, n);
+            settleRow(entries, true);
         },
         [&rows](int from, int to) {
             for (int r = from; r < to; ++r) rows[std::size_t(r)] = {};
@@ -136,5 +151,5 @@ SparseGraph ReadListBodyEdges(LineReader& file, int n) {
         edges.insert(edges.end(), entries.begin(), entries.end());
         entries = {};
     }
-    return SparseGraph::fromEdges(n, std::move(edges));
+    return SparseGraph::fromRows(n, std::move(edges));
 }

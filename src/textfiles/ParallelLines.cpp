@@ -15,17 +15,20 @@ namespace {
 
 // Less than this per piece is not worth waking a thread for.
 constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+// Nor this when it is read: a body of a few megabytes keeps to a few threads.
+constexpr std::size_t kReadPieceBytes = std::size_t(256) << 10;
 
 bool sequential() {
     return WorkerPool::WorkerCount() == 1 && !WorkerPool::ChunkingForced();
 }
 
-// How many pieces a chunk of `bytes` bytes and `items` lines is cut into.
-std::size_t piecesFor(std::size_t bytes, std::size_t items) {
+// How many pieces of at least `least` bytes a chunk of `bytes` bytes and `items`
+// lines is cut into.
+std::size_t piecesFor(std::size_t bytes, std::size_t items, std::size_t least) {
     const std::size_t workers = std::size_t(WorkerPool::WorkerCount());
     // Forced small chunks still go in several pieces, so that their order matters.
     if (WorkerPool::ChunkingForced()) return std::clamp<std::size_t>(items, 1, workers * 2 + 1);
-    return std::clamp<std::size_t>(std::min(bytes / kPieceBytes, items), 1, workers * 2);
+    return std::clamp<std::size_t>(std::min(bytes / least, items), 1, workers * 2);
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ void ReadLinesInParallel(LineReader& file, int count, const LineParser& parse,
         for (const std::string_view line : lines) bytes += line.size() + 1;
 
         // Pieces of about equal bytes, each of whole lines.
-        const std::size_t pieces = piecesFor(bytes, lines.size());
+        const std::size_t pieces = piecesFor(bytes, lines.size(), kReadPieceBytes);
         starts.assign(1, 0);
         std::size_t sum = 0;
         for (std::size_t j = 0; j < lines.size() && starts.size() < pieces; ++j) {
@@ -173,7 +176,8 @@ void WriteLinesInParallel(SafeFileWriter& file, int count, std::size_t lineRoom,
         const int end = first + lines;
         Set& set = sets[k % 2];
         Set& previous = sets[(k + 1) % 2];
-        const std::size_t used = piecesFor(std::size_t(lines) * perLine, std::size_t(lines));
+        const std::size_t used =
+            piecesFor(std::size_t(lines) * perLine, std::size_t(lines), kPieceBytes);
         // A piece's stretch, which its first line always fits.
         const std::size_t most = lineRoom + 2 * (target / used);
         if (set.block.capacity() < used * most) set.block.renew(used * most);
