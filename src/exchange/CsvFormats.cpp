@@ -190,13 +190,20 @@ public:
         parts_ = {};
     }
 
+    // The parts' edges one after the other, copied and freed side by side on the
+    // pool: on one thread this took some 15 ms at 10^6 edges, between the reading
+    // and the writing, with every other thread idle.
     SparseGraph takeGraph() {
-        std::vector<SparseEdge> edges;
-        edges.reserve(edgeCount_);
-        for (std::vector<SparseEdge>& part : steps_) {
-            edges.insert(edges.end(), part.begin(), part.end());
-            part = {};
-        }
+        std::vector<std::size_t> starts(steps_.size() + 1, 0);
+        for (std::size_t k = 0; k < steps_.size(); ++k)
+            starts[k + 1] = starts[k] + steps_[k].size();
+        std::vector<SparseEdge> edges(starts.back());
+        WorkerPool::ForEach(steps_.size(), [&](std::size_t k) {
+            std::copy(steps_[k].begin(), steps_[k].end(),
+                      edges.begin() + std::ptrdiff_t(starts[k]));
+            steps_[k] = {};
+        });
+        steps_ = {};
         return SparseGraph::fromRows(n_, std::move(edges));
     }
 

@@ -73,10 +73,15 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
 SparseGraph SparseGraph::fromRows(int n, std::vector<SparseEdge> edges) {
     SparseGraph graph;
     graph.n_ = n;
-    graph.rowStart_.assign(std::size_t(n) + 1, 0);
-    for (const SparseEdge& e : edges) ++graph.rowStart_[std::size_t(e.source) + 1];
-    for (int r = 0; r < n; ++r)
-        graph.rowStart_[std::size_t(r) + 1] += graph.rowStart_[std::size_t(r)];
+    // The rows' starts found by bisection, n searches rather than a pass over
+    // every edge.
+    graph.rowStart_.resize(std::size_t(n) + 1);
+    auto from = edges.begin();
+    for (int r = 0; r <= n; ++r) {
+        from = std::partition_point(from, edges.end(),
+                                    [r](const SparseEdge& e) { return e.source < r; });
+        graph.rowStart_[std::size_t(r)] = uint32_t(from - edges.begin());
+    }
     graph.edges_ = std::move(edges);
     return graph;
 }
