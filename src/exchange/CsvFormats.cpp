@@ -1073,20 +1073,10 @@ void WriteCsvMatrix(SafeFileWriter& file, const WeightRows& weights,
     std::size_t longestField = 0;
     for (const std::string_view field : fields) longestField = std::max(longestField, field.size());
     const std::size_t lineRoom = longestField + std::size_t(n) * 12 + 1;
-    // The zeros' fields from the second character on: ";0;0".
     static_assert(kSeparator == ';');
-    const char* const zeros = ZeroFields().data() + 1;
     WriteLinesInParallel(file, n, lineRoom, [&](int r, char* out) {
         const std::string_view field = fields[std::size_t(r)];
-        out = std::copy(field.begin(), field.end(), out);
-        int c = 0;  // the first cell not yet written
-        weights.forEach(r, 0, [&](int column, int32_t weight) {
-            out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
-            *out++ = kSeparator;
-            out = IntToChars(weight, out);
-            c = column + 1;
-        });
-        out = std::copy_n(zeros, 2 * std::size_t(n - c), out);
+        out = FormatMatrixRow(weights, r, true, std::copy(field.begin(), field.end(), out));
         *out++ = '\n';
         return out;
     });

@@ -21,29 +21,32 @@ namespace {
 
 }  // namespace
 
-std::string_view ZeroFields() {
+char* FormatMatrixRow(const WeightRows& weights, int r, bool separatorFirst, char* out) {
+    // "0;" once for each cell of a row of the largest matrix, and once more: for the
+    // matrix body from its start ("0;0;"), for the CSV matrix from its second
+    // character (";0;0").
     static const std::string fields = [] {
         std::string text;
         for (int c = 0; c <= kMaxNodes; ++c) text += "0;";
         return text;
     }();
-    return fields;
+    const char* const zeros = fields.data() + (separatorFirst ? 1 : 0);
+    int c = 0;  // the first cell not yet written
+    weights.forEach(r, 0, [&](int column, int32_t weight) {
+        out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
+        if (separatorFirst) *out++ = ';';
+        out = IntToChars(weight, out);
+        if (!separatorFirst) *out++ = ';';
+        c = column + 1;
+    });
+    return std::copy_n(zeros, 2 * std::size_t(weights.size() - c), out);
 }
 
 void WriteMatrixBody(SafeFileWriter& file, const WeightRows& weights) {
-    const int n = weights.size();
     // Eleven characters and ";" per value at most, then CR LF.
-    const std::size_t lineRoom = std::size_t(n) * 12 + 2;
-    const char* const zeros = ZeroFields().data();
-    WriteLinesInParallel(file, n, lineRoom, [&weights, n, zeros](int r, char* out) {
-        int c = 0;  // the first cell not yet written
-        weights.forEach(r, 0, [&](int column, int32_t weight) {
-            out = std::copy_n(zeros, 2 * std::size_t(column - c), out);
-            out = IntToChars(weight, out);
-            *out++ = ';';
-            c = column + 1;
-        });
-        out = std::copy_n(zeros, 2 * std::size_t(n - c), out);
+    const std::size_t lineRoom = std::size_t(weights.size()) * 12 + 2;
+    WriteLinesInParallel(file, weights.size(), lineRoom, [&weights](int r, char* out) {
+        out = FormatMatrixRow(weights, r, false, out);
         *out++ = '\r';
         *out++ = '\n';
         return out;

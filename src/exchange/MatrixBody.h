@@ -13,10 +13,10 @@ class WeightRows;
 
 void WriteMatrixBody(SafeFileWriter& file, const WeightRows& weights);
 
-// "0;" once for each cell of a row of the largest matrix, and once more: the zeros
-// between two weights copied at once, for the matrix body from its start ("0;0;"),
-// for the CSV matrix from its second character (";0;0").
-std::string_view ZeroFields();
+// Row r's values, column 0 first, a zero as "0", each followed by ";" (the matrix
+// body) or, with separatorFirst, preceded by it (the CSV matrix, after the row's
+// name); the zeros between two weights are copied at once. Returns the end.
+char* FormatMatrixRow(const WeightRows& weights, int r, bool separatorFirst, char* out);
 
 // Reads weights.size() lines into weights, which must be all zero. A field that
 // is not integer text throws EConvertError, a line with more values than nodes
