@@ -317,8 +317,6 @@ void AnalysisView::showProgress() {
 
 void AnalysisView::withGraph(std::function<void(std::shared_ptr<const TakenGraph>)> use) {
     taker_->take([this, use = std::move(use)](std::shared_ptr<const TakenGraph> taken) {
-        // The graph holds every edit so far.
-        cheapStale_ = false;
         use(std::move(taken));
         if (!isBusy()) emit settled();
     });
@@ -327,6 +325,8 @@ void AnalysisView::withGraph(std::function<void(std::shared_ptr<const TakenGraph
 void AnalysisView::computeCheap() {
     cheapTimer_->stop();
     withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        // The graph holds every edit so far.
+        cheapStale_ = false;
         std::shared_ptr<const NodeTable> previous = table_;
         cheap_->run([this, taken, previous](AnalysisControl&) -> AnalysisRunner::Delivery {
             auto results =
@@ -343,6 +343,7 @@ void AnalysisView::computeCheap() {
 void AnalysisView::recompute() {
     cheapTimer_->stop();
     withGraph([this](std::shared_ptr<const TakenGraph> taken) {
+        cheapStale_ = false;
         fullStarted_ = QDateTime::currentMSecsSinceEpoch();
         progressTimer_->start();
         full_->run([this, taken](AnalysisControl& control) -> AnalysisRunner::Delivery {
