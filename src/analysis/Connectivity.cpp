@@ -148,7 +148,7 @@ SpanningForest MinimumSpanningForest(const AnalysisGraph& graph) {
             fromOf.end(),
             std::size_t(upper.offsets[std::size_t(r) + 1] - upper.offsets[std::size_t(r)]), r);
     Igraph::Session session;
-    Igraph::WeightedGraph g(upper, false, Igraph::Weights::Plain);
+    Igraph::WeightedGraph g(upper, false);
     Igraph::IntVector treeEdges;
     Igraph::Check(igraph_minimum_spanning_tree(g.graph.get(), treeEdges.get(), g.weights.get()));
     SpanningForest forest;

@@ -1,6 +1,5 @@
 #include "analysis/Igraph.h"
 
-#include <cmath>
 #include <string>
 
 namespace Igraph {
@@ -73,12 +72,9 @@ Graph::Graph(const IntVector& edges, int nodes, bool directed) {
     Check(igraph_create(&g_, edges.get(), nodes, directed));
 }
 
-WeightedGraph::WeightedGraph(const AnalysisGraph& of, bool directed, Weights plainOrAbsolute)
+WeightedGraph::WeightedGraph(const AnalysisGraph& of, bool directed)
     : graph(of, directed), weights(igraph_integer_t(of.edgeCount())) {
-    for (std::size_t e = 0; e < of.edgeCount(); ++e) {
-        const double w = of.weights[e];
-        weights[igraph_integer_t(e)] = plainOrAbsolute == Weights::Absolute ? std::abs(w) : w;
-    }
+    for (std::size_t e = 0; e < of.edgeCount(); ++e) weights[igraph_integer_t(e)] = of.weights[e];
 }
 
 }  // namespace Igraph

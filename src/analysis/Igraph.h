@@ -83,11 +83,9 @@ private:
     igraph_t g_;
 };
 
-enum class Weights { Plain, Absolute };
-
-// The graph with one weight per edge: as they are, or their magnitudes.
+// The graph with its edges' weights.
 struct WeightedGraph {
-    WeightedGraph(const AnalysisGraph& graph, bool directed, Weights weights);
+    WeightedGraph(const AnalysisGraph& graph, bool directed);
     Graph graph;
     Vector weights;
 };

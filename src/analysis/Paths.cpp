@@ -225,7 +225,7 @@ PathResult ShortestPath(const AnalysisGraph& graph, int from, int to, PathLength
             return path;
         }
         Igraph::Session session(control);
-        Igraph::WeightedGraph g(sub.graph, true, Igraph::Weights::Plain);
+        Igraph::WeightedGraph g(sub.graph, true);
         Igraph::IntVector vertices;
         Igraph::Check(igraph_get_shortest_path_bellman_ford(
             g.graph.get(), vertices.get(), nullptr, subFrom, subTo, g.weights.get(), IGRAPH_OUT));

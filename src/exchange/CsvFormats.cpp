@@ -361,10 +361,10 @@ private:
             if (!tail.empty()) std::memcpy(slab.block.data(), tail.data(), tail.size());
             slab.size = tail.size();
             if (sourceEnded_) return;
-            // Forced chunks try pieces of a byte or two too.
             // As many pieces as the bytes the file is likely to have left are
-            // worth: a small file is read in one.
-            const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kPieceBytes;
+            // worth: a small file is read in one. Forced chunks try pieces of a
+            // byte or two too.
+            const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kLeastBytes;
             const uint64_t left =
                 source_.sizeWhenOpened() > fileAt_ ? source_.sizeWhenOpened() - fileAt_ : 0;
             const std::size_t likely =
@@ -451,7 +451,7 @@ private:
         const char* const text = slab.block.data();
         const std::size_t size = slab.lines;
         // Forced chunks try ranges of a line or two too.
-        const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kRangeBytes;
+        const std::size_t least = WorkerPool::ChunkingForced() ? 1 : kLeastBytes;
         const std::size_t parts =
             std::clamp<std::size_t>(size / least, 1, std::size_t(WorkerPool::WorkerCount()) * 4);
         slab.ranges.clear();
@@ -487,11 +487,9 @@ private:
         }
     }
 
-    // Below this a range is not worth a task of its own: the lines of a few
-    // megabytes keep to a few threads.
-    static constexpr std::size_t kRangeBytes = std::size_t(256) << 10;
-    // Below this a piece of the file is not worth a task of its own.
-    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+    // Below this a range of lines, or a piece of the file to read, is not worth a
+    // task of its own: the lines of a few megabytes keep to a few threads.
+    static constexpr std::size_t kLeastBytes = std::size_t(256) << 10;
 
     ByteSource& source_;
     CsvReader& csv_;
@@ -530,7 +528,6 @@ public:
                             },
                             [this](std::size_t) { weights_.endStep(); });
             rowCount_ = slabs_.rows();
-            validUtf8_ = slabs_.validUtf8();
             if (!more) return rowCount_;
             more_ = csv_.next();
         }
@@ -550,7 +547,7 @@ public:
     }
 
     // Whether the text the slabs held is valid UTF-8; the reader answers for the rest.
-    bool validUtf8() const { return validUtf8_; }
+    bool validUtf8() const { return slabs_.validUtf8(); }
 
 private:
     using Range = PlainSlabs::Range;
@@ -641,7 +638,6 @@ private:
     MatrixRowStore& weights_;
     std::vector<std::string>* const names_;
     PlainSlabs slabs_;
-    bool validUtf8_ = true;
     Chunk chunks_[2];
     bool more_ = true;
     int rowCount_ = 0;

@@ -45,13 +45,10 @@ std::vector<SparseEdge> stablyBy(int n, std::vector<SparseEdge> edges, Key key) 
 }  // namespace
 
 SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
-    SparseGraph graph;
-    graph.n_ = n;
     // By column, then by row: by row and column, in file order where both are the
     // same, so that the last of them wins.
     edges = stablyBy(n, std::move(edges), [](const SparseEdge& e) { return e.target; });
     edges = stablyBy(n, std::move(edges), [](const SparseEdge& e) { return e.source; });
-    graph.rowStart_.assign(std::size_t(n) + 1, 0);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const SparseEdge& e = edges[i];
@@ -60,14 +57,10 @@ SparseGraph SparseGraph::fromEdges(int n, std::vector<SparseEdge> edges) {
             continue;  // a later one wins
         if (e.weight == 0) continue;
         edges[kept++] = e;
-        ++graph.rowStart_[std::size_t(e.source) + 1];
     }
-    for (int r = 0; r < n; ++r)
-        graph.rowStart_[std::size_t(r) + 1] += graph.rowStart_[std::size_t(r)];
     edges.resize(kept);
     edges.shrink_to_fit();
-    graph.edges_ = std::move(edges);
-    return graph;
+    return fromRows(n, std::move(edges));
 }
 
 SparseGraph SparseGraph::fromRows(int n, std::vector<SparseEdge> edges) {
