@@ -1,7 +1,9 @@
 #include <QTest>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 #include "CellTexts.h"
@@ -56,6 +58,8 @@ private slots:
     void removedObserverIsToldNothing();
     void orderedCopyFollowsEdits_data();
     void orderedCopyFollowsEdits();
+    void linesPermutedInPlace_data();
+    void linesPermutedInPlace();
     void findNode_data();
     void findNode();
     void nextWeight_data();
@@ -491,6 +495,50 @@ void TestDocument::orderedCopyFollowsEdits() {
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) expected << cells.text(order[c] + 2, order[r] + 2);
     cells.permuteLines(order, std::move(*ordered));
+    QStringList permuted;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) permuted << cells.text(c + 2, r + 2);
+    QCOMPARE(permuted, expected);
+}
+
+void TestDocument::linesPermutedInPlace_data() {
+    QTest::addColumn<std::vector<int>>("order");
+    const auto shifted = [](int n, int by) {
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) order[std::size_t(k)] = (k + by) % n;
+        return order;
+    };
+    std::vector<int> reversed(150);
+    for (int k = 0; k < 150; ++k) reversed[std::size_t(k)] = 149 - k;
+    std::vector<int> random(200);
+    std::iota(random.begin(), random.end(), 0);
+    std::shuffle(random.begin(), random.end(), std::mt19937(7));
+    // Cycles of one, of two, and longer than a piece of 64 rows.
+    QTest::newRow("unchanged") << shifted(5, 0);
+    QTest::newRow("one node") << shifted(1, 0);
+    QTest::newRow("pairs swapped") << reversed;
+    QTest::newRow("one cycle of 200") << shifted(200, 1);
+    QTest::newRow("two cycles of 100") << shifted(200, 2);
+    QTest::newRow("random") << random;
+}
+
+void TestDocument::linesPermutedInPlace() {
+    // Line k takes the cells of line order[k], texts that are no plain decimals
+    // with them.
+    QFETCH(std::vector<int>, order);
+    const int n = int(order.size());
+    IntegerCells cells(2, 2);
+    cells.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            cells.setText(c + 2, r + 2,
+                          (r + c) % 17 == 0 ? QStringLiteral("x%1").arg(r * n + c)
+                                            : QString::number(r * n + c));
+    QStringList expected;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            expected << cells.text(order[std::size_t(c)] + 2, order[std::size_t(r)] + 2);
+    cells.permuteLines(order);
     QStringList permuted;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) permuted << cells.text(c + 2, r + 2);

@@ -34,7 +34,8 @@ void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed);
 // "Knoten ordnen nach": node k takes the place of node order[k] (order holds every
 // node once), its weights, texts and name with it, in the grid, the names list and
 // the document. ordered, when given, holds the grid's values in that order already
-// (OrderedCopy). Throws EOutOfMemory with nothing changed. Notifies the grids.
+// (OrderedCopy). Throws with nothing changed when memory runs short. Notifies the
+// grids.
 void PermuteNodes(IntegerCells& cells, const std::vector<int>& order, ZeroedBuffer ordered = {});
 // The order that puts nodes permuted by order back.
 std::vector<int> InverseOrder(const std::vector<int>& order);

@@ -28,9 +28,10 @@ std::size_t OrderedCopy::beginRead(int nodes) {
 }
 
 void OrderedCopy::readBand(const int32_t* values, std::size_t band) {
-    const std::size_t first = band * bandRows_;
-    IntegerCells::copyOrderedRows(values, ordered_.data(), order_, first,
-                                  std::min(order_.size(), first + bandRows_));
+    const std::size_t n = order_.size();
+    for (std::size_t r = band * bandRows_; r < std::min(n, (band + 1) * bandRows_); ++r)
+        IntegerCells::orderRow(values + std::size_t(order_[r]) * n, ordered_.data() + r * n,
+                               order_);
 }
 
 void OrderedCopy::rowsChanged(int first, int last) {
