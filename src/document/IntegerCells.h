@@ -110,10 +110,15 @@ public:
     // Value (c, r) and value (r, c) swap, texts with them. No notice.
     void transpose();
     // Square value areas only: value line k (row and column) takes the cells of
-    // line order[k], texts with them; the fixed texts stay. Needs storage for a
-    // second copy of the values while it works; throws EOutOfMemory with nothing
-    // changed. No notice.
-    void permuteLines(const std::vector<int>& order);
+    // line order[k], texts with them; the fixed texts stay. ordered, when given, holds
+    // the values so already (OrderedCopy); otherwise they are copied now, which
+    // needs storage for a second copy and throws EOutOfMemory with nothing changed.
+    // The values before are freed in the background. No notice.
+    void permuteLines(const std::vector<int>& order, ZeroedBuffer ordered = {});
+    // Rows first to end of the values of n x n cells from, in the order that
+    // permuteLines gives them, into the same rows of to.
+    static void copyOrderedRows(const int32_t* from, int32_t* to, const std::vector<int>& order,
+                                std::size_t first, std::size_t end);
 
     // The cells below the diagonal (row > column) whose text differs from that of
     // their mirror above it, and of those, how many weigh other than 0.
@@ -157,6 +162,10 @@ protected:
     void resizeValues(int valueCols, int valueRows) override;
 
 private:
+    // Frees values, a large block on the worker pool with its pages given back a
+    // step at a time: giving 400 MB back to the system at once takes longer than
+    // copying them.
+    static void freeInBackground(ZeroedBuffer values);
     std::size_t indexOf(int valueCol, int valueRow) const {
         return std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol);
     }
