@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The baselines of bench_analysis: networkx and igraph's Python module on the
 same graph, timed in the same run. Reads the edge list (lines "from to weight",
-nodes from 0), prints {"name": seconds, ...} as JSON.
+nodes from 0), prints {"seconds": {"name": seconds, ...}, "modularity": {"name":
+modularity, ...}} as JSON, the second for the partitions of the community methods.
 
     analysis-baselines.py EDGES NODES SOURCES
 """
@@ -53,9 +54,14 @@ def main():
     timed(results, "igraph_pagerank", lambda: g.pagerank(damping=0.85, weights="weight"))
     timed(results, "networkx_pagerank", lambda: _pagerank_python(d, alpha=0.85, weight="weight"))
     u = g.as_undirected(mode="collapse", combine_edges="sum")
-    timed(results, "igraph_communities", lambda: u.community_multilevel(weights="weight"))
-    timed(results, "igraph_leiden", lambda: u.community_leiden(
-        objective_function="modularity", weights="weight", n_iterations=2))
+    found = {}
+    timed(results, "igraph_communities",
+          lambda: found.update(igraph_communities=u.community_multilevel(weights="weight")))
+    timed(results, "igraph_leiden", lambda: found.update(igraph_leiden=u.community_leiden(
+        objective_function="modularity", weights="weight", n_iterations=2)))
+    # The quality beside the time, untimed.
+    modularities = {name: u.modularity(partition.membership, weights="weight")
+                    for name, partition in found.items()}
     undirected = d.to_undirected()
     timed(results, "networkx_rcm",
           lambda: list(nx.utils.reverse_cuthill_mckee_ordering(undirected)))
@@ -70,7 +76,7 @@ def main():
         [nx.single_source_dijkstra_path_length(d.reverse(copy=False), s) for s in range(few)],
         nx.betweenness_centrality(d, k=few, weight="weight", seed=1)))
     results["networkx_centralities_per_source"] /= few
-    json.dump(results, sys.stdout)
+    json.dump({"seconds": results, "modularity": modularities}, sys.stdout)
 
 
 main()

@@ -70,7 +70,7 @@ struct Graph {
                       QString::number(kN), QString::number(kSources)});
         BENCH_REQUIRE(python.waitForFinished(-1) && python.exitCode() == 0);
         baselines = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-        BENCH_REQUIRE(!baselines.isEmpty());
+        BENCH_REQUIRE(baselines[u"seconds"].isObject());
     }
 };
 
@@ -211,16 +211,22 @@ void BM_Centralities(benchmark::State& state) {
 }
 BENCHMARK(BM_Centralities)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// The baselines, timed by the script once each.
+// The baselines, timed by the script once each; the community methods' with the
+// modularity of their partition, as BM_Communities gives it.
 void registerBaselines() {
     if (qEnvironmentVariableIsSet("KANTREL_BENCH_NO_BASELINES")) return;
-    for (const QString& name : graph().baselines.keys()) {
-        const double seconds = graph().baselines[name].toDouble();
+    const QJsonObject times = graph().baselines[u"seconds"].toObject();
+    const QJsonObject modularities = graph().baselines[u"modularity"].toObject();
+    for (const QString& name : times.keys()) {
+        const double seconds = times[name].toDouble();
         const double scale = name == u"networkx_centralities_per_source" ? kSources : 1;
+        const QJsonValue modularity = modularities[name];
         benchmark::RegisterBenchmark(("BL_" + name.toStdString()).c_str(),
                                      [=](benchmark::State& state) {
                                          for (auto _ : state)
                                              state.SetIterationTime(seconds * scale);
+                                         if (modularity.isDouble())
+                                             state.counters["modularity"] = modularity.toDouble();
                                      })
             ->UseManualTime()
             ->Iterations(1)

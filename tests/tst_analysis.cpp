@@ -40,6 +40,8 @@ private slots:
     void bandwidthOfAScrambledBand();
     void cancelledComputationsStop();
     void sameMeasuresOnOneThreadAndOnAll();
+    void sameCommunitiesOnAnyNumberOfThreads_data();
+    void sameCommunitiesOnAnyNumberOfThreads();
     void tableAsText();
 };
 
@@ -596,6 +598,29 @@ void TestAnalysis::sameMeasuresOnOneThreadAndOnAll() {
     compareMeasure("closeness", all.closeness, alone.closeness);
     compareMeasure("betweenness", all.betweenness, alone.betweenness);
     QCOMPARE(FindCommunities(graph).of, communitiesAlone.of);
+}
+
+void TestAnalysis::sameCommunitiesOnAnyNumberOfThreads_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two") << 2;
+    QTest::newRow("three") << 3;
+    QTest::newRow("all") << 64;
+}
+
+void TestAnalysis::sameCommunitiesOnAnyNumberOfThreads() {
+    // Dense enough that the nodes look for their communities on several threads
+    // in many rounds, as at the largest graphs.
+    QFETCH(int, threads);
+    const AnalysisGraph graph = graphOf(400, randomWeights(400, 0.1, Kind::Positive, 13));
+    Communities alone;
+    {
+        WorkerPool::ScopedLimits one(1, 0);
+        alone = FindCommunities(graph);
+    }
+    WorkerPool::ScopedLimits limit(threads, 0);
+    const Communities found = FindCommunities(graph);
+    QCOMPARE(found.of, alone.of);
+    QCOMPARE(found.modularity, alone.modularity);
 }
 
 void TestAnalysis::tableAsText() {

@@ -4,13 +4,20 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <optional>
 #include <random>
 
-#include "analysis/Igraph.h"
 #include "document/WorkerPool.h"
 
 namespace {
+
+// The fewest edges a thread goes through in a round of moves, some 20 µs: below
+// that, waking it costs more than it saves.
+constexpr int64_t kEdgesPerPart = 4096;
+
+// How often the multilevel method runs at most, each from the partition before:
+// every run that changes it gains modularity, so the runs end; the bound only
+// guards against rounding.
+constexpr int kMostRuns = 10;
 
 // The graph without directions, a pair's two weights added up: the neighbours of
 // node r are [offsets[r], offsets[r + 1]), ascending, r itself left out.
@@ -94,80 +101,164 @@ Undirected undirectedOf(const AnalysisGraph& graph) {
     return u;
 }
 
-// Each node's community after local moves, the start for Leiden, as Leiden's own
-// first step moves nodes: each node, first all in a fixed random order, goes to
-// the neighbouring community in which it gains the most modularity, or to an
-// empty one when it gains nothing anywhere; after a move its neighbours outside
-// its new community are visited again.
-std::vector<int> movedNodes(const Undirected& g, const AnalysisControl* control) {
-    const std::size_t n = std::size_t(g.nodes);
-    std::vector<int> community(n);
-    std::iota(community.begin(), community.end(), 0);
-    std::vector<double> communityStrength(g.strengths);
-    std::vector<int> communitySize(n, 1);
-    std::vector<int> empty;  // communities without nodes
+// The communities of one level while nodes move, and the node that moves: its
+// best community is found from these alone, so that many nodes can look for
+// theirs side by side while none moves.
+struct Moving {
+    const Undirected& g;
+    std::vector<int> community;    // by node
+    std::vector<double> strength;  // by community, the sum of its nodes' strengths
+    std::vector<int> size;         // by community
+    std::vector<int> empty;        // communities without nodes
+    double resolution;
 
-    // The nodes still to visit, each at most once at a time, in a ring.
-    std::vector<int> ring(n);
-    std::iota(ring.begin(), ring.end(), 0);
-    std::mt19937 random(20240101);
-    for (std::size_t i = n; i > 1; --i) std::swap(ring[i - 1], ring[random() % i]);
-    std::vector<char> waiting(n, 1);
-    std::size_t head = 0, waitingCount = n;
+    // From the communities start (by node, each less than the node count).
+    Moving(const Undirected& graph, std::vector<int> start)
+        : g(graph),
+          community(std::move(start)),
+          strength(std::size_t(graph.nodes), 0),
+          size(std::size_t(graph.nodes), 0),
+          resolution(1 / graph.totalStrength) {
+        for (std::size_t v = 0; v < std::size_t(graph.nodes); ++v) {
+            strength[std::size_t(community[v])] += graph.strengths[v];
+            ++size[std::size_t(community[v])];
+        }
+        for (int c = graph.nodes - 1; c >= 0; --c)
+            if (size[std::size_t(c)] == 0) empty.push_back(c);
+    }
 
-    std::vector<double> weightTo(n, 0);  // by community, 0 where no neighbour is
-    std::vector<int> touched;
-    const double resolution = 1 / g.totalStrength;
-    // Every move gains modularity, so the moves end; the bound only guards against
-    // rounding that would let two nodes trade places for ever.
-    const std::size_t maxVisits = 100 * n;
-    for (std::size_t visit = 0; waitingCount > 0 && visit < maxVisits; ++visit) {
-        if (control && visit % 4096 == 0) control->check();
-        const int v = ring[head];
-        head = (head + 1) % n;
-        --waitingCount;
-        waiting[std::size_t(v)] = 0;
+    // What one thread needs to weigh a node's neighbouring communities.
+    struct Scratch {
+        std::vector<double> weightTo;  // by community, 0 where no neighbour is
+        std::vector<int> touched;
+    };
+    static constexpr int kAlone = -1;  // best: a community of its own, one now empty
 
-        for (int64_t e = g.offsets[std::size_t(v)]; e < g.offsets[std::size_t(v) + 1]; ++e) {
-            const int c = community[std::size_t(g.neighbours[std::size_t(e)])];
-            double& to = weightTo[std::size_t(c)];
-            if (to == 0) touched.push_back(c);
-            to += g.weights[std::size_t(e)];
+    // The community v gains the most modularity in: its own when it gains as much
+    // there as anywhere, else the neighbouring one of the most gain (of equal gains
+    // the smallest number), or kAlone when it gains less everywhere than alone.
+    int best(int v, Scratch& scratch) const {
+        if (scratch.weightTo.empty()) scratch.weightTo.assign(std::size_t(g.nodes), 0);
+        // The arrays at hand, so that the compiler need not load them again after
+        // each store: a third of the time.
+        const int32_t* neighbours = g.neighbours.data();
+        const double* weights = g.weights.data();
+        const int* of = community.data();
+        double* weightTo = scratch.weightTo.data();
+        const int64_t end = g.offsets[std::size_t(v) + 1];
+        for (int64_t e = g.offsets[std::size_t(v)]; e < end; ++e) {
+            const int c = of[neighbours[e]];
+            if (weightTo[c] == 0) scratch.touched.push_back(c);
+            weightTo[c] += weights[e];
         }
         const int own = community[std::size_t(v)];
         const double k = g.strengths[std::size_t(v)];
-        communityStrength[std::size_t(own)] -= k;
-        if (--communitySize[std::size_t(own)] == 0) empty.push_back(own);
-        int best = own;
-        double bestGain =
-            weightTo[std::size_t(own)] - k * communityStrength[std::size_t(own)] * resolution;
-        for (const int c : touched) {
+        int chosen = own;
+        double chosenGain =
+            scratch.weightTo[std::size_t(own)] - k * (strength[std::size_t(own)] - k) * resolution;
+        for (const int c : scratch.touched) {
+            if (c == own) continue;
             const double gain =
-                weightTo[std::size_t(c)] - k * communityStrength[std::size_t(c)] * resolution;
-            if (gain > bestGain || (gain == bestGain && best != own && c < best)) {
-                best = c;
-                bestGain = gain;
+                scratch.weightTo[std::size_t(c)] - k * strength[std::size_t(c)] * resolution;
+            if (gain > chosenGain || (gain == chosenGain && chosen != own && c < chosen)) {
+                chosen = c;
+                chosenGain = gain;
             }
         }
+        for (const int c : scratch.touched) scratch.weightTo[std::size_t(c)] = 0;
+        scratch.touched.clear();
         // Alone, v gains 0; so when it gains less everywhere, it shares its
-        // community and some community is empty.
-        if (bestGain < 0) best = empty.back();
-        for (const int c : touched) weightTo[std::size_t(c)] = 0;
-        touched.clear();
-        communityStrength[std::size_t(best)] += k;
-        // Only the last community emptied can be empty here.
-        if (communitySize[std::size_t(best)]++ == 0) empty.pop_back();
-        if (best == own) continue;
-
-        community[std::size_t(v)] = best;
-        for (int64_t e = g.offsets[std::size_t(v)]; e < g.offsets[std::size_t(v) + 1]; ++e) {
-            const int u = g.neighbours[std::size_t(e)];
-            if (waiting[std::size_t(u)] || community[std::size_t(u)] == best) continue;
-            waiting[std::size_t(u)] = 1;
-            ring[(head + waitingCount++) % n] = u;
-        }
+        // community and may leave it for an empty one.
+        if (chosenGain < 0 && size[std::size_t(own)] > 1) return kAlone;
+        return chosen;
     }
-    return community;
+
+    // v into community to (or kAlone); whether it moved.
+    bool move(int v, int to) {
+        const int own = community[std::size_t(v)];
+        if (to == own) return false;
+        if (to == kAlone) to = empty.back();
+        const double k = g.strengths[std::size_t(v)];
+        if (--size[std::size_t(own)] == 0) {
+            empty.push_back(own);
+            strength[std::size_t(own)] = 0;
+        } else {
+            strength[std::size_t(own)] -= k;
+        }
+        // Only the last community emptied can be empty here.
+        if (size[std::size_t(to)]++ == 0) empty.pop_back();
+        strength[std::size_t(to)] += k;
+        community[std::size_t(v)] = to;
+        return true;
+    }
+};
+
+// Each node's community after local moves: each node, first all in a fixed random
+// order, goes to the neighbouring community in which it gains the most modularity,
+// or to an empty one when it gains nothing anywhere; after a move its neighbours
+// outside its new community are visited again.
+//
+// The visits go in rounds. Within a round, every node to visit first looks for its
+// best community while none moves, side by side on the pool; then, in the round's
+// order, the nodes that found a better one than their own look again, now after
+// the moves before them, and move. Most visits find no move, and those are the
+// ones done side by side. Each node's answer depends on the round's communities
+// alone, so the moves are the same on any number of threads.
+std::vector<int> movedNodes(const Undirected& g, std::vector<int> start,
+                            const AnalysisControl* control) {
+    const std::size_t n = std::size_t(g.nodes);
+    Moving moving(g, std::move(start));
+    std::vector<int> round(n);
+    std::iota(round.begin(), round.end(), 0);
+    std::mt19937 random(20240101);
+    for (std::size_t i = n; i > 1; --i) std::swap(round[i - 1], round[random() % i]);
+    std::vector<int> next;
+    std::vector<char> inNext(n, 0);
+    std::vector<int> chosen;
+
+    const std::size_t workers = std::size_t(std::max(WorkerPool::WorkerCount(), 1));
+    std::vector<Moving::Scratch> scratch(workers);
+    // Every move gains modularity, so the moves end; the bound only guards against
+    // rounding that would let two nodes trade places for ever.
+    const std::size_t maxVisits = 100 * n;
+    std::size_t visits = 0, looks = 0;
+    while (!round.empty() && visits < maxVisits) {
+        if (control) control->check();
+        visits += round.size();
+        chosen.resize(round.size());
+        int64_t edges = 0;
+        for (const int v : round)
+            edges += g.offsets[std::size_t(v) + 1] - g.offsets[std::size_t(v)];
+        const std::size_t parts =
+            std::clamp<std::size_t>(std::size_t(edges / kEdgesPerPart), 1, workers);
+        const auto look = [&](std::size_t part) {
+            const std::size_t begin = round.size() * part / parts;
+            const std::size_t end = round.size() * (part + 1) / parts;
+            for (std::size_t i = begin; i < end; ++i)
+                chosen[i] = moving.best(round[i], scratch[part]);
+        };
+        if (parts == 1)
+            look(0);
+        else
+            WorkerPool::ForEach(parts, look);
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            const int v = round[i];
+            if (chosen[i] == moving.community[std::size_t(v)]) continue;
+            if (control && ++looks % 4096 == 0) control->check();
+            if (!moving.move(v, moving.best(v, scratch[0]))) continue;
+            const int to = moving.community[std::size_t(v)];
+            for (int64_t e = g.offsets[std::size_t(v)]; e < g.offsets[std::size_t(v) + 1]; ++e) {
+                const int u = g.neighbours[std::size_t(e)];
+                if (inNext[std::size_t(u)] || moving.community[std::size_t(u)] == to) continue;
+                inNext[std::size_t(u)] = 1;
+                next.push_back(u);
+            }
+        }
+        for (const int u : next) inNext[std::size_t(u)] = 0;
+        round.swap(next);
+        next.clear();
+    }
+    return std::move(moving.community);
 }
 
 // The graph of the communities: one node for each (numbered 0, 1, ... in the
@@ -215,13 +306,22 @@ Undirected aggregated(const Undirected& g, std::vector<int>& of) {
     return a;
 }
 
-// The multilevel method: nodes moved, then the communities as nodes moved, and so
-// on while any move joins communities.
-std::vector<int> multilevel(const Undirected& g, const AnalysisControl* control) {
-    std::vector<int> of = movedNodes(g, control);
+// Every node of n in a community of its own.
+std::vector<int> singles(int n) {
+    std::vector<int> each(static_cast<std::size_t>(n));
+    std::iota(each.begin(), each.end(), 0);
+    return each;
+}
+
+// The multilevel method: nodes moved from the communities start, then the
+// communities as nodes moved, and so on while any move joins communities.
+
+std::vector<int> multilevel(const Undirected& g, std::vector<int> start,
+                            const AnalysisControl* control) {
+    std::vector<int> of = movedNodes(g, std::move(start), control);
     Undirected level = aggregated(g, of);
     while (true) {
-        std::vector<int> joined = movedNodes(level, control);
+        std::vector<int> joined = movedNodes(level, singles(level.nodes), control);
         Undirected next = aggregated(level, joined);
         if (next.nodes == level.nodes) break;
         for (int& c : of) c = joined[std::size_t(c)];
@@ -237,68 +337,41 @@ Communities FindCommunities(const AnalysisGraph& graph, const AnalysisControl* c
     const std::size_t n = std::size_t(graph.nodes);
     if (n == 0) return communities;
     communities.of.resize(n);
-    Undirected undirected = undirectedOf(graph);
+    const Undirected undirected = undirectedOf(graph);
     if (undirected.totalStrength == 0) {  // no edges: every node a community of its own
         std::iota(communities.of.begin(), communities.of.end(), 1);
         return communities;
     }
-    const std::vector<int> start = multilevel(undirected, control);
+    // Run again from where it ended, the method moves single nodes between the
+    // communities its last levels joined: on tst_analysis's graphs that gains up to
+    // 0.01 of modularity, and at 10^6 edges a fourth run finds the third's partition.
+    std::vector<int> found = multilevel(undirected, singles(graph.nodes), control);
+    for (int run = 1; run < kMostRuns; ++run) {
+        std::vector<int> better = multilevel(undirected, found, control);
+        if (better == found) break;
+        found = std::move(better);
+    }
 
-    Igraph::Session session(control);
-    Igraph::Vector strengths(graph.nodes);
-    Igraph::IntVector membership(graph.nodes);
-    for (std::size_t v = 0; v < n; ++v) {
-        strengths[igraph_integer_t(v)] = undirected.strengths[v];
-        membership[igraph_integer_t(v)] = start[v];
-    }
-    const double resolution = 1 / undirected.totalStrength;
-    // Every edge once, from its smaller node; the program's copy of the graph and
-    // the list of edges are let go once igraph has its own.
-    std::optional<Igraph::Graph> g;
-    igraph_integer_t edgeCount = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto begin = undirected.neighbours.begin() + undirected.offsets[r];
-        const auto end = undirected.neighbours.begin() + undirected.offsets[r + 1];
-        edgeCount += (end - std::upper_bound(begin, end, int32_t(r))) + (undirected.loops[r] > 0);
-    }
-    Igraph::Vector weights(edgeCount);
-    {
-        Igraph::IntVector edges(2 * edgeCount);
-        igraph_integer_t at = 0;
-        for (std::size_t r = 0; r < n; ++r) {
-            if (undirected.loops[r] > 0) {
-                edges[2 * at] = edges[2 * at + 1] = igraph_integer_t(r);
-                weights[at++] = undirected.loops[r];
-            }
-            for (int64_t e = undirected.offsets[r]; e < undirected.offsets[r + 1]; ++e) {
-                const int32_t v = undirected.neighbours[std::size_t(e)];
-                if (std::size_t(v) < r) continue;
-                edges[2 * at] = igraph_integer_t(r);
-                edges[2 * at + 1] = v;
-                weights[at++] = undirected.weights[std::size_t(e)];
-            }
-        }
-        undirected = Undirected();
-        g.emplace(edges, graph.nodes, false);
-    }
-    // Leiden with modularity as its quality: the nodes weigh their strengths and the
-    // resolution is 1 / 2m. One iteration: from the multilevel method's partition
-    // it finds partitions of tst_analysis's graphs as good as two iterations from
-    // single nodes do; a second one more than doubled the time at 10^6 edges and
-    // found no better partition there (bench_analysis).
-    Igraph::Check(igraph_community_leiden(g->get(), weights.get(), strengths.get(), resolution,
-                                          0.01, true, 1, membership.get(), nullptr, nullptr));
-    igraph_real_t modularity = 0;
-    Igraph::Check(
-        igraph_modularity(g->get(), membership.get(), weights.get(), 1.0, false, &modularity));
-    communities.modularity = modularity;
-
+    // Numbered from 1 in the order of their smallest node; the modularity from the
+    // weight within each community and its strength.
     std::vector<int> renumbered(n, 0);
-    int next = 0;
+    int count = 0;
     for (std::size_t v = 0; v < n; ++v) {
-        int& number = renumbered[std::size_t(membership[igraph_integer_t(v)])];
-        if (number == 0) number = ++next;
+        int& number = renumbered[std::size_t(found[v])];
+        if (number == 0) number = ++count;
         communities.of[v] = number;
     }
+    std::vector<double> within(std::size_t(count) + 1, 0), strength(std::size_t(count) + 1, 0);
+    for (std::size_t v = 0; v < n; ++v) {
+        const int c = communities.of[v];
+        strength[std::size_t(c)] += undirected.strengths[v];
+        within[std::size_t(c)] += 2 * undirected.loops[v];
+        for (int64_t e = undirected.offsets[v]; e < undirected.offsets[v + 1]; ++e)
+            if (communities.of[std::size_t(undirected.neighbours[std::size_t(e)])] == c)
+                within[std::size_t(c)] += undirected.weights[std::size_t(e)];
+    }
+    const double total = undirected.totalStrength;
+    for (std::size_t c = 1; c <= std::size_t(count); ++c)
+        communities.modularity += within[c] / total - (strength[c] / total) * (strength[c] / total);
     return communities;
 }
