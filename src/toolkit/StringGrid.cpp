@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -21,6 +22,7 @@
 #include "document/TabularText.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/BlocksChange.h"
+#include "document/changes/ScatteredChange.h"
 #include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
@@ -37,7 +39,12 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
     setModel(model_);
-    setItemDelegate(new ValueCellDelegate(this));
+    auto* delegate = new ValueCellDelegate(this);
+    delegate->isMarked = [this](const QModelIndex& index) {
+        return !marks_.isEmpty() && marks_.contains(index.column() + cells_->fixedCols(),
+                                                    index.row() + cells_->fixedRows());
+    };
+    setItemDelegate(delegate);
     model_->onFixedChanged = [this] {
         horizontalHeader()->viewport()->update();
         verticalHeader()->viewport()->update();
@@ -72,6 +79,8 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { headerLines_ = {}; });
+    // After a new size the marked cells would be other cells.
+    connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::endMark);
     // The table's own fitting asks the model for every header text in its style;
     // the grid fits to what it draws.
     disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
@@ -237,6 +246,65 @@ void StringGrid::selectArea(const QRect& area) {
     scrollTo(first);
 }
 
+void StringGrid::markCells(const std::vector<QPoint>& cells) {
+    endMark();
+    const QRect values = cells_->valueArea();
+    std::vector<QPoint> inside;
+    inside.reserve(cells.size());
+    std::copy_if(cells.begin(), cells.end(), std::back_inserter(inside),
+                 [&](const QPoint& cell) { return values.contains(cell); });
+    if (inside.empty()) return;
+    selectArea(QRect(inside.front(), QSize(1, 1)));
+    marks_.set(inside);
+    viewport()->update();
+    // The cells are not listed to assistive technology one by one (the selection
+    // does not hold them); their number is told once, the current cell as always.
+    const qsizetype count = qsizetype(marks_.size());
+    Announce(window(), count == 1 ? QStringLiteral("1 Zelle markiert")
+                                  : QStringLiteral("%1 Zellen markiert").arg(count));
+}
+
+void StringGrid::endMark() {
+    if (marks_.isEmpty()) return;
+    marks_.clear();
+    viewport()->update();
+}
+
+bool StringGrid::refusedByMark() {
+    // One marked cell is the selected rectangle.
+    if (marks_.size() < 2) return false;
+    ShowMessage(
+        QStringLiteral("Verstreut markierte Zellen lassen sich nicht kopieren, "
+                       "ausschneiden oder einfügen."));
+    return true;
+}
+
+void StringGrid::clearMarked() {
+    std::vector<QPoint> targets = marks_.cells();
+    if (undirected_ && !MirrorArea(*cells_, QRect(marks_.first(), QSize(1, 1))).isEmpty())
+        for (const QPoint& cell : marks_.cells()) targets.push_back(cell.transposed());
+    MarkedCells cleared;
+    cleared.set(targets);
+    // The first marked cell first: after an undo or redo the grid shows it, which
+    // leaves the mark as it is.
+    std::vector<std::pair<QPoint, QString>> saved;
+    saved.reserve(cleared.size());
+    saved.emplace_back(marks_.first(), cells_->text(marks_.first().x(), marks_.first().y()));
+    for (const QPoint& cell : cleared.cells())
+        if (cell != marks_.first()) saved.emplace_back(cell, cells_->text(cell.x(), cell.y()));
+    auto before = std::make_unique<ScatteredChange>(std::move(saved));
+    const std::size_t bytes = before->bytes();
+    const QRect bounds = before->bounds();
+    const QString text = cells_->clearedText();
+    changeCellsIfFits(
+        QStringLiteral("Löschen"), bytes, qlonglong(cleared.size()), true, bounds,
+        [&]() -> std::unique_ptr<CellChange> { return std::move(before); },
+        [&] {
+            for (const QPoint& cell : cleared.cells())
+                cells_->setTextQuietly(cell.x(), cell.y(), text);
+        });
+}
+
 bool StringGrid::copyToClipboard() {
     QRect area = selectedArea();
     if (area.isEmpty()) return false;
@@ -252,10 +320,12 @@ bool StringGrid::copyToClipboard() {
 }
 
 void StringGrid::copy() {
+    if (refusedByMark()) return;
     copyToClipboard();
 }
 
 void StringGrid::cut() {
+    if (refusedByMark()) return;
     const QRect area = selectedArea();
     if (!copyToClipboard()) return;
     changeArea(
@@ -264,12 +334,17 @@ void StringGrid::cut() {
 }
 
 void StringGrid::clearSelected() {
+    if (marks_.size() > 1) {
+        clearMarked();
+        return;
+    }
     const QRect area = selectedArea();
     changeArea(
         QStringLiteral("Löschen"), area, [&] { cells_->fill(area, cells_->clearedText()); }, true);
 }
 
 void StringGrid::paste() {
+    if (refusedByMark()) return;
     const QString text = QGuiApplication::clipboard()->text();
     const TabularText table(text);
     const PasteTarget target =
@@ -588,6 +663,7 @@ void StringGrid::selectionChanged(const QItemSelection& selected,
     // technology of the first one: 10^8 cells, 2.4 GB, after Ctrl+A on 9999 nodes.
     // The first cell of each range tells the same at no cost.
     QAbstractItemView::selectionChanged(selected, deselected);
+    endMark();
     if (!QAccessible::isActive()) return;
     const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
         if (ranges.isEmpty()) return;
@@ -598,4 +674,9 @@ void StringGrid::selectionChanged(const QItemSelection& selected,
     };
     announce(selected, QAccessible::SelectionAdd);
     announce(deselected, QAccessible::SelectionRemove);
+}
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    endMark();
 }
