@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -410,7 +411,7 @@ void TestStringGrid::markingShowsTheFirstCell() {
     auto* told = window->findChild<QWidget*>(QStringLiteral("Announcement"));
     QVERIFY(told);
     QCOMPARE(told->accessibleName(), QStringLiteral("3 Zellen markiert"));
-    QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid)->tableInterface()->selectedCellCount(), 1);
 }
 
 void TestStringGrid::markedCellsLookSelected() {
