@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "RatioReporter.h"
@@ -25,6 +26,7 @@
 #include "analysis/Paths.h"
 #include "document/IntegerCells.h"
 #include "document/NodeEditing.h"
+#include "document/OrderedCopy.h"
 #include "document/WorkerPool.h"
 
 namespace {
@@ -78,6 +80,14 @@ Graph& graph() {
     return *theGraph;
 }
 
+// The event loop of the slices of the GUI thread.
+void eventLoop() {
+    static int argc = 1;
+    static char name[] = "bench_analysis";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
 void BM_TakeGraph(benchmark::State& state) {
     Graph& g = graph();
     for (auto _ : state) benchmark::DoNotOptimize(TakeAnalysisGraph(g.cells));
@@ -89,10 +99,7 @@ BENCHMARK(BM_TakeGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the longest slice, which is the longest the GUI waits.
 void BM_TakeGraphInSlices(benchmark::State& state) {
     Graph& g = graph();
-    static int argc = 1;
-    static char name[] = "bench_analysis";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    eventLoop();
     qint64 longest = 0;
     for (auto _ : state) {
         AnalysisGraphTaker taker(g.cells);
@@ -145,8 +152,8 @@ BENCHMARK(BM_Order)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// An order applied to the grid, as "Knoten ordnen nach" applies it on the GUI
-// thread: every cell moved, on the worker pool (and put back untimed).
+// An order applied to the grid at once, as undoing "Knoten ordnen nach" does on
+// the GUI thread: every cell moved, on the worker pool (and put back untimed).
 void BM_ApplyOrder(benchmark::State& state) {
     Graph& g = graph();
     const std::vector<int> order = OrderNodes(g.graph, NodeOrder::Degree);
@@ -159,6 +166,35 @@ void BM_ApplyOrder(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplyOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same as "Knoten ordnen nach" applies it: the cells copied in their new order
+// in slices between events, then taken at once. The time until the order is
+// applied, the longest slice and the taking, the longest the GUI waits.
+void BM_ApplyOrderInSlices(benchmark::State& state) {
+    Graph& g = graph();
+    eventLoop();
+    const std::vector<int> order = OrderNodes(g.graph, NodeOrder::Degree);
+    const std::vector<int> back = InverseOrder(order);
+    qint64 longest = 0;
+    double taking = 0;
+    for (auto _ : state) {
+        std::optional<ZeroedBuffer> ordered;
+        OrderedCopy copy(g.cells, order, [&](ZeroedBuffer values) { ordered = std::move(values); });
+        while (!ordered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto start = std::chrono::steady_clock::now();
+        PermuteNodes(g.cells, order, std::move(*ordered));
+        taking = std::max(taking, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+        longest = std::max(longest, copy.longestSliceNanoseconds());
+        state.PauseTiming();
+        PermuteNodes(g.cells, back);
+        state.ResumeTiming();
+    }
+    state.counters["longest_slice_ms"] = double(longest) / 1e6;
+    state.counters["taking_ms"] = taking;
+}
+BENCHMARK(BM_ApplyOrderInSlices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // All pairs once, on every core; the time given per kSources sources.
 void BM_Centralities(benchmark::State& state) {

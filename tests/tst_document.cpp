@@ -13,6 +13,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/OrderedCopy.h"
 #include "document/PasswordDigest.h"
 #include "document/SavedArea.h"
 #include "document/changes/BlockChange.h"
@@ -53,6 +54,8 @@ private slots:
     void observersAreToldWhereCellsChanged_data();
     void observersAreToldWhereCellsChanged();
     void removedObserverIsToldNothing();
+    void orderedCopyFollowsEdits_data();
+    void orderedCopyFollowsEdits();
     void findNode_data();
     void findNode();
     void nextWeight_data();
@@ -423,6 +426,77 @@ void TestDocument::removedObserverIsToldNothing() {
     QCOMPARE(staying.notices, (QStringList{"cell 2,2 1x1", "cell 6,6 1x1"}));
 }
 
+enum class CopyEdit { None, CopiedRow, RowNotCopied, QuietBlock, OddTexts, InsertNode };
+
+void TestDocument::orderedCopyFollowsEdits_data() {
+    QTest::addColumn<CopyEdit>("edit");
+    QTest::addColumn<int>("slicesBefore");
+    // Seven nodes in bands of two rows, one band a slice: four slices. The first
+    // two copy the new rows 0 to 3, from the rows 3, 6, 0 and 5.
+    QTest::newRow("no edit") << CopyEdit::None << 0;
+    QTest::newRow("a cell of a row copied") << CopyEdit::CopiedRow << 2;
+    QTest::newRow("a cell of a row not copied yet") << CopyEdit::RowNotCopied << 2;
+    QTest::newRow("cells written quietly, then announced") << CopyEdit::QuietBlock << 3;
+    QTest::newRow("texts that are no plain decimals") << CopyEdit::OddTexts << 2;
+    QTest::newRow("a node inserted") << CopyEdit::InsertNode << 1;
+}
+
+void TestDocument::orderedCopyFollowsEdits() {
+    // Whatever is edited between the slices, the copy is the grid as it is when the
+    // copy ends, in the new order: taking it gives what permuting at once gives.
+    QFETCH(CopyEdit, edit);
+    QFETCH(int, slicesBefore);
+    constexpr int n = 7;
+    const std::vector<int> order = {3, 6, 0, 5, 1, 4, 2};
+    IntegerCells cells(2, 2);
+    cells.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) cells.setText(c + 2, r + 2, QString::number(r * 10 + c));
+    std::optional<ZeroedBuffer> ordered;
+    OrderedCopy copy(cells, order, [&](ZeroedBuffer values) { ordered = std::move(values); },
+                     {0, 2});
+    for (int k = 0; k < slicesBefore; ++k) copy.runSlice();
+    QVERIFY(copy.reading());
+    switch (edit) {
+        case CopyEdit::None:
+            break;
+        case CopyEdit::CopiedRow:
+            cells.setText(6, 5, QStringLiteral("-4"));
+            break;
+        case CopyEdit::RowNotCopied:
+            cells.setText(2, 3, QStringLiteral("9"));
+            break;
+        case CopyEdit::QuietBlock:
+            cells.values()[1] = 5;
+            cells.values()[std::size_t(5) * n + 4] = 6;
+            cells.notifyValuesChanged();
+            break;
+        case CopyEdit::OddTexts:
+            cells.setText(3, 2, QStringLiteral("abc"));
+            cells.setText(4, 8, QStringLiteral("007"));
+            break;
+        case CopyEdit::InsertNode:
+            cells.insertLines(1, 1);
+            cells.notifyResized();
+            break;
+    }
+    while (copy.reading()) copy.runSlice();
+    QVERIFY(ordered);
+    if (edit == CopyEdit::InsertNode) {
+        QVERIFY(ordered->empty());
+        return;
+    }
+    QCOMPARE(ordered->size(), std::size_t(n) * n);
+    QStringList expected;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) expected << cells.text(order[c] + 2, order[r] + 2);
+    cells.permuteLines(order, std::move(*ordered));
+    QStringList permuted;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) permuted << cells.text(c + 2, r + 2);
+    QCOMPARE(permuted, expected);
+}
+
 void TestDocument::findNode_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("after");
@@ -558,5 +632,5 @@ void TestDocument::digestIsSaltedAndWipesTheText() {
     QVERIFY(!first.matches(QStringLiteral("\u4E2E")));
 }
 
-QTEST_APPLESS_MAIN(TestDocument)
+QTEST_GUILESS_MAIN(TestDocument)
 #include "tst_document.moc"

@@ -1,10 +1,8 @@
 #include "analysis/AnalysisGraphTaker.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 #include "document/IntegerCells.h"
-#include "document/WorkerPool.h"
 
 TakenGraph::TakenGraph(int nodes, std::vector<QString> names, std::vector<GraphRows> rows)
     : nodes_(nodes), names_(std::move(names)), rows_(std::move(rows)) {}
@@ -18,16 +16,7 @@ AnalysisGraphTaker::AnalysisGraphTaker(IntegerCells& cells, QObject* parent)
     : AnalysisGraphTaker(cells, Limits(), parent) {}
 
 AnalysisGraphTaker::AnalysisGraphTaker(IntegerCells& cells, Limits limits, QObject* parent)
-    : QObject(parent), cells_(cells), limits_(limits) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &AnalysisGraphTaker::slice);
-    cells_.addObserver(this);
-}
-
-AnalysisGraphTaker::~AnalysisGraphTaker() {
-    cells_.removeObserver(this);
-}
+    : SlicedRead(cells, limits, parent) {}
 
 void AnalysisGraphTaker::take(Ready ready) {
     if (!busy()) {
@@ -35,77 +24,34 @@ void AnalysisGraphTaker::take(Ready ready) {
             ready(std::move(last));
             return;
         }
-        nodes_ = -1;
-        timer_.start();
+        startRead();
     }
     waiting_.push_back(std::move(ready));
 }
 
-void AnalysisGraphTaker::cellsChanged(const CellsChange& change) {
-    last_.reset();
-    if (!busy() || nodes_ < 0) return;
-    if (change.kind == CellsChange::Kind::Resized) {
-        nodes_ = -1;
-        return;
-    }
-    if (change.kind == CellsChange::Kind::Fixed) return;  // the names are read at the end
-    const int first = std::max(0, change.area.top() - cells_.fixedRows());
-    const int last = std::min(nodes_ - 1, change.area.bottom() - cells_.fixedRows());
-    if (first > last) return;
-    for (int band = first / bandRows_; band <= last / bandRows_; ++band)
-        if (!marked_[std::size_t(band)]) {
-            marked_[std::size_t(band)] = 1;
-            ++markedCount_;
-        }
-}
-
-void AnalysisGraphTaker::restart() {
-    nodes_ = cells_.valueCols() == cells_.valueRows() ? cells_.valueCols() : 0;
+std::size_t AnalysisGraphTaker::beginRead(int nodes) {
+    nodes_ = nodes;
     // A quarter of the usual band, so that a slice overruns its time by little
     // even when it waits for a band that a helper, preempted by other load, holds.
-    bandRows_ = limits_.bandRows > 0 ? limits_.bandRows : std::max(1, GraphRowsBand(nodes_) / 4);
-    const std::size_t bands = std::size_t((nodes_ + bandRows_ - 1) / bandRows_);
-    bands_.assign(bands, GraphRows());
-    marked_.assign(bands, 1);
-    markedCount_ = bands;
+    bandRows_ = limits().bandRows > 0 ? limits().bandRows : std::max(1, GraphRowsBand(nodes_) / 4);
+    bands_.assign(std::size_t((nodes_ + bandRows_ - 1) / bandRows_), GraphRows());
+    return bands_.size();
 }
 
-void AnalysisGraphTaker::slice() {
-    if (!busy()) return;
-    QElapsedTimer clock;
-    clock.start();
-    if (nodes_ < 0) restart();
-    std::vector<std::size_t> todo;
-    todo.reserve(markedCount_);
-    for (std::size_t band = 0; band < marked_.size(); ++band)
-        if (marked_[band]) todo.push_back(band);
-    // Bands are read until the slice's time is up, the first whatever the time, so
-    // that every slice gets on.
-    const qint64 budget = qint64(limits_.sliceMicroseconds) * 1000;
-    std::vector<uint8_t> read(todo.size(), 0);
-    const int32_t* values = cells_.values();
-    WorkerPool::ForEach(todo.size(), [&](std::size_t k) {
-        if (k > 0 && clock.nsecsElapsed() >= budget) return;
-        const int first = int(todo[k]) * bandRows_;
-        bands_[todo[k]] = TakeGraphRows(nodes_, values, first, std::min(nodes_, first + bandRows_));
-        read[k] = 1;
-    });
-    for (std::size_t k = 0; k < todo.size(); ++k)
-        if (read[k]) {
-            marked_[todo[k]] = 0;
-            --markedCount_;
-        }
-    if (markedCount_ == 0) finish();
-    longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed());
-    if (busy()) timer_.start();
+void AnalysisGraphTaker::readBand(const int32_t* values, std::size_t band) {
+    const int first = int(band) * bandRows_;
+    bands_[band] = TakeGraphRows(nodes_, values, first, std::min(nodes_, first + bandRows_));
 }
 
-void AnalysisGraphTaker::finish() {
+void AnalysisGraphTaker::rowsChanged(int first, int last) {
+    for (int band = first / bandRows_; band <= last / bandRows_; ++band)
+        markBand(std::size_t(band));
+}
+
+void AnalysisGraphTaker::endRead() {
     auto taken = std::make_shared<const TakenGraph>(
         nodes_, nodes_ > 0 ? AnalysisNodeNames(cells_) : std::vector<QString>(), std::move(bands_));
     bands_.clear();
-    marked_.clear();
-    nodes_ = -1;
     last_ = taken;
     // A request made by one of them starts a take of its own, or, with no edit
     // since, gets this graph at once.

@@ -110,10 +110,15 @@ public:
     // Value (c, r) and value (r, c) swap, texts with them. No notice.
     void transpose();
     // Square value areas only: value line k (row and column) takes the cells of
-    // line order[k], texts with them; the fixed texts stay. Needs storage for a
-    // second copy of the values while it works; throws EOutOfMemory with nothing
-    // changed. No notice.
-    void permuteLines(const std::vector<int>& order);
+    // line order[k], texts with them; the fixed texts stay. ordered, when given, holds
+    // the values so already (OrderedCopy); otherwise they are copied now, which
+    // needs storage for a second copy and throws EOutOfMemory with nothing changed.
+    // The values before are freed in the background. No notice.
+    void permuteLines(const std::vector<int>& order, ZeroedBuffer ordered = {});
+    // Rows first to end of the values of n x n cells from, in the order that
+    // permuteLines gives them, into the same rows of to.
+    static void copyOrderedRows(const int32_t* from, int32_t* to, const std::vector<int>& order,
+                                std::size_t first, std::size_t end);
 
     // The cells below the diagonal (row > column) whose text differs from that of
     // their mirror above it, and of those, how many weigh other than 0.

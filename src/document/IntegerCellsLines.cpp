@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "document/Errors.h"
 #include "document/IntegerCells.h"
@@ -107,19 +109,30 @@ void IntegerCells::restoreLines(const RemovedLines& removed) {
         setValueText(int(index % n), int(index / n), text);
 }
 
-void IntegerCells::permuteLines(const std::vector<int>& order) {
+void IntegerCells::copyOrderedRows(const int32_t* from, int32_t* to, const std::vector<int>& order,
+                                   std::size_t first, std::size_t end) {
+    const std::size_t n = order.size();
+    for (std::size_t r = first; r < end; ++r) {
+        const int32_t* row = from + std::size_t(order[r]) * n;
+        int32_t* into = to + r * n;
+        for (std::size_t c = 0; c < n; ++c) into[c] = row[std::size_t(order[c])];
+    }
+}
+
+void IntegerCells::permuteLines(const std::vector<int>& order, ZeroedBuffer ordered) {
     const std::size_t n = std::size_t(valueCols());
-    ZeroedBuffer permuted = allocate(int(n), int(n));
-    const int32_t* from = values_.data();
-    int32_t* to = permuted.data();
-    WorkerPool::ForRanges(n, 64, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t r = begin; r < end; ++r) {
-            const int32_t* row = from + std::size_t(order[r]) * n;
-            int32_t* into = to + r * n;
-            for (std::size_t c = 0; c < n; ++c) into[c] = row[std::size_t(order[c])];
-        }
+    if (ordered.size() != n * n) {
+        ordered = allocate(int(n), int(n));
+        WorkerPool::ForRanges(n, 64, [&](std::size_t begin, std::size_t end) {
+            copyOrderedRows(values_.data(), ordered.data(), order, begin, end);
+        });
+    }
+    // Giving 400 MB back to the system takes longer than copying them.
+    auto before = std::make_shared<ZeroedBuffer>(std::exchange(values_, std::move(ordered)));
+    WorkerPool::RunInBackground([before]() mutable {
+        before->giveBackPages();
+        before.reset();
     });
-    values_ = std::move(permuted);
     knownZero_ = false;
     std::vector<std::size_t> position(n);
     for (std::size_t k = 0; k < n; ++k) position[std::size_t(order[k])] = k;

@@ -1,6 +1,7 @@
 #include "document/NodeEditing.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "document/CodePage1252.h"
 #include "document/GraphDocument.h"
@@ -108,10 +109,10 @@ void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed) {
     resizeNamesList(at, count, shown);
 }
 
-void PermuteNodes(IntegerCells& cells, const std::vector<int>& order) {
+void PermuteNodes(IntegerCells& cells, const std::vector<int>& order, ZeroedBuffer ordered) {
     const int n = cells.valueCols();
     if (int(order.size()) != n) throw std::invalid_argument("an order of other nodes");
-    cells.permuteLines(order);
+    cells.permuteLines(order, std::move(ordered));
     std::vector<QString> shown(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) shown[std::size_t(k)] = cells.text(0, order[std::size_t(k)] + 2);
     for (int k = 0; k < n; ++k) {

@@ -33,7 +33,8 @@ void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed);
 
 // "Knoten ordnen nach": node k takes the place of node order[k] (order holds every
 // node once), its weights, texts and name with it, in the grid, the names list and
-// the document. Throws EOutOfMemory with nothing changed. Notifies the grids.
-void PermuteNodes(IntegerCells& cells, const std::vector<int>& order);
+// the document. ordered, when given, holds the grid's values in that order already
+// (OrderedCopy). Throws EOutOfMemory with nothing changed. Notifies the grids.
+void PermuteNodes(IntegerCells& cells, const std::vector<int>& order, ZeroedBuffer ordered = {});
 // The order that puts nodes permuted by order back.
 std::vector<int> InverseOrder(const std::vector<int>& order);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +52,20 @@ public:
         cells_.reset(static_cast<int32_t*>(moved));
         count_ = count;
         return true;
+    }
+
+    // Gives the block's pages back to the system a few at a time, so that page
+    // faults of other threads meanwhile wait for a step, not for the whole block:
+    // unmapping 400 MB at once holds every new page of the process up for 60 to
+    // 100 ms. The cells read 0 afterwards.
+    void giveBackPages() {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        auto begin = (reinterpret_cast<std::uintptr_t>(cells_.get()) + page - 1) / page * page;
+        const auto end = (reinterpret_cast<std::uintptr_t>(cells_.get() + count_)) / page * page;
+        constexpr std::size_t kStep = std::size_t(8) << 20;
+        for (; begin < end; begin += std::min<std::uintptr_t>(kStep, end - begin))
+            madvise(reinterpret_cast<void*>(begin), std::min<std::uintptr_t>(kStep, end - begin),
+                    MADV_DONTNEED);
     }
 
     bool empty() const { return count_ == 0; }

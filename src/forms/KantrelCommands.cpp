@@ -16,6 +16,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeEditing.h"
+#include "document/OrderedCopy.h"
 #include "document/changes/NodeChange.h"
 #include "document/changes/PermutationChange.h"
 #include "document/changes/SparseChange.h"
@@ -207,7 +208,8 @@ void TKantrel::importDropped(const QList<QUrl>& files) {
 }
 
 bool TKantrel::orderingNodes() const {
-    return ordering_ && (orderingGraph_->busy() || ordering_->busy());
+    return ordering_ && (orderingGraph_->busy() || ordering_->busy() ||
+                         (orderedCopy_ && orderedCopy_->reading()));
 }
 
 void TKantrel::orderNodes(int order, const QString& caption) {
@@ -222,15 +224,22 @@ void TKantrel::orderNodes(int order, const QString& caption) {
             auto nodes = std::make_shared<const std::vector<int>>(
                 OrderNodes(taken->graph(), NodeOrder(order), &control));
             return [this, nodes, caption] {
-                IntegerCells& cells = matrixCells();
-                // Nodes inserted or deleted meanwhile leave the order nothing to apply to.
-                if (int(nodes->size()) != cells.valueCols()) return;
                 bool moved = false;
                 for (std::size_t k = 0; k < nodes->size(); ++k) moved |= (*nodes)[k] != int(k);
                 if (!moved) return;
-                SGMatrix->changeCells(QStringLiteral("Knoten ordnen nach %1").arg(caption),
-                                      std::make_unique<PermutationChange>(InverseOrder(*nodes)),
-                                      [&] { PermuteNodes(cells, *nodes); });
+                // The cells are copied in their new order between events, then
+                // take it at once. An order found later replaces this one.
+                orderedCopy_ = std::make_unique<OrderedCopy>(
+                    matrixCells(), *nodes, [this, nodes, caption](ZeroedBuffer ordered) {
+                        IntegerCells& cells = matrixCells();
+                        // Nodes inserted or deleted meanwhile leave the order nothing
+                        // to apply to.
+                        if (int(nodes->size()) != cells.valueCols()) return;
+                        SGMatrix->changeCells(
+                            QStringLiteral("Knoten ordnen nach %1").arg(caption),
+                            std::make_unique<PermutationChange>(InverseOrder(*nodes)),
+                            [&] { PermuteNodes(cells, *nodes, std::move(ordered)); });
+                    });
             };
         });
     });

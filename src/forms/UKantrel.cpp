@@ -19,6 +19,7 @@
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
 #include "document/NodeSearch.h"
+#include "document/OrderedCopy.h"
 #include "document/changes/GraphChange.h"
 #include "document/changes/ScatteredChange.h"
 #include "exchange/ExchangeCommands.h"

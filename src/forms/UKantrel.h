@@ -24,6 +24,7 @@ class IntegerCells;
 class GraphWindow;
 class AnalysisGraphTaker;
 class AnalysisRunner;
+class OrderedCopy;
 class RecoveryJournal;
 class HelpWindow;
 
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<AnalysisGraphTaker> orderingGraph_;
     std::unique_ptr<AnalysisRunner> ordering_;
+    std::unique_ptr<OrderedCopy> orderedCopy_;  // the order found, being applied
     // Whether the graph window was open when the lock came.
     bool graphOpenBeforeLock_ = false;
     bool graphLocked_ = false;

@@ -1,0 +1,82 @@
+#include "document/SlicedRead.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <utility>
+
+#include "document/IntegerCells.h"
+#include "document/WorkerPool.h"
+
+SlicedRead::SlicedRead(IntegerCells& cells, Limits limits, QObject* parent)
+    : QObject(parent), cells_(cells), limits_(limits) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &SlicedRead::slice);
+    cells_.addObserver(this);
+}
+
+SlicedRead::~SlicedRead() {
+    cells_.removeObserver(this);
+}
+
+void SlicedRead::startRead() {
+    if (reading_) return;
+    reading_ = true;
+    nodes_ = -1;
+    timer_.start();
+}
+
+void SlicedRead::markBand(std::size_t band) {
+    if (marked_[band]) return;
+    marked_[band] = 1;
+    ++markedCount_;
+}
+
+void SlicedRead::cellsChanged(const CellsChange& change) {
+    changed();
+    if (!reading_ || nodes_ < 0) return;
+    if (change.kind == CellsChange::Kind::Resized) {
+        nodes_ = -1;
+        return;
+    }
+    if (change.kind == CellsChange::Kind::Fixed) return;
+    const int first = std::max(0, change.area.top() - cells_.fixedRows());
+    const int last = std::min(nodes_ - 1, change.area.bottom() - cells_.fixedRows());
+    if (first <= last) rowsChanged(first, last);
+}
+
+void SlicedRead::slice() {
+    if (!reading_) return;
+    QElapsedTimer clock;
+    clock.start();
+    if (nodes_ < 0) {
+        nodes_ = cells_.valueCols() == cells_.valueRows() ? cells_.valueCols() : 0;
+        marked_.assign(beginRead(nodes_), 1);
+        markedCount_ = marked_.size();
+    }
+    std::vector<std::size_t> todo;
+    todo.reserve(markedCount_);
+    for (std::size_t band = 0; band < marked_.size(); ++band)
+        if (marked_[band]) todo.push_back(band);
+    const qint64 budget = qint64(limits_.sliceMicroseconds) * 1000;
+    std::vector<uint8_t> read(todo.size(), 0);
+    const int32_t* values = std::as_const(cells_).values();
+    WorkerPool::ForEach(todo.size(), [&](std::size_t k) {
+        if (k > 0 && clock.nsecsElapsed() >= budget) return;
+        readBand(values, todo[k]);
+        read[k] = 1;
+    });
+    for (std::size_t k = 0; k < todo.size(); ++k)
+        if (read[k]) {
+            marked_[todo[k]] = 0;
+            --markedCount_;
+        }
+    if (markedCount_ == 0) {
+        reading_ = false;
+        nodes_ = -1;
+        marked_.clear();
+        endRead();
+    }
+    longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed());
+    if (reading_) timer_.start();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+#include "document/GridCells.h"
+
+class IntegerCells;
+
+// Reads the values of the matrix grid on the GUI thread a few milliseconds at a
+// time between events, so that going through a 9999-node grid (400 MB of cells)
+// never holds up typing. A read goes through the grid in bands; each slice reads
+// bands on the worker pool until its time is up, the first whatever the time, so
+// that every slice gets on. An edit meanwhile marks the bands it touched to be read
+// again, and the read ends once no band is marked: with the grid as it was at that
+// moment, every edit before included. A resize starts the read anew.
+//
+// A subclass says what a band is and what reading it does.
+class SlicedRead : public QObject, private GridCellsObserver {
+    Q_OBJECT
+public:
+    struct Limits {
+        int sliceMicroseconds = 4000;  // GUI time a slice may take, and one band more
+        int bandRows = 0;              // rows per band; 0 for the read's own choice
+    };
+
+    ~SlicedRead() override;
+
+    bool reading() const { return reading_; }
+    // One slice now, as the event loop would run it next; for tests.
+    void runSlice() { slice(); }
+    // The longest the GUI thread spent in one slice.
+    qint64 longestSliceNanoseconds() const { return longestSlice_; }
+
+protected:
+    // cells must outlive the read.
+    SlicedRead(IntegerCells& cells, Limits limits, QObject* parent);
+    const Limits& limits() const { return limits_; }
+
+    // Starts a read; nothing while one runs.
+    void startRead();
+
+    // A read starts, or starts again after a resize, over nodes x nodes values
+    // (nodes 0 for a grid that is not square); returns how many bands it has.
+    virtual std::size_t beginRead(int nodes) = 0;
+    // Reads band from the grid's values; on the worker pool, bands side by side.
+    virtual void readBand(const int32_t* values, std::size_t band) = 0;
+    // Value rows first to last (from 0, within the nodes) changed: markBand() what
+    // is to be read again.
+    virtual void rowsChanged(int first, int last) = 0;
+    // Every band is read: on the GUI thread, with the grid as it is now. A new read
+    // may start from here.
+    virtual void endRead() = 0;
+    // Any change of the grid, during a read or not.
+    virtual void changed() {}
+
+    void markBand(std::size_t band);
+
+    IntegerCells& cells_;
+
+private:
+    void cellsChanged(const CellsChange& change) override;
+    void slice();
+
+    const Limits limits_;
+    QTimer timer_;
+    bool reading_ = false;
+    int nodes_ = -1;               // of the bands; -1 before the first slice of a read
+    std::vector<uint8_t> marked_;  // per band, to be read (again)
+    std::size_t markedCount_ = 0;
+    qint64 longestSlice_ = 0;
+};
