@@ -15,6 +15,7 @@
 #include "BoxRecorder.h"
 #include "GuiHelpers.h"
 #include "document/IntegerCells.h"
+#include "document/changes/BlockChange.h"
 #include "toolkit/CellText.h"
 #include "toolkit/StringGrid.h"
 
@@ -387,7 +388,16 @@ void TestStringGrid::numberCells() {
 
 namespace {
 
-enum class MarkEnding { ClickOnCell, Arrow, ShiftArrow, ClickOnColumn, ClickOnRow, NewSize };
+enum class MarkEnding {
+    ClickOnCell,
+    Arrow,
+    ShiftArrow,
+    ClickOnColumn,
+    ClickOnRow,
+    NewSize,
+    ChangedCells,
+    ShownAnew
+};
 
 // Cells here and there, as a path through the five nodes marks them; their bounding
 // rectangle holds unmarked cells such as (3, 3) and (5, 4).
@@ -437,6 +447,9 @@ void TestStringGrid::theMarkEnds_data() {
     QTest::newRow("a click on a column's fixed cell") << MarkEnding::ClickOnColumn;
     QTest::newRow("a click on a row's fixed cell") << MarkEnding::ClickOnRow;
     QTest::newRow("a new size of the grid") << MarkEnding::NewSize;
+    // Other cells may then stand where the marked ones were.
+    QTest::newRow("a command that changes cells") << MarkEnding::ChangedCells;
+    QTest::newRow("the cells shown anew") << MarkEnding::ShownAnew;
 }
 
 void TestStringGrid::theMarkEnds() {
@@ -470,6 +483,17 @@ void TestStringGrid::theMarkEnds() {
             break;
         case MarkEnding::NewSize:
             layOut(6);
+            break;
+        case MarkEnding::ChangedCells: {
+            const QRect block(2, 2, 2, 2);
+            grid->changeCells(QStringLiteral("Befehl"),
+                              std::make_unique<BlockChange>(SavedArea(cells().saveBlock(block))),
+                              [&] { cells().fill(block, u"1"); });
+            break;
+        }
+        case MarkEnding::ShownAnew:
+            cells().zeroValues();
+            cells().notifyValuesChanged();
             break;
     }
     QVERIFY(grid->markedCells().isEmpty());
@@ -513,6 +537,8 @@ void TestStringGrid::deleteClearsTheMarkedCells() {
     QTest::keySequence(grid, QKeySequence::Undo);
     QCOMPARE(texts(), before);
     QCOMPARE(grid->undoStack().index(), 0);
+    // The cells given back are still marked, to be cleared again.
+    QCOMPARE(grid->markedCells().size(), kScattered.size());
 }
 
 void TestStringGrid::rectangleCommandsRefuseAMark_data() {

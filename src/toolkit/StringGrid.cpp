@@ -57,6 +57,8 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
 
     history_ = new GridHistory(*cells_, GridHistory::kDefaultBudget, this);
     history_->onApplied = [this](const CellChange& change) {
+        // The marked cells stay marked as their own Delete is undone and redone.
+        if (&change != markStep_) endMark();
         notifyOwnChange(change.bounds());
         if (const QRect shown = change.area(); !shown.isEmpty()) selectArea(shown);
     };
@@ -64,7 +66,9 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
         RunCommand([&] { editCell(col, row, text); });
     };
     model_->onBulkChange = [this] {
-        if (!changing_) history_->clear();
+        if (changing_) return;
+        history_->clear();
+        endMark();
     };
     corner->onPressed = [this] {
         selectAll();
@@ -248,6 +252,7 @@ void StringGrid::selectArea(const QRect& area) {
 
 void StringGrid::markCells(const std::vector<QPoint>& cells) {
     endMark();
+    markStep_ = nullptr;
     const QRect values = cells_->valueArea();
     std::vector<QPoint> inside;
     inside.reserve(cells.size());
@@ -280,6 +285,9 @@ bool StringGrid::refusedByMark() {
 }
 
 void StringGrid::clearMarked() {
+    clearingMark_ = true;
+    const auto done = qScopeGuard([this] { clearingMark_ = false; });
+    markStep_ = nullptr;
     std::vector<QPoint> targets = marks_.cells();
     if (undirected_ && !MirrorArea(*cells_, QRect(marks_.first(), QSize(1, 1))).isEmpty())
         for (const QPoint& cell : marks_.cells()) targets.push_back(cell.transposed());
@@ -298,7 +306,10 @@ void StringGrid::clearMarked() {
     const QString text = cells_->clearedText();
     changeCellsIfFits(
         QStringLiteral("Löschen"), bytes, qlonglong(cleared.size()), true, bounds,
-        [&]() -> std::unique_ptr<CellChange> { return std::move(before); },
+        [&]() -> std::unique_ptr<CellChange> {
+            markStep_ = before.get();
+            return std::move(before);
+        },
         [&] {
             for (const QPoint& cell : cleared.cells())
                 cells_->setTextQuietly(cell.x(), cell.y(), text);
@@ -429,6 +440,8 @@ bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlong
                                    bool ask, const QRect& area,
                                    const std::function<std::unique_ptr<CellChange>()>& before,
                                    const std::function<void()>& change) {
+    // Other cells may be where the marked ones were.
+    if (!clearingMark_) endMark();
     if (history_->fits(bytes)) {
         changeCells(text, before(), change);
         return true;
@@ -444,6 +457,7 @@ bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlong
 
 void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> before,
                              const std::function<void()>& change) {
+    if (!clearingMark_) endMark();
     const auto done = qScopeGuard([this, area = before->bounds()] { notifyOwnChange(area); });
     changing_ = true;
     try {

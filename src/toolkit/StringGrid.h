@@ -71,7 +71,8 @@ public:
     // a path or a spanning forest shows them: they look selected, without being
     // part of the selection, which holds the first of them only. The first becomes
     // the current cell and is scrolled into view. The mark ends when the selection
-    // or the current cell changes, and when the grid takes a new size. While more
+    // or the current cell changes, when the grid takes a new size, and with any
+    // change of the cells but the mark's own Delete and its undo and redo. While more
     // than one cell is marked, Delete clears exactly the marked ones; copying,
     // cutting and pasting, which need a rectangle, refuse.
     void markCells(const std::vector<QPoint>& cells);
@@ -203,6 +204,10 @@ private:
     };
     std::vector<WindowAction> windowCommands_;
     MarkedCells marks_;
+    // The step of the marked cells' own Delete, and that Delete under way: the mark
+    // stays shown for them, and ends with any other change of the cells.
+    const CellChange* markStep_ = nullptr;
+    bool clearingMark_ = false;
     bool undirected_ = false;
     bool changing_ = false;         // the grid's own change is under way
     bool cellToldPending_ = false;  // the current cell is about to be told on entering
