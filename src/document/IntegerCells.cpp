@@ -1,6 +1,7 @@
 #include "document/IntegerCells.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/Errors.h"
 #include "document/IntegerText.h"
@@ -25,7 +26,7 @@ ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
 
 void IntegerCells::resizeWith(int cols, int rows, ZeroedBuffer values) {
     if (!values.empty()) {
-        values_ = std::move(values);
+        freeInBackground(std::exchange(values_, std::move(values)));
         knownZero_ = true;
     }
     odd_.clear();
@@ -36,7 +37,7 @@ void IntegerCells::resizeWith(int cols, int rows, ZeroedBuffer values) {
 void IntegerCells::resizeValues(int valueCols, int valueRows) {
     // New storage starts with all cells at 0; every caller fills it afterwards.
     if (!fits(valueCols, valueRows)) {
-        values_ = allocate(valueCols, valueRows);
+        freeInBackground(std::exchange(values_, allocate(valueCols, valueRows)));
         knownZero_ = true;
     }
     odd_.clear();

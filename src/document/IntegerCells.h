@@ -162,6 +162,10 @@ protected:
     void resizeValues(int valueCols, int valueRows) override;
 
 private:
+    // Frees values, a large block on the worker pool with its pages given back a
+    // step at a time: giving 400 MB back to the system at once takes longer than
+    // copying them.
+    static void freeInBackground(ZeroedBuffer values);
     std::size_t indexOf(int valueCol, int valueRow) const {
         return std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol);
     }

@@ -119,6 +119,16 @@ void IntegerCells::copyOrderedRows(const int32_t* from, int32_t* to, const std::
     }
 }
 
+void IntegerCells::freeInBackground(ZeroedBuffer values) {
+    // A small block costs less to free than to hand over.
+    if (values.size() < (std::size_t(4) << 20)) return;
+    auto freed = std::make_shared<ZeroedBuffer>(std::move(values));
+    WorkerPool::RunInBackground([freed]() mutable {
+        freed->giveBackPages();
+        freed.reset();
+    });
+}
+
 void IntegerCells::permuteLines(const std::vector<int>& order, ZeroedBuffer ordered) {
     const std::size_t n = std::size_t(valueCols());
     if (ordered.size() != n * n) {
@@ -127,12 +137,7 @@ void IntegerCells::permuteLines(const std::vector<int>& order, ZeroedBuffer orde
             copyOrderedRows(values_.data(), ordered.data(), order, begin, end);
         });
     }
-    // Giving 400 MB back to the system takes longer than copying them.
-    auto before = std::make_shared<ZeroedBuffer>(std::exchange(values_, std::move(ordered)));
-    WorkerPool::RunInBackground([before]() mutable {
-        before->giveBackPages();
-        before.reset();
-    });
+    freeInBackground(std::exchange(values_, std::move(ordered)));
     knownZero_ = false;
     std::vector<std::size_t> position(n);
     for (std::size_t k = 0; k < n; ++k) position[std::size_t(order[k])] = k;
