@@ -1,6 +1,7 @@
 // Editing a 9999-node matrix grid as in a spreadsheet: pasting and copying a block of
-// 1000 x 1000 cells, undoing and redoing the paste, clearing the whole grid, and
-// the memory the undo history holds for such steps.
+// 1000 x 1000 cells, undoing and redoing the paste, clearing the whole grid or the
+// cells of a marked spanning tree, and the memory the undo history holds for such
+// steps.
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "MemoryUse.h"
 #include "RatioReporter.h"
+#include "TreeCells.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
@@ -194,6 +197,50 @@ void BM_DeleteFourWeights(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteFourWeights)->Unit(benchmark::kMillisecond);
 
+// The status line's counts, told of every change as the graph window is.
+class CountsOfTheGrid : public GridCellsObserver {
+public:
+    explicit CountsOfTheGrid(IntegerCells& cells) : cells_(cells) {
+        statistics.rebuild(cells_);
+        cells_.addObserver(this);
+    }
+    ~CountsOfTheGrid() override { cells_.removeObserver(this); }
+    void cellsChanged(const CellsChange& change) override {
+        statistics.update(cells_, change.area);
+    }
+    MatrixStatistics statistics;
+
+private:
+    IntegerCells& cells_;
+};
+
+// Delete with a spanning tree of the 9999 nodes marked (19,996 weights here and
+// there): one step of the history; with counts:1, the counts told of it too.
+void BM_DeleteMarkedTree(benchmark::State& state) {
+    EditedGrid& w = editedGrid();
+    Matrix.fillZero();
+    MatrixAnzeigen();
+    const std::vector<QPoint> tree = TreeCells(kMaxNodes);
+    std::optional<CountsOfTheGrid> counts;
+    if (state.range(0)) counts.emplace(w.cells());
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.grid.undoStack().clear();
+        for (const QPoint cell : tree) w.cells().setTextQuietly(cell.x(), cell.y(), u"7");
+        w.cells().notifyValuesChanged();
+        w.grid.markCells(tree);
+        BENCH_REQUIRE(!counts || counts->statistics.counts().graphEdges() == kMaxNodes - 1);
+        state.ResumeTiming();
+        w.grid.clearSelected();
+        QApplication::processEvents();
+    }
+    BENCH_REQUIRE(w.grid.cell(tree.back().x(), tree.back().y()) == QStringLiteral("0"));
+    BENCH_REQUIRE(!counts || counts->statistics.counts().graphEdges() == 0);
+    BENCH_REQUIRE(w.grid.undoStack().count() == 1);
+    state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+}
+BENCHMARK(BM_DeleteMarkedTree)->ArgName("counts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The history full of one-cell edits and blocks, as long as the user goes on.
 void BM_HistoryAtItsBound(benchmark::State& state) {
     EditedGrid& w = editedGrid();
@@ -310,6 +357,7 @@ int main(int argc, char** argv) {
                           {"BM_NextWeightAcrossEverything", "BM_BaselineReadAllValues"},
                           {"BM_OverviewFromScratch", "BM_BaselineReadAllValues"},
                           {"BM_CountsFromScratch", "BM_BaselineReadAllValues"},
-                          {"BM_DeleteFourWeights", "BM_BaselineReadAllValues"}},
+                          {"BM_DeleteFourWeights", "BM_BaselineReadAllValues"},
+                          {"BM_DeleteMarkedTree/counts:1", "BM_CountsFromScratch"}},
                          [] { delete edited; });
 }

@@ -1,6 +1,7 @@
 // How the matrix grid copes with the largest document, 9999 nodes: the procedures
 // between document and grid against plain memory baselines, the check on leaving,
-// painting one viewport, and the memory the whole takes.
+// painting one viewport (with a spanning forest marked, too), and the memory the
+// whole takes.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 
 #include "MemoryUse.h"
 #include "RatioReporter.h"
+#include "TreeCells.h"
 #include "document/GraphDocument.h"
 #include "document/IntegerCells.h"
 #include "document/MatrixProcedures.h"
@@ -334,6 +336,92 @@ void BM_WidenAndFitColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_WidenAndFitColumn)->Unit(benchmark::kMillisecond);
 
+// --- Cells marked here and there ------------------------------------------------------
+
+enum Mark { NoMark, SelectedRanges, OwnMark };
+
+// The cells shown as the view's selection, one range per cell, as the grid once
+// showed a path or forest.
+void selectRanges(StringGrid& grid, const std::vector<QPoint>& cells) {
+    QItemSelection selection;
+    for (const QPoint& cell : cells) {
+        const QModelIndex index = grid.model()->index(cell.y() - 2, cell.x() - 2);
+        selection.select(index, index);
+    }
+    const QModelIndex first = selection.first().topLeft();
+    grid.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    grid.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    grid.scrollTo(first);
+}
+
+void showMark(Mark mark, const std::vector<QPoint>& cells) {
+    StringGrid& grid = *window().grid;
+    if (mark == SelectedRanges)
+        selectRanges(grid, cells);
+    else if (mark == OwnMark)
+        grid.markCells(cells);
+}
+
+void endMark() {
+    StringGrid& grid = *window().grid;
+    grid.selectArea(QRect(2, 2, 1, 1));
+    BENCH_REQUIRE(grid.markedCells().isEmpty());
+    BENCH_REQUIRE(grid.selectionModel()->selection().size() == 1);
+}
+
+// Repainting the viewport, scrolled to the middle, after a spanning tree's 19,996
+// cells were marked: its cells as the selection's ranges (the baseline the view's isSelected()
+// walks for every cell it paints), as the grid's own mark, and with no mark at all.
+void BM_PaintMarked(benchmark::State& state) {
+    GridWindow& w = window();
+    makeFullDocument();
+    w.show();
+    const Mark mark = Mark(state.range(0));
+    const std::vector<QPoint> cells = TreeCells(kN);
+    showMark(mark, cells);
+    scrollTo(Middle);
+    StringGrid& grid = *w.grid;
+    if (mark == SelectedRanges) BENCH_REQUIRE(grid.selectionModel()->selection().size() > 19000);
+    if (mark == OwnMark) BENCH_REQUIRE(grid.markedCells().size() == cells.size());
+    for (auto _ : state) {
+        grid.viewport()->update();
+        w.processUntilPainted();
+    }
+    endMark();
+}
+BENCHMARK(BM_PaintMarked)
+    ->ArgNames({"mark"})
+    ->Arg(NoMark)
+    ->Arg(SelectedRanges)
+    ->Arg(OwnMark)
+    ->Unit(benchmark::kMillisecond);
+
+// The click itself: marking the forest's cells, scrolling to the first and
+// painting the viewport there, the old way and the grid's own.
+void BM_MarkAndPaint(benchmark::State& state) {
+    GridWindow& w = window();
+    makeFullDocument();
+    w.show();
+    const Mark mark = Mark(state.range(0));
+    const std::vector<QPoint> cells = TreeCells(kN);
+    for (auto _ : state) {
+        state.PauseTiming();
+        endMark();
+        scrollTo(TopLeft);
+        w.grid->viewport()->update();
+        w.processUntilPainted();
+        state.ResumeTiming();
+        showMark(mark, cells);
+        w.processUntilPainted();
+    }
+    endMark();
+}
+BENCHMARK(BM_MarkAndPaint)
+    ->ArgNames({"mark"})
+    ->Arg(SelectedRanges)
+    ->Arg(OwnMark)
+    ->Unit(benchmark::kMillisecond);
+
 // --- MatrixInitialisieren + MatrixNullen while the grid is shown -----------------------
 
 void BM_InitialisierenNullenShown(benchmark::State& state) {
@@ -363,6 +451,9 @@ int main(int argc, char** argv) {
                           {"BM_MatrixAnzeigen", "BM_BaselineMemcpy"},
                           {"BM_MatrixUebernehmen", "BM_BaselineMemcpy"},
                           {"BM_InitialisierenNullenShown", "BM_BaselineZeroedVector"},
-                          {"BM_WidenAndFitColumn", "BM_PaintUpdate/place:1/wide:0"}},
+                          {"BM_WidenAndFitColumn", "BM_PaintUpdate/place:1/wide:0"},
+                          {"BM_PaintMarked/mark:1", "BM_PaintMarked/mark:0"},
+                          {"BM_PaintMarked/mark:2", "BM_PaintMarked/mark:0"},
+                          {"BM_MarkAndPaint/mark:2", "BM_MarkAndPaint/mark:1"}},
                          [] { delete gridWindow; });
 }

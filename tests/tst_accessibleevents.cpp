@@ -32,6 +32,7 @@ private slots:
     void commandsAreAnnounced();
     void enteringAGridTellsItsCurrentCell_data();
     void enteringAGridTellsItsCurrentCell();
+    void manyMarkedCellsAreToldByTheirNumber();
 
 private:
     ProgramPerTest program{ProgramPerTest::Directory::Same};
@@ -348,6 +349,27 @@ void TestAccessibleEvents::enteringAGridTellsItsCurrentCell() {
         if (event.type == QAccessible::Focus && event.object == grid && event.child >= 0)
             ++cellFocus;
     QVERIFY2(cellFocus <= 1, qPrintable(QString::number(cellFocus)));
+}
+
+void TestAccessibleEvents::manyMarkedCellsAreToldByTheirNumber() {
+    QVERIFY(TypeInto(w->SEKnoten, "150"));
+    Click(w->BAkzeptieren);
+    StringGrid* grid = w->SGMatrix;
+    QTRY_COMPARE(grid->cells().valueRows(), 150);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    // 20,000 cells here and there, as a spanning forest of a large graph has them.
+    std::vector<QPoint> cells;
+    for (int row = 2; row < 152 && cells.size() < 20000; ++row)
+        for (int col = 2; col < 152 && cells.size() < 20000; ++col)
+            if (col != row) cells.push_back({col, row});
+    AccessibleEvents events;
+    grid->markCells(cells);
+    QTRY_COMPARE(AccessibleEvents::announcements(), QStringList{"20000 Zellen markiert"});
+    // The current cell as always, and no cell listed one by one: a bridge that reads
+    // the selection reads that cell alone.
+    QVERIFY(AccessibleEvents::seen().size() < 10);
+    QCOMPARE(Accessible(grid)->tableInterface()->selectedCellCount(), 1);
 }
 
 QTEST_MAIN(TestAccessibleEvents)

@@ -85,16 +85,6 @@ std::vector<GraphWeight> roads() {
     return weights;
 }
 
-std::set<QPoint, bool (*)(const QPoint&, const QPoint&)> selectedCells(StringGrid* grid) {
-    std::set<QPoint, bool (*)(const QPoint&, const QPoint&)> cells(
-        [](const QPoint& a, const QPoint& b) {
-            return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
-        });
-    for (const QModelIndex& index : grid->selectionModel()->selectedIndexes())
-        cells.insert(QPoint(index.column() + 2, index.row() + 2));
-    return cells;
-}
-
 }  // namespace
 
 void TestAnalysisView::init() {
@@ -206,10 +196,11 @@ void TestAnalysisView::pathByNameSelectsItsCells() {
         QCOMPARE(grid()->currentCell(), QPoint(3, 3));
         return;
     }
-    const auto selected = selectedCells(grid());
-    QCOMPARE(QList<QPoint>(selected.begin(), selected.end()).size(), cells.size());
+    // Marked in the grid, as selected cells look.
+    const std::vector<QPoint>& inGrid = grid()->markedCells().cells();
+    QCOMPARE(qsizetype(inGrid.size()), cells.size());
     for (const QPoint& cell : cells)
-        QVERIFY2(selected.count(cell),
+        QVERIFY2(grid()->markedCells().contains(cell.x(), cell.y()),
                  qPrintable(QStringLiteral("%1,%2").arg(cell.x()).arg(cell.y())));
     // The grid shows the first step.
     QCOMPARE(grid()->currentCell(), cells.front());

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -8,10 +9,13 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include "BoxRecorder.h"
 #include "GuiHelpers.h"
 #include "document/IntegerCells.h"
+#include "document/changes/BlockChange.h"
 #include "toolkit/CellText.h"
 #include "toolkit/StringGrid.h"
 
@@ -37,6 +41,14 @@ private slots:
     void draggingAHeaderEdgeWidensTheColumn();
     void doubleClickOnAnEdgeFitsTheColumn_data();
     void doubleClickOnAnEdgeFitsTheColumn();
+    void markingShowsTheFirstCell();
+    void markedCellsLookSelected();
+    void theMarkEnds_data();
+    void theMarkEnds();
+    void deleteClearsTheMarkedCells_data();
+    void deleteClearsTheMarkedCells();
+    void rectangleCommandsRefuseAMark_data();
+    void rectangleCommandsRefuseAMark();
 
 private:
     QWidget* window = nullptr;
@@ -47,6 +59,10 @@ private:
     // A point on the right edge of value column section in fixed row `row`, in the
     // header's viewport.
     QPoint edgeOf(int section, int row) const;
+    // How value cell (col, row) (grid coordinates) looks in the viewport just now.
+    QImage shown(int col, int row) const;
+    // Gives every value cell a text of its own: 10 * row + col in grid coordinates.
+    void numberCells();
 };
 
 void TestStringGrid::init() {
@@ -356,6 +372,214 @@ void TestStringGrid::editsRepaintOnlyTheirCells() {
     QApplication::processEvents();  // a cell editor commits after its Enter
     disconnect(grid->model(), &QAbstractItemModel::dataChanged, this, nullptr);
     QCOMPARE(changed.translated(2, 2), repainted);
+}
+
+QImage TestStringGrid::shown(int col, int row) const {
+    const QRect rect = grid->visualRect(grid->model()->index(row - 2, col - 2));
+    return grid->viewport()->grab(rect).toImage();
+}
+
+void TestStringGrid::numberCells() {
+    for (int row = 2; row < cells().rowCount(); ++row)
+        for (int col = 2; col < cells().colCount(); ++col)
+            cells().setTextQuietly(col, row, QString::number(10 * row + col));
+    cells().notifyValuesChanged();
+}
+
+namespace {
+
+enum class MarkEnding {
+    ClickOnCell,
+    Arrow,
+    ShiftArrow,
+    ClickOnColumn,
+    ClickOnRow,
+    NewSize,
+    ChangedCells,
+    ShownAnew
+};
+
+// Cells here and there, as a path through the five nodes marks them; their bounding
+// rectangle holds unmarked cells such as (3, 3) and (5, 4).
+const std::vector<QPoint> kScattered{{4, 3}, {6, 5}, {2, 6}};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MarkEnding)
+
+void TestStringGrid::markingShowsTheFirstCell() {
+    layOut(60);
+    grid->setFocus();
+    const std::vector<QPoint> marked{{50, 40}, {20, 50}, {40, 20}, {50, 40}};
+    grid->markCells(marked);
+    QCOMPARE(grid->markedCells().cells(), (std::vector<QPoint>{{40, 20}, {50, 40}, {20, 50}}));
+    QCOMPARE(grid->currentCell(), QPoint(50, 40));
+    QCOMPARE(grid->selectedArea(), QRect(50, 40, 1, 1));
+    QVERIFY(
+        grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(40 - 2, 50 - 2))));
+    // Told once by the number of cells, none of them listed.
+    auto* told = window->findChild<QWidget*>(QStringLiteral("Announcement"));
+    QVERIFY(told);
+    QCOMPARE(told->accessibleName(), QStringLiteral("3 Zellen markiert"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid)->tableInterface()->selectedCellCount(), 1);
+}
+
+void TestStringGrid::markedCellsLookSelected() {
+    grid->setFocus();
+    grid->selectArea(QRect(3, 2, 3, 1));
+    const QImage selected = shown(4, 2);
+    const QImage plain = shown(5, 4);
+    QVERIFY(selected != plain);
+
+    grid->markCells(kScattered);
+    QApplication::processEvents();
+    QCOMPARE(shown(6, 5), selected);
+    QCOMPARE(shown(2, 6), selected);
+    QCOMPARE(shown(5, 4), plain);
+    QCOMPARE(shown(4, 2), plain);
+}
+
+void TestStringGrid::theMarkEnds_data() {
+    QTest::addColumn<MarkEnding>("ending");
+    QTest::newRow("a click on another cell") << MarkEnding::ClickOnCell;
+    QTest::newRow("an arrow key") << MarkEnding::Arrow;
+    QTest::newRow("Shift and an arrow key") << MarkEnding::ShiftArrow;
+    QTest::newRow("a click on a column's fixed cell") << MarkEnding::ClickOnColumn;
+    QTest::newRow("a click on a row's fixed cell") << MarkEnding::ClickOnRow;
+    QTest::newRow("a new size of the grid") << MarkEnding::NewSize;
+    // Other cells may then stand where the marked ones were.
+    QTest::newRow("a command that changes cells") << MarkEnding::ChangedCells;
+    QTest::newRow("the cells shown anew") << MarkEnding::ShownAnew;
+}
+
+void TestStringGrid::theMarkEnds() {
+    QFETCH(MarkEnding, ending);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    const QImage plain = shown(2, 5);
+    grid->markCells(kScattered);
+    QApplication::processEvents();
+    QVERIFY(shown(6, 5) != plain);
+    QHeaderView* top = grid->horizontalHeader();
+    QHeaderView* left = grid->verticalHeader();
+    switch (ending) {
+        case MarkEnding::ClickOnCell:
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 0)).center());
+            break;
+        case MarkEnding::Arrow:
+            QTest::keyClick(grid, Qt::Key_Down);
+            break;
+        case MarkEnding::ShiftArrow:
+            QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+            break;
+        case MarkEnding::ClickOnColumn:
+            QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                              {top->sectionViewportPosition(1) + 10, 20});
+            break;
+        case MarkEnding::ClickOnRow:
+            QTest::mouseClick(left->viewport(), Qt::LeftButton, {},
+                              {40, left->sectionViewportPosition(0) + 8});
+            break;
+        case MarkEnding::NewSize:
+            layOut(6);
+            break;
+        case MarkEnding::ChangedCells: {
+            const QRect block(2, 2, 2, 2);
+            grid->changeCells(QStringLiteral("Befehl"),
+                              std::make_unique<BlockChange>(SavedArea(cells().saveBlock(block))),
+                              [&] { cells().fill(block, u"1"); });
+            break;
+        }
+        case MarkEnding::ShownAnew:
+            cells().zeroValues();
+            cells().notifyValuesChanged();
+            break;
+    }
+    QVERIFY(grid->markedCells().isEmpty());
+    QApplication::processEvents();
+    QCOMPARE(shown(6, 5), plain);
+}
+
+void TestStringGrid::deleteClearsTheMarkedCells_data() {
+    QTest::addColumn<bool>("undirected");
+    QTest::addColumn<std::vector<QPoint>>("cleared");
+    QTest::newRow("the marked cells") << false << kScattered;
+    std::vector<QPoint> mirrored = kScattered;
+    for (const QPoint& cell : kScattered) mirrored.push_back(cell.transposed());
+    QTest::newRow("and their mirrors in undirected editing") << true << mirrored;
+}
+
+void TestStringGrid::deleteClearsTheMarkedCells() {
+    QFETCH(bool, undirected);
+    QFETCH(std::vector<QPoint>, cleared);
+    numberCells();
+    // A text as typed comes back as it was.
+    cells().setText(6, 5, QStringLiteral("007"));
+    const auto texts = [this] {
+        QStringList all;
+        for (int row = 2; row < 7; ++row)
+            for (int col = 2; col < 7; ++col) all << grid->cell(col, row);
+        return all;
+    };
+    const QStringList before = texts();
+    grid->setUndirected(undirected);
+    grid->setFocus();
+    grid->markCells(kScattered);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    for (int row = 2; row < 7; ++row)
+        for (int col = 2; col < 7; ++col) {
+            const bool gone =
+                std::find(cleared.begin(), cleared.end(), QPoint(col, row)) != cleared.end();
+            QCOMPARE(grid->cell(col, row),
+                     gone ? QStringLiteral("0") : before[(row - 2) * 5 + col - 2]);
+        }
+    QTest::keySequence(grid, QKeySequence::Undo);
+    QCOMPARE(texts(), before);
+    QCOMPARE(grid->undoStack().index(), 0);
+    // The cells given back are still marked, to be cleared again.
+    QCOMPARE(grid->markedCells().size(), kScattered.size());
+}
+
+void TestStringGrid::rectangleCommandsRefuseAMark_data() {
+    QTest::addColumn<std::vector<QPoint>>("marked");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("clipboard");  // afterwards
+    QTest::addColumn<QString>("cells");      // (4, 3) and (5, 3) afterwards
+    const QKeySequence copy(QKeySequence::Copy), cut(QKeySequence::Cut), paste(QKeySequence::Paste);
+    const QString clip = QStringLiteral("9\t8");
+    const QString cells = QStringLiteral("34 35");
+    QTest::newRow("copying cells here and there") << kScattered << copy << true << clip << cells;
+    QTest::newRow("cutting them") << kScattered << cut << true << clip << cells;
+    QTest::newRow("pasting over them") << kScattered << paste << true << clip << cells;
+    // One marked cell is the selected rectangle.
+    const std::vector<QPoint> one{{4, 3}};
+    QTest::newRow("copying one marked cell")
+        << one << copy << false << QStringLiteral("34\n") << cells;
+    QTest::newRow("cutting one marked cell")
+        << one << cut << false << QStringLiteral("34\n") << QStringLiteral("0 35");
+    QTest::newRow("pasting over one marked cell")
+        << one << paste << false << clip << QStringLiteral("9 8");
+}
+
+void TestStringGrid::rectangleCommandsRefuseAMark() {
+    QFETCH(std::vector<QPoint>, marked);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, refused);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, cells);
+    numberCells();
+    QGuiApplication::clipboard()->setText(QStringLiteral("9\t8"));
+    grid->setFocus();
+    grid->markCells(marked);
+    BoxRecorder boxes;
+    QTest::keySequence(grid, key);
+    const QString message = QStringLiteral(
+        "Verstreut markierte Zellen lassen sich nicht kopieren, ausschneiden oder einfügen.");
+    QCOMPARE(boxes.texts(), refused ? QStringList{message} : QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(grid->cell(4, 3) + u' ' + grid->cell(5, 3), cells);
 }
 
 QTEST_MAIN(TestStringGrid)

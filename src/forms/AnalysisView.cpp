@@ -413,24 +413,14 @@ void AnalysisView::findPath() {
 }
 
 void AnalysisView::selectCells(const std::vector<std::pair<int, int>>& cells) {
-    if (cells.empty()) return;
-    QAbstractItemModel* model = grid_.model();
-    const int n = model->rowCount();
-    QItemSelection selection;
-    for (const auto& [row, col] : cells) {
-        if (row >= n || col >= model->columnCount()) continue;
-        const QModelIndex index = model->index(row, col);
-        selection.select(index, index);
-    }
-    if (selection.isEmpty()) return;
-    const QModelIndex first = selection.first().topLeft();
-    grid_.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    grid_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    grid_.scrollTo(first);
-    std::vector<QPoint> marked;
     const GridCells& store = grid_.cells();
+    std::vector<QPoint> marked;
+    marked.reserve(cells.size());
     for (const auto& [row, col] : cells)
-        marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
+        if (row < store.valueRows() && col < store.valueCols())
+            marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
+    if (marked.empty()) return;
+    grid_.markCells(marked);
     emit cellsMarked(marked);
 }
 

@@ -61,7 +61,7 @@ public:
 signals:
     // A computation ended and none is running.
     void settled();
-    // The cells of a path or spanning forest (grid coordinates) were selected.
+    // The cells of a path or spanning forest (grid coordinates) were marked in the grid.
     void cellsMarked(const std::vector<QPoint>& cells);
 
 protected:
@@ -75,6 +75,7 @@ private:
     void showStatus();
     void showProgress();
     void showResults(const AnalysisResults& results);
+    // Marks the cells (row node, column node, from 0) of a path or forest in the grid.
     void selectCells(const std::vector<std::pair<int, int>>& cells);
     void copyTableSelection();
     void exportTable();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -21,6 +22,7 @@
 #include "document/TabularText.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/BlocksChange.h"
+#include "document/changes/ScatteredChange.h"
 #include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
@@ -37,7 +39,12 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
     setModel(model_);
-    setItemDelegate(new ValueCellDelegate(this));
+    auto* delegate = new ValueCellDelegate(this);
+    delegate->isMarked = [this](const QModelIndex& index) {
+        return !marks_.isEmpty() && marks_.contains(index.column() + cells_->fixedCols(),
+                                                    index.row() + cells_->fixedRows());
+    };
+    setItemDelegate(delegate);
     model_->onFixedChanged = [this] {
         horizontalHeader()->viewport()->update();
         verticalHeader()->viewport()->update();
@@ -50,6 +57,8 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
 
     history_ = new GridHistory(*cells_, GridHistory::kDefaultBudget, this);
     history_->onApplied = [this](const CellChange& change) {
+        // The marked cells stay marked as their own Delete is undone and redone.
+        if (&change != markStep_) endMark();
         notifyOwnChange(change.bounds());
         if (const QRect shown = change.area(); !shown.isEmpty()) selectArea(shown);
     };
@@ -57,7 +66,9 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
         RunCommand([&] { editCell(col, row, text); });
     };
     model_->onBulkChange = [this] {
-        if (!changing_) history_->clear();
+        if (changing_) return;
+        history_->clear();
+        endMark();
     };
     corner->onPressed = [this] {
         selectAll();
@@ -72,6 +83,8 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { headerLines_ = {}; });
+    // After a new size the marked cells would be other cells.
+    connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::endMark);
     // The table's own fitting asks the model for every header text in its style;
     // the grid fits to what it draws.
     disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
@@ -237,6 +250,72 @@ void StringGrid::selectArea(const QRect& area) {
     scrollTo(first);
 }
 
+void StringGrid::markCells(const std::vector<QPoint>& cells) {
+    endMark();
+    markStep_ = nullptr;
+    const QRect values = cells_->valueArea();
+    std::vector<QPoint> inside;
+    inside.reserve(cells.size());
+    std::copy_if(cells.begin(), cells.end(), std::back_inserter(inside),
+                 [&](const QPoint& cell) { return values.contains(cell); });
+    if (inside.empty()) return;
+    selectArea(QRect(inside.front(), QSize(1, 1)));
+    marks_.set(inside);
+    viewport()->update();
+    // The cells are not listed to assistive technology one by one (the selection
+    // does not hold them); their number is told once, the current cell as always.
+    const qsizetype count = qsizetype(marks_.size());
+    Announce(window(), count == 1 ? QStringLiteral("1 Zelle markiert")
+                                  : QStringLiteral("%1 Zellen markiert").arg(count));
+}
+
+void StringGrid::endMark() {
+    if (marks_.isEmpty()) return;
+    marks_.clear();
+    viewport()->update();
+}
+
+bool StringGrid::refusedByMark() {
+    // One marked cell is the selected rectangle.
+    if (marks_.size() < 2) return false;
+    ShowMessage(
+        QStringLiteral("Verstreut markierte Zellen lassen sich nicht kopieren, "
+                       "ausschneiden oder einfügen."));
+    return true;
+}
+
+void StringGrid::clearMarked() {
+    clearingMark_ = true;
+    const auto done = qScopeGuard([this] { clearingMark_ = false; });
+    markStep_ = nullptr;
+    std::vector<QPoint> targets = marks_.cells();
+    if (undirected_ && !MirrorArea(*cells_, QRect(marks_.first(), QSize(1, 1))).isEmpty())
+        for (const QPoint& cell : marks_.cells()) targets.push_back(cell.transposed());
+    MarkedCells cleared;
+    cleared.set(targets);
+    // The first marked cell first: after an undo or redo the grid shows it, which
+    // leaves the mark as it is.
+    std::vector<std::pair<QPoint, QString>> saved;
+    saved.reserve(cleared.size());
+    saved.emplace_back(marks_.first(), cells_->text(marks_.first().x(), marks_.first().y()));
+    for (const QPoint& cell : cleared.cells())
+        if (cell != marks_.first()) saved.emplace_back(cell, cells_->text(cell.x(), cell.y()));
+    auto before = std::make_unique<ScatteredChange>(std::move(saved));
+    const std::size_t bytes = before->bytes();
+    const QRect bounds = before->bounds();
+    const QString text = cells_->clearedText();
+    changeCellsIfFits(
+        QStringLiteral("Löschen"), bytes, qlonglong(cleared.size()), true, bounds,
+        [&]() -> std::unique_ptr<CellChange> {
+            markStep_ = before.get();
+            return std::move(before);
+        },
+        [&] {
+            for (const QPoint& cell : cleared.cells())
+                cells_->setTextQuietly(cell.x(), cell.y(), text);
+        });
+}
+
 bool StringGrid::copyToClipboard() {
     QRect area = selectedArea();
     if (area.isEmpty()) return false;
@@ -252,10 +331,12 @@ bool StringGrid::copyToClipboard() {
 }
 
 void StringGrid::copy() {
+    if (refusedByMark()) return;
     copyToClipboard();
 }
 
 void StringGrid::cut() {
+    if (refusedByMark()) return;
     const QRect area = selectedArea();
     if (!copyToClipboard()) return;
     changeArea(
@@ -264,12 +345,17 @@ void StringGrid::cut() {
 }
 
 void StringGrid::clearSelected() {
+    if (marks_.size() > 1) {
+        clearMarked();
+        return;
+    }
     const QRect area = selectedArea();
     changeArea(
         QStringLiteral("Löschen"), area, [&] { cells_->fill(area, cells_->clearedText()); }, true);
 }
 
 void StringGrid::paste() {
+    if (refusedByMark()) return;
     const QString text = QGuiApplication::clipboard()->text();
     const TabularText table(text);
     const PasteTarget target =
@@ -354,6 +440,8 @@ bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlong
                                    bool ask, const QRect& area,
                                    const std::function<std::unique_ptr<CellChange>()>& before,
                                    const std::function<void()>& change) {
+    // Other cells may be where the marked ones were.
+    if (!clearingMark_) endMark();
     if (history_->fits(bytes)) {
         changeCells(text, before(), change);
         return true;
@@ -369,6 +457,7 @@ bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlong
 
 void StringGrid::changeCells(const QString& text, std::unique_ptr<CellChange> before,
                              const std::function<void()>& change) {
+    if (!clearingMark_) endMark();
     const auto done = qScopeGuard([this, area = before->bounds()] { notifyOwnChange(area); });
     changing_ = true;
     try {
@@ -588,6 +677,7 @@ void StringGrid::selectionChanged(const QItemSelection& selected,
     // technology of the first one: 10^8 cells, 2.4 GB, after Ctrl+A on 9999 nodes.
     // The first cell of each range tells the same at no cost.
     QAbstractItemView::selectionChanged(selected, deselected);
+    endMark();
     if (!QAccessible::isActive()) return;
     const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
         if (ranges.isEmpty()) return;
@@ -598,4 +688,9 @@ void StringGrid::selectionChanged(const QItemSelection& selected,
     };
     announce(selected, QAccessible::SelectionAdd);
     announce(deselected, QAccessible::SelectionRemove);
+}
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    endMark();
 }

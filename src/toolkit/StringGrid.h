@@ -7,6 +7,7 @@
 
 #include "document/GridCells.h"
 #include "document/changes/CellChange.h"
+#include "toolkit/MarkedCells.h"
 
 class GridHistory;
 class GridModel;
@@ -65,6 +66,17 @@ public:
 
     // Makes (col, row) the current cell and scrolls it into view.
     void goToCell(int col, int row);
+
+    // Marks value cells here and there (grid coordinates; others are left out), as
+    // a path or a spanning forest shows them: they look selected, without being
+    // part of the selection, which holds the first of them only. The first becomes
+    // the current cell and is scrolled into view. The mark ends when the selection
+    // or the current cell changes, when the grid takes a new size, and with any
+    // change of the cells but the mark's own Delete and its undo and redo. While more
+    // than one cell is marked, Delete clears exactly the marked ones; copying,
+    // cutting and pasting, which need a rectangle, refuse.
+    void markCells(const std::vector<QPoint>& cells);
+    const MarkedCells& markedCells() const { return marks_; }
 
     // A command of the window that holds the grid: offered after the editing
     // commands in the context menu, with the name of its first key after its
@@ -137,6 +149,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     struct EditCommand;
@@ -167,6 +180,14 @@ private:
                     bool uniform = false);
     // Repaints area after a change the grid made itself, keeping the history.
     void notifyOwnChange(const QRect& area);
+    // Ends the mark, repainting what it showed.
+    void endMark();
+    // Delete while cells here and there are marked: clears them (and their mirror
+    // images in undirected editing) as one step.
+    void clearMarked();
+    // Whether cells here and there are marked, which a rectangle's command cannot
+    // take; the user is told so.
+    bool refusedByMark();
 
     std::unique_ptr<GridCells> cells_;
     GridModel* model_ = nullptr;
@@ -182,6 +203,11 @@ private:
         QString submenu;
     };
     std::vector<WindowAction> windowCommands_;
+    MarkedCells marks_;
+    // The step of the marked cells' own Delete, and that Delete under way: the mark
+    // stays shown for them, and ends with any other change of the cells.
+    const CellChange* markStep_ = nullptr;
+    bool clearingMark_ = false;
     bool undirected_ = false;
     bool changing_ = false;         // the grid's own change is under way
     bool cellToldPending_ = false;  // the current cell is about to be told on entering

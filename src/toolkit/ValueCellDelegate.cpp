@@ -21,6 +21,12 @@ QRect textRectOf(const QStyleOptionViewItem& option) {
 
 void ValueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
+    if (!(option.state & QStyle::State_Selected) && isMarked && isMarked(index)) {
+        QStyleOptionViewItem marked(option);
+        marked.state |= QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, marked, index);
+        return;
+    }
     if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
