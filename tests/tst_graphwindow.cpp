@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -262,6 +263,12 @@ void TestGraphWindow::statusLineCounts() {
     QCOMPARE(graph->statusLine()->text(), status);
     graph->setNote(QStringLiteral("ungerichtet"));
     QCOMPARE(graph->statusLine()->text(), status + QStringLiteral(" · ungerichtet"));
+    // A line longer than the window takes more lines rather than widening it past
+    // where it was placed.
+    const int width = graph->width();
+    graph->setNote(QStringLiteral("ungerichtet bearbeitet ").repeated(8));
+    graph->layout()->activate();
+    QCOMPARE(graph->width(), width);
 }
 
 void TestGraphWindow::statusLineFollowsEditsAndUndo() {

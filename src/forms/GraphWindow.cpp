@@ -76,6 +76,8 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     status_->setObjectName(QStringLiteral("GraphStatus"));
     status_->setTextFormat(Qt::PlainText);
     status_->setAccessibleName(QStringLiteral("Kennzahlen des Graphen"));
+    // A long line of counts takes a second line rather than widening the window.
+    status_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
     layout->setSpacing(4);
@@ -138,7 +140,11 @@ void GraphWindow::open() {
         const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
         resize(size().boundedTo(screen.size() * 9 / 10 - decoration));
         const QRect grid(grid_.mapToGlobal(QPoint(0, 0)), grid_.size());
-        move(PlaceBeside(mainFrame, size() + decoration, screen, grid));
+        // The window inside its frame: a window not yet shown has no frame to move,
+        // and X11 would put the window itself where the frame was meant to be, its
+        // title bar off the screen at the top.
+        const QPoint frameAt = PlaceBeside(mainFrame, size() + decoration, screen, grid);
+        setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), size()));
     }
     show();
     raise();
