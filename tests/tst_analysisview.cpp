@@ -459,6 +459,12 @@ void TestAnalysisView::overviewColoursByDensity() {
     QVERIFY2(dense.green() > dense.red() && dense.red() < 60, qPrintable(dense.name()));
     QVERIFY2(lone.green() > lone.red() && lone != QColor(Qt::white), qPrintable(lone.name()));
     QVERIFY(lone.red() > dense.red());
+    // The choice colours the overview alone: the other views do without it.
+    QTabBar* bar = graph->tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QVERIFY(!choice->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QVERIFY(choice->isVisible());
 }
 
 QTEST_MAIN(TestAnalysisView)

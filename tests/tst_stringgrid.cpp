@@ -415,8 +415,12 @@ void TestStringGrid::markingShowsTheFirstCell() {
     QCOMPARE(grid->markedCells().cells(), (std::vector<QPoint>{{40, 20}, {50, 40}, {20, 50}}));
     QCOMPARE(grid->currentCell(), QPoint(50, 40));
     QCOMPARE(grid->selectedArea(), QRect(50, 40, 1, 1));
-    QVERIFY(
-        grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(40 - 2, 50 - 2))));
+    // In the middle third of the view (the grid scrolls by whole cells), not at an
+    // edge.
+    const QRect first = grid->visualRect(grid->model()->index(40 - 2, 50 - 2));
+    const QRect view = grid->viewport()->rect();
+    QVERIFY(qAbs(first.center().x() - view.center().x()) < view.width() / 6);
+    QVERIFY(qAbs(first.center().y() - view.center().y()) < view.height() / 6);
     // Told once by the number of cells, none of them listed.
     auto* told = window->findChild<QWidget*>(QStringLiteral("Announcement"));
     QVERIFY(told);

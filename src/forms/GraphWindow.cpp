@@ -51,6 +51,9 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
     });
     analysis_ = new AnalysisView(grid, tabs_);
     tabs_->addTab(analysis_, QStringLiteral("Analyse"));
+    // The choice colours the overview alone.
+    connect(tabs_, &QTabWidget::currentChanged, colorBy,
+            [this, colorBy] { colorBy->setVisible(tabs_->currentWidget() == overview_); });
     connect(analysis_, &AnalysisView::cellsMarked, overview_, &OverviewView::setMarkedCells);
     // Bold in the drawing: the same cells as edges of row node to column node.
     connect(

@@ -260,6 +260,11 @@ void StringGrid::markCells(const std::vector<QPoint>& cells) {
                  [&](const QPoint& cell) { return values.contains(cell); });
     if (inside.empty()) return;
     selectArea(QRect(inside.front(), QSize(1, 1)));
+    // In the middle, with what lies around it, rather than at an edge, where
+    // another window may well cover it.
+    scrollTo(model_->index(inside.front().y() - cells_->fixedRows(),
+                           inside.front().x() - cells_->fixedCols()),
+             PositionAtCenter);
     marks_.set(inside);
     viewport()->update();
     // The cells are not listed to assistive technology one by one (the selection
