@@ -70,11 +70,11 @@ public:
     // Marks value cells here and there (grid coordinates; others are left out), as
     // a path or a spanning forest shows them: they look selected, without being
     // part of the selection, which holds the first of them only. The first becomes
-    // the current cell and is scrolled into the middle of the view. The mark ends when the selection
-    // or the current cell changes, when the grid takes a new size, and with any
-    // change of the cells but the mark's own Delete and its undo and redo. While more
-    // than one cell is marked, Delete clears exactly the marked ones; copying,
-    // cutting and pasting, which need a rectangle, refuse.
+    // the current cell and is scrolled into the middle of the view. The mark ends
+    // when the selection or the current cell changes, when the grid takes a new
+    // size, and with any change of the cells but the mark's own Delete and its undo
+    // and redo. While more than one cell is marked, Delete clears exactly the marked
+    // ones; copying, cutting and pasting, which need a rectangle, refuse.
     void markCells(const std::vector<QPoint>& cells);
     const MarkedCells& markedCells() const { return marks_; }
 
