@@ -6,13 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "MemoryUse.h"
 #include "RatioReporter.h"
@@ -202,6 +205,49 @@ private:
     timespec last_{};
 };
 
+// The longest the GUI thread goes without serving its events while it runs (the
+// gaps of a 1 ms timer), and the most of such a gap it spends working itself (the
+// rest it waits for a core, which computations' threads and the machine's other
+// load hold).
+class GuiGaps {
+public:
+    GuiGaps() {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(1);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const double busy = threadTime_.restart();
+            longest_ = std::max(longest_, sinceTick_.restart());
+            longestBusy_ = std::max(longestBusy_, busy);
+        });
+        threadTime_.restart();
+        sinceTick_.start();
+        tick_.start();
+    }
+    double longestGapMs() const { return double(longest_); }
+    double longestBusyMs() const { return longestBusy_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer sinceTick_;
+    ThreadTime threadTime_;
+    qint64 longest_ = 0;
+    double longestBusy_ = 0;
+};
+
+// A million weights at random, once.
+void placeMillionWeights() {
+    static bool placed = false;
+    if (std::exchange(placed, true)) return;
+    std::mt19937_64 random(25);
+    for (int count = 0; count < 1000000;) {
+        int32_t& weight = Matrix.row(int(random() % kN))[random() % kN];
+        if (weight != 0) continue;
+        weight = int32_t(1 + random() % 999);
+        ++count;
+    }
+    MatrixAnzeigen();
+}
+
 // Everything the tab "Analyse" computes, at 10^6 edges, with a path asked for and
 // an edit after it: the longest the GUI thread went without serving its events
 // meanwhile (the gaps of a 1 ms timer), and the most of such a gap it spent
@@ -215,14 +261,7 @@ void BM_AnalysisInWindow(benchmark::State& state) {
     BENCH_REQUIRE(tabs);
     AnalysisView& view = *w.graph().analysis();
     tabs->setCurrentWidget(&view);
-    std::mt19937_64 random(25);
-    for (int placed = 0; placed < 1000000;) {
-        int32_t& weight = Matrix.row(int(random() % kN))[random() % kN];
-        if (weight != 0) continue;
-        weight = int32_t(1 + random() % 999);
-        ++placed;
-    }
-    MatrixAnzeigen();
+    placeMillionWeights();
     const auto settle = [&] {
         do QApplication::processEvents(QEventLoop::AllEvents, 5);
         while (view.isBusy());
@@ -231,20 +270,7 @@ void BM_AnalysisInWindow(benchmark::State& state) {
     for (auto _ : state) {
         const double restBefore = double(MemoryUse::now().resident);
         MemoryUse::resetPeak();
-        QElapsedTimer sinceTick;
-        ThreadTime threadTime;
-        qint64 longest = 0;
-        double longestBusy = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double busy = threadTime.restart();
-            longest = std::max(longest, sinceTick.restart());
-            longestBusy = std::max(longestBusy, busy);
-        });
-        sinceTick.start();
-        tick.start();
+        std::optional<GuiGaps> gaps(std::in_place);
         view.recompute();
         settle();
         view.findChild<QLineEdit*>(QStringLiteral("PathFrom"))->setText(QStringLiteral("1"));
@@ -258,9 +284,9 @@ void BM_AnalysisInWindow(benchmark::State& state) {
         BENCH_REQUIRE(view.isBusy());
         settle();
         state.counters["edit_to_cheap_ms"] = double(sinceEdit.elapsed());
-        tick.stop();
-        state.counters["longest_gui_gap_ms"] = double(longest);
-        state.counters["longest_gui_busy_ms"] = longestBusy;
+        state.counters["longest_gui_gap_ms"] = gaps->longestGapMs();
+        state.counters["longest_gui_busy_ms"] = gaps->longestBusyMs();
+        gaps.reset();
         state.counters["before_MB"] = restBefore / (1 << 20);
         state.counters["peak_MB"] = double(MemoryUse::now().peak) / (1 << 20);
         state.counters["rest_MB"] = double(MemoryUse::now().resident) / (1 << 20);
@@ -268,6 +294,51 @@ void BM_AnalysisInWindow(benchmark::State& state) {
     BENCH_REQUIRE(view.table() && view.table()->hasMeasures);
 }
 BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Knoten ordnen nach" → "Grad" at 10^6 edges with the window open, the overview
+// in view (0) or the tab "Analyse" (1), and its undo: the longest the GUI thread
+// went without serving its events and the most of that it worked, from the click
+// until the order is applied and counted and the view drawn anew; and the same
+// for Ctrl+Z.
+void BM_OrderInWindow(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    w.showGraph(true);
+    auto* tabs = w.graph().findChild<QTabWidget*>();
+    BENCH_REQUIRE(tabs);
+    if (state.range(0) == 0)
+        tabs->setCurrentWidget(w.graph().overview());
+    else
+        tabs->setCurrentWidget(w.graph().analysis());
+    placeMillionWeights();
+    QApplication::processEvents();
+    QAction* byDegree = nullptr;
+    for (QAction* action : w.grid().findChildren<QAction*>())
+        if (action->text() == u"Grad") byDegree = action;
+    BENCH_REQUIRE(byDegree);
+    for (auto _ : state) {
+        std::optional<GuiGaps> gaps(std::in_place);
+        byDegree->trigger();
+        do QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (w.window().orderingNodes());
+        tabs->currentWidget()->repaint();
+        QApplication::processEvents();
+        state.counters["order_gui_gap_ms"] = gaps->longestGapMs();
+        state.counters["order_gui_busy_ms"] = gaps->longestBusyMs();
+        gaps.emplace();
+        w.grid().undo();
+        tabs->currentWidget()->repaint();
+        QApplication::processEvents();
+        state.counters["undo_gui_gap_ms"] = gaps->longestGapMs();
+        state.counters["undo_gui_busy_ms"] = gaps->longestBusyMs();
+    }
+}
+BENCHMARK(BM_OrderInWindow)
+    ->ArgName("view")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

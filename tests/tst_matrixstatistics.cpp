@@ -2,6 +2,7 @@
 
 #include "document/IntegerCells.h"
 #include "document/MatrixStatistics.h"
+#include "document/SlicedCounts.h"
 
 // The counts of the graph's status line, from scratch and kept up to date per
 // changed area.
@@ -12,6 +13,8 @@ private slots:
     void countsOfSmallMatrices();
     void updatesAgreeWithCountingAfresh_data();
     void updatesAgreeWithCountingAfresh();
+    void countedInSlices_data();
+    void countedInSlices();
     void countsText_data();
     void countsText();
 };
@@ -134,6 +137,55 @@ void TestMatrixStatistics::updatesAgreeWithCountingAfresh() {
     }
 }
 
+void TestMatrixStatistics::countedInSlices_data() {
+    QTest::addColumn<int>("slicesBefore");
+    QTest::addColumn<Edits>("edits");
+    // 150 nodes: three tile rows, one a slice; the first is counted at once.
+    QTest::newRow("no edit") << 0 << Edits{};
+    QTest::newRow("a cell of a tile row counted") << 0 << Edits{{{3, 10, 1, 1}, "5"}};
+    QTest::newRow("a cell of a tile row not counted yet") << 0 << Edits{{{3, 140, 1, 1}, "5"}};
+    // Its pair belongs to the tile of the first tile row across the diagonal.
+    QTest::newRow("a cell whose pair's tile was counted") << 1 << Edits{{{3, 100, 1, 1}, "5"}};
+    QTest::newRow("a block across the diagonal, then everything")
+        << 1 << Edits{{{50, 40, 40, 60}, "7"}, {{0, 0, 150, 150}, "-1"}};
+}
+
+void TestMatrixStatistics::countedInSlices() {
+    // Whatever is edited between the slices, the counts are those of the grid as it
+    // is when the counting ends, and counted() tells of them.
+    QFETCH(int, slicesBefore);
+    QFETCH(Edits, edits);
+    IntegerCells cells(2, 2);
+    layOut(cells, 150);
+    int told = 0;
+    SlicedCounts counts(cells, [&] { ++told; }, {0, 0});
+    QVERIFY(counts.reading());
+    for (int k = 0; k < slicesBefore; ++k) counts.runSlice();
+    QVERIFY(counts.reading());
+    for (const auto& [rect, text] : edits) {
+        const QRect area = rect.translated(2, 2);
+        cells.fill(area, text);
+        cells.notifyValuesChanged(area);
+    }
+    while (counts.reading()) counts.runSlice();
+    QCOMPARE(told, 1);
+    MatrixStatistics fresh;
+    fresh.rebuild(cells);
+    QCOMPARE(summary(counts.statistics()), summary(fresh));
+    QCOMPARE(counts.statistics().counts().asymmetricPairs, fresh.counts().asymmetricPairs);
+    QCOMPARE(counts.statistics().largestMagnitude(), fresh.largestMagnitude());
+    // With the slices of the window, a small grid is counted at once, and so is an
+    // edit of a cell.
+    int toldAtOnce = 0;
+    SlicedCounts atOnce(cells, [&] { ++toldAtOnce; });
+    QVERIFY(!atOnce.reading());
+    cells.setText(10, 20, QStringLiteral("9"));
+    QVERIFY(!atOnce.reading());
+    QCOMPARE(toldAtOnce, 2);
+    fresh.rebuild(cells);
+    QCOMPARE(summary(atOnce.statistics()), summary(fresh));
+}
+
 void TestMatrixStatistics::countsText_data() {
     QTest::addColumn<qlonglong>("edges");
     QTest::addColumn<qlonglong>("asymmetric");
@@ -171,5 +223,5 @@ void TestMatrixStatistics::countsText() {
     QCOMPARE(CountsText(counts), text);
 }
 
-QTEST_APPLESS_MAIN(TestMatrixStatistics)
+QTEST_GUILESS_MAIN(TestMatrixStatistics)
 #include "tst_matrixstatistics.moc"

@@ -315,7 +315,8 @@ void TestPrinting::loneWeightShowsOnAPrinted9999Overview() {
     const GridCells& cells = grid()->cells();
     grid()->setCell(cells.fixedCols() + col - 1, cells.fixedRows() + row - 1, QStringLiteral("1"));
     QVERIFY(openGraph(0));
-    QVERIFY(graph->statusText().contains(QStringLiteral("1 Kante")));
+    // Counted between events.
+    QTRY_VERIFY(graph->statusText().contains(QStringLiteral("1 Kante")));
     QVERIFY(savePdf(QStringLiteral("gross.pdf")));
     QCOMPARE(boxes->texts(), QStringList());
     const QString file = path(QStringLiteral("gross.pdf"));

@@ -43,8 +43,8 @@ void AnalysisGraphTaker::readBand(const int32_t* values, std::size_t band) {
     bands_[band] = TakeGraphRows(nodes_, values, first, std::min(nodes_, first + bandRows_));
 }
 
-void AnalysisGraphTaker::rowsChanged(int first, int last) {
-    for (int band = first / bandRows_; band <= last / bandRows_; ++band)
+void AnalysisGraphTaker::areaChanged(const QRect& area) {
+    for (int band = area.top() / bandRows_; band <= area.bottom() / bandRows_; ++band)
         markBand(std::size_t(band));
 }
 

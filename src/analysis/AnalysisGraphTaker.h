@@ -50,9 +50,9 @@ public:
 private:
     std::size_t beginRead(int nodes) override;
     void readBand(const int32_t* values, std::size_t band) override;
-    void rowsChanged(int first, int last) override;
+    void areaChanged(const QRect& area) override;
     void endRead() override;
-    void changed() override { last_.reset(); }
+    void changed(const CellsChange&) override { last_.reset(); }
 
     std::vector<Ready> waiting_;
     std::weak_ptr<const TakenGraph> last_;

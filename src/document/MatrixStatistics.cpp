@@ -16,37 +16,60 @@ constexpr int kTilesForThreads = 256;
 }  // namespace
 
 void MatrixStatistics::rebuild(const IntegerCells& cells) {
-    n_ = std::min(cells.valueCols(), cells.valueRows());
-    tiles_ = (n_ + kTile - 1) / kTile;
-    tileCounts_.assign(std::size_t(tiles_) * std::size_t(tiles_), Tile{});
-    countTiles(cells, 0, tiles_, 0, tiles_);
+    markAll(std::min(cells.valueCols(), cells.valueRows()));
+    countMarked(cells.values(), 0, tiles_);
     sumTiles();
 }
 
 void MatrixStatistics::update(const IntegerCells& cells, const QRect& area) {
     if (std::min(cells.valueCols(), cells.valueRows()) != n_ || n_ == 0) return;
-    const QRect values =
-        area.translated(-cells.fixedCols(), -cells.fixedRows()) & QRect(0, 0, n_, n_);
-    if (values.isEmpty()) return;
-    const int firstRow = values.top() / kTile, endRow = values.bottom() / kTile + 1;
-    const int firstCol = values.left() / kTile, endCol = values.right() / kTile + 1;
-    countTiles(cells, firstRow, endRow, firstCol, endCol);
-    // A pair's other half lies across the diagonal; its tile may own the pair.
-    if (firstRow != firstCol || endRow != endCol)
-        countTiles(cells, firstCol, endCol, firstRow, endRow);
+    const QRect values = area.translated(-cells.fixedCols(), -cells.fixedRows());
+    markArea(values);
+    const QRect inside = values & QRect(0, 0, n_, n_);
+    if (inside.isEmpty()) return;
+    // The tiles across the diagonal, whose pairs the area's cells are halves of.
+    countMarked(cells.values(), std::min(inside.top(), inside.left()) / kTile,
+                std::max(inside.bottom(), inside.right()) / kTile + 1);
     sumTiles();
 }
 
-void MatrixStatistics::countTiles(const IntegerCells& cells, int firstRow, int endRow, int firstCol,
-                                  int endCol) {
-    const int32_t* values = cells.values();
+void MatrixStatistics::markAll(int n) {
+    n_ = n;
+    tiles_ = (n_ + kTile - 1) / kTile;
+    tileCounts_.assign(std::size_t(tiles_) * std::size_t(tiles_), Tile{});
+    marked_.assign(tileCounts_.size(), 1);
+}
+
+void MatrixStatistics::markArea(const QRect& area) {
+    const QRect values = area & QRect(0, 0, n_, n_);
+    if (values.isEmpty()) return;
+    const int firstRow = values.top() / kTile, lastRow = values.bottom() / kTile;
+    const int firstCol = values.left() / kTile, lastCol = values.right() / kTile;
+    // A pair's other half lies across the diagonal; its tile may own the pair.
+    for (int tr = firstRow; tr <= lastRow; ++tr)
+        for (int tc = firstCol; tc <= lastCol; ++tc) {
+            marked_[std::size_t(tr) * std::size_t(tiles_) + std::size_t(tc)] = 1;
+            marked_[std::size_t(tc) * std::size_t(tiles_) + std::size_t(tr)] = 1;
+        }
+}
+
+void MatrixStatistics::countTileRow(const int32_t* values, int tileRow) {
+    for (int tc = 0; tc < tiles_; ++tc) {
+        uint8_t& marked = marked_[std::size_t(tileRow) * std::size_t(tiles_) + std::size_t(tc)];
+        if (!marked) continue;
+        countTile(values, tileRow, tc);
+        marked = 0;
+    }
+}
+
+void MatrixStatistics::countMarked(const int32_t* values, int firstRow, int endRow) {
     // Tile rows taken in turn, since the rows near the top own more pairs.
-    const auto band = [this, values, firstRow, endRow, firstCol, endCol](int first, int stride) {
-        for (int tr = firstRow + first; tr < endRow; tr += stride)
-            for (int tc = firstCol; tc < endCol; ++tc) countTile(values, tr, tc);
+    const auto band = [this, values, firstRow, endRow](int first, int stride) {
+        for (int tr = firstRow + first; tr < endRow; tr += stride) countTileRow(values, tr);
     };
     const int rows = endRow - firstRow;
-    if (rows * (endCol - firstCol) < kTilesForThreads) {
+    const auto from = marked_.begin() + std::ptrdiff_t(firstRow) * tiles_;
+    if (std::count(from, from + std::ptrdiff_t(rows) * tiles_, 1) < kTilesForThreads) {
         band(0, 1);
         return;
     }

@@ -44,6 +44,17 @@ public:
     // Counts again the tiles that cells of area (grid coordinates) fall in.
     void update(const IntegerCells& cells, const QRect& area);
 
+    // The same in steps, as SlicedCounts takes them: every tile of n x n cells, or
+    // those that value cells of area fall in, to be counted (again); counting the
+    // marked tiles of a tile row from the values (tile rows side by side); and the
+    // counts from the tiles once none is marked.
+    void markAll(int n);
+    void markArea(const QRect& area);
+    void countTileRow(const int32_t* values, int tileRow);
+    void sumTiles();
+    int nodes() const { return n_; }
+    int tileRows() const { return tiles_; }
+
     const Counts& counts() const { return counts_; }
     bool symmetric() const { return counts_.symmetric(); }
     // The largest magnitude of any weight.
@@ -58,13 +69,14 @@ private:
         int32_t largest = 0;
     };
 
-    void countTiles(const IntegerCells& cells, int firstRow, int endRow, int firstCol, int endCol);
+    // The marked tiles of tile rows first to end, side by side.
+    void countMarked(const int32_t* values, int firstRow, int endRow);
     void countTile(const int32_t* values, int tileRow, int tileCol);
-    void sumTiles();
 
     int n_ = 0;
     int tiles_ = 0;  // tiles along a side
     std::vector<Tile> tileCounts_;
+    std::vector<uint8_t> marked_;  // per tile, to be counted (again)
     Counts counts_;
 };
 

@@ -133,7 +133,6 @@ void PermuteNodes(IntegerCells& cells, const std::vector<int>& order, ZeroedBuff
         list->notifyValuesChanged();
     }
     cells.notifyFixedChanged();
-    cells.notifyValuesChanged();
 }
 
 std::vector<int> InverseOrder(const std::vector<int>& order) {

@@ -35,7 +35,8 @@ void RestoreNodes(IntegerCells& cells, const RemovedNodes& removed);
 // node once), its weights, texts and name with it, in the grid, the names list and
 // the document. ordered, when given, holds the grid's values in that order already
 // (OrderedCopy). Throws with nothing changed when memory runs short. Notifies the
-// grids.
+// names; the notice of the values is the grid's, whose step this is, so that the
+// grids' watchers go through 10^8 cells once, not twice.
 void PermuteNodes(IntegerCells& cells, const std::vector<int>& order, ZeroedBuffer ordered = {});
 // The order that puts nodes permuted by order back.
 std::vector<int> InverseOrder(const std::vector<int>& order);

@@ -34,9 +34,9 @@ void OrderedCopy::readBand(const int32_t* values, std::size_t band) {
                                order_);
 }
 
-void OrderedCopy::rowsChanged(int first, int last) {
+void OrderedCopy::areaChanged(const QRect& area) {
     if (ordered_.empty()) return;
-    for (int row = first; row <= last; ++row)
+    for (int row = area.top(); row <= area.bottom(); ++row)
         markBand(std::size_t(position_[std::size_t(row)] / bandRows_));
 }
 

@@ -27,7 +27,7 @@ public:
 private:
     std::size_t beginRead(int nodes) override;
     void readBand(const int32_t* values, std::size_t band) override;
-    void rowsChanged(int first, int last) override;
+    void areaChanged(const QRect& area) override;
     void endRead() override;
 
     const std::vector<int> order_;

@@ -33,16 +33,16 @@ void SlicedRead::markBand(std::size_t band) {
 }
 
 void SlicedRead::cellsChanged(const CellsChange& change) {
-    changed();
+    changed(change);
     if (!reading_ || nodes_ < 0) return;
     if (change.kind == CellsChange::Kind::Resized) {
         nodes_ = -1;
         return;
     }
     if (change.kind == CellsChange::Kind::Fixed) return;
-    const int first = std::max(0, change.area.top() - cells_.fixedRows());
-    const int last = std::min(nodes_ - 1, change.area.bottom() - cells_.fixedRows());
-    if (first <= last) rowsChanged(first, last);
+    const QRect area = change.area.translated(-cells_.fixedCols(), -cells_.fixedRows()) &
+                       QRect(0, 0, nodes_, nodes_);
+    if (!area.isEmpty()) areaChanged(area);
 }
 
 void SlicedRead::slice() {

@@ -29,6 +29,10 @@ public:
     ~SlicedRead() override;
 
     bool reading() const { return reading_; }
+    // Reads what is left now, holding up the GUI thread until the read ends.
+    void finishNow() {
+        while (reading_) slice();
+    }
     // One slice now, as the event loop would run it next; for tests.
     void runSlice() { slice(); }
     // The longest the GUI thread spent in one slice.
@@ -47,14 +51,14 @@ protected:
     virtual std::size_t beginRead(int nodes) = 0;
     // Reads band from the grid's values; on the worker pool, bands side by side.
     virtual void readBand(const int32_t* values, std::size_t band) = 0;
-    // Value rows first to last (from 0, within the nodes) changed: markBand() what
-    // is to be read again.
-    virtual void rowsChanged(int first, int last) = 0;
+    // The value cells of area (from 0, within the nodes) changed during the read:
+    // markBand() what is to be read again.
+    virtual void areaChanged(const QRect& area) = 0;
     // Every band is read: on the GUI thread, with the grid as it is now. A new read
     // may start from here.
     virtual void endRead() = 0;
-    // Any change of the grid, during a read or not.
-    virtual void changed() {}
+    // Any change of the grid, during a read or not, before areaChanged().
+    virtual void changed(const CellsChange& change) { (void)change; }
 
     void markBand(std::size_t band);
 

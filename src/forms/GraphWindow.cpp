@@ -64,7 +64,7 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
                     {cell.y() - grid_.cells().fixedRows(), cell.x() - grid_.cells().fixedCols()});
             drawing_->setBoldEdges(edges);
         });
-    drawing_->setEdgeCount([this] { return statistics_.counts().graphEdges(); });
+    drawing_->setEdgeCount([this] { return statistics().counts().graphEdges(); });
     // A node selects its row of the grid, a line makes its weight's cell the current one.
     connect(drawing_, &DrawingView::nodeClicked, this, [this](int node) {
         const GridCells& cells = grid_.cells();
@@ -99,7 +99,6 @@ GraphWindow::GraphWindow(StringGrid& grid, QWidget* parent)
 }
 
 GraphWindow::~GraphWindow() {
-    if (watching_) grid_.cells().removeObserver(this);
     keepChoices();
 }
 
@@ -164,11 +163,8 @@ QString GraphWindow::statusText() const {
 
 void GraphWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!watching_) {
-        grid_.cells().addObserver(this);
-        watching_ = true;
-    }
-    statistics_.rebuild(std::as_const(grid_).integerCells());
+    if (!counts_)
+        counts_ = std::make_unique<SlicedCounts>(grid_.integerCells(), [this] { showCounts(); });
     showCounts();
 }
 
@@ -180,29 +176,22 @@ void GraphWindow::moveEvent(QMoveEvent* event) {
 void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     keepChoices();
-    if (watching_) grid_.cells().removeObserver(this);
-    watching_ = false;
+    counts_.reset();
 }
 
-void GraphWindow::cellsChanged(const CellsChange& change) {
-    const auto& cells = std::as_const(grid_).integerCells();
-    switch (change.kind) {
-        case CellsChange::Kind::Fixed:
-            return;
-        case CellsChange::Kind::Resized:
-            statistics_.rebuild(cells);
-            break;
-        case CellsChange::Kind::Cell:
-        case CellsChange::Kind::Block:
-            statistics_.update(cells, change.area);
-            break;
-    }
-    showCounts();
+const MatrixStatistics& GraphWindow::statistics() const {
+    static const MatrixStatistics none;
+    if (!counts_) return none;
+    counts_->finishNow();
+    return counts_->statistics();
 }
 
 void GraphWindow::showCounts() {
-    QString text = CountsText(statistics_.counts());
+    // Called once more as the counts are made, before they are kept.
+    if (!counts_) return;
+    const MatrixStatistics& statistics = counts_->statistics();
+    QString text = CountsText(statistics.counts());
     if (!note_.isEmpty()) text += QStringLiteral(" · ") + note_;
     status_->setText(text);
-    overview_->setLargestMagnitude(statistics_.largestMagnitude());
+    overview_->setLargestMagnitude(statistics.largestMagnitude());
 }

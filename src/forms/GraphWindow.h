@@ -3,10 +3,10 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-#include "document/GridCells.h"
-#include "document/MatrixStatistics.h"
+#include "document/SlicedCounts.h"
 
 class QLabel;
 class QTabWidget;
@@ -20,9 +20,9 @@ class StringGrid;
 // and a status line with its counts. Not modal; hiding and showing it again keeps
 // its size and place.
 //
-// While shown, the window watches the grid's cells and counts again only the area
-// that changed.
-class GraphWindow : public QWidget, private GridCellsObserver {
+// While shown, the window watches the grid's cells and counts again only the tiles
+// that changed, between events (SlicedCounts).
+class GraphWindow : public QWidget {
     Q_OBJECT
 public:
     // grid holds IntegerCells, and outlives the window.
@@ -36,7 +36,8 @@ public:
     // One more item at the end of the status line; empty for none.
     void setNote(const QString& note);
     QString statusText() const;
-    const MatrixStatistics& statistics() const { return statistics_; }
+    // The counts of the grid as it is: counting what is left first.
+    const MatrixStatistics& statistics() const;
 
     QTabWidget* tabs() const { return tabs_; }
     OverviewView* overview() const { return overview_; }
@@ -50,7 +51,6 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    void cellsChanged(const CellsChange& change) override;
     void showCounts();
     // The view and the drawing's layout of the last run, kept across runs.
     void restoreChoices();
@@ -63,8 +63,8 @@ private:
     AnalysisView* analysis_ = nullptr;
     QLabel* status_ = nullptr;
     QString note_;
-    MatrixStatistics statistics_;
-    bool watching_ = false;
+    // While shown.
+    std::unique_ptr<SlicedCounts> counts_;
     // Where the window's frame stood last while it was shown. Kept as it moves, not
     // read when it hides: a window manager may have taken the frame away by then.
     std::optional<QPoint> place_;
