@@ -132,6 +132,8 @@ BENCHMARK(BM_TypingGraphOpen)->Unit(benchmark::kMillisecond);
 void setOneCell(benchmark::State& state, bool graphShown) {
     BigWindow& w = bigWindow();
     w.showGraph(graphShown);
+    // The counting of the window just opened ends first.
+    (void)w.graph().statistics();
     int value = 0;
     for (auto _ : state) {
         ++value;

@@ -62,6 +62,11 @@ void MatrixStatistics::countTileRow(const int32_t* values, int tileRow) {
     }
 }
 
+bool MatrixStatistics::tileRowMarked(int tileRow) const {
+    const auto row = marked_.begin() + std::ptrdiff_t(tileRow) * tiles_;
+    return std::find(row, row + tiles_, 1) != row + tiles_;
+}
+
 void MatrixStatistics::countMarked(const int32_t* values, int firstRow, int endRow) {
     // Tile rows taken in turn, since the rows near the top own more pairs.
     const auto band = [this, values, firstRow, endRow](int first, int stride) {

@@ -51,6 +51,7 @@ public:
     void markAll(int n);
     void markArea(const QRect& area);
     void countTileRow(const int32_t* values, int tileRow);
+    bool tileRowMarked(int tileRow) const;
     void sumTiles();
     int nodes() const { return n_; }
     int tileRows() const { return tiles_; }

@@ -22,6 +22,10 @@ std::size_t SlicedCounts::beginRead(int nodes) {
     return std::size_t(statistics_.tileRows());
 }
 
+bool SlicedCounts::startsWith(std::size_t band) const {
+    return statistics_.tileRowMarked(int(band));
+}
+
 void SlicedCounts::readBand(const int32_t* values, std::size_t band) {
     statistics_.countTileRow(values, int(band));
 }

@@ -24,6 +24,7 @@ public:
 
 private:
     std::size_t beginRead(int nodes) override;
+    bool startsWith(std::size_t band) const override;
     void readBand(const int32_t* values, std::size_t band) override;
     void areaChanged(const QRect& area) override;
     void endRead() override;

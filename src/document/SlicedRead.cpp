@@ -51,8 +51,10 @@ void SlicedRead::slice() {
     clock.start();
     if (nodes_ < 0) {
         nodes_ = cells_.valueCols() == cells_.valueRows() ? cells_.valueCols() : 0;
-        marked_.assign(beginRead(nodes_), 1);
-        markedCount_ = marked_.size();
+        marked_.assign(beginRead(nodes_), 0);
+        markedCount_ = 0;
+        for (std::size_t band = 0; band < marked_.size(); ++band)
+            if (startsWith(band)) markBand(band);
     }
     std::vector<std::size_t> todo;
     todo.reserve(markedCount_);

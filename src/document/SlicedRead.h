@@ -49,6 +49,11 @@ protected:
     // A read starts, or starts again after a resize, over nodes x nodes values
     // (nodes 0 for a grid that is not square); returns how many bands it has.
     virtual std::size_t beginRead(int nodes) = 0;
+    // Whether a read that starts reads band; every band unless told otherwise.
+    virtual bool startsWith(std::size_t band) const {
+        (void)band;
+        return true;
+    }
     // Reads band from the grid's values; on the worker pool, bands side by side.
     virtual void readBand(const int32_t* values, std::size_t band) = 0;
     // The value cells of area (from 0, within the nodes) changed during the read:
