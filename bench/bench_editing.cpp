@@ -23,6 +23,7 @@
 #include "document/MatrixProcedures.h"
 #include "document/MatrixStatistics.h"
 #include "document/NodeSearch.h"
+#include "document/SlicedCounts.h"
 #include "document/changes/BlockChange.h"
 #include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
@@ -197,47 +198,38 @@ void BM_DeleteFourWeights(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteFourWeights)->Unit(benchmark::kMillisecond);
 
-// The status line's counts, told of every change as the graph window is.
-class CountsOfTheGrid : public GridCellsObserver {
-public:
-    explicit CountsOfTheGrid(IntegerCells& cells) : cells_(cells) {
-        statistics.rebuild(cells_);
-        cells_.addObserver(this);
-    }
-    ~CountsOfTheGrid() override { cells_.removeObserver(this); }
-    void cellsChanged(const CellsChange& change) override {
-        statistics.update(cells_, change.area);
-    }
-    MatrixStatistics statistics;
-
-private:
-    IntegerCells& cells_;
-};
-
 // Delete with a spanning tree of the 9999 nodes marked (19,996 weights here and
-// there): one step of the history; with counts:1, the counts told of it too.
+// there): one step of the history; with counts:1, counted as the graph window
+// counts, until the counts are made, and the longest slice of that counting.
 void BM_DeleteMarkedTree(benchmark::State& state) {
     EditedGrid& w = editedGrid();
     Matrix.fillZero();
     MatrixAnzeigen();
     const std::vector<QPoint> tree = TreeCells(kMaxNodes);
-    std::optional<CountsOfTheGrid> counts;
-    if (state.range(0)) counts.emplace(w.cells());
+    std::optional<SlicedCounts> counts;
+    if (state.range(0)) counts.emplace(w.cells(), [] {});
+    const auto counted = [&] {
+        while (counts && counts->reading()) QApplication::processEvents();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         w.grid.undoStack().clear();
         for (const QPoint cell : tree) w.cells().setTextQuietly(cell.x(), cell.y(), u"7");
         w.cells().notifyValuesChanged();
         w.grid.markCells(tree);
-        BENCH_REQUIRE(!counts || counts->statistics.counts().graphEdges() == kMaxNodes - 1);
+        counted();
+        BENCH_REQUIRE(!counts || counts->statistics().counts().graphEdges() == kMaxNodes - 1);
         state.ResumeTiming();
         w.grid.clearSelected();
         QApplication::processEvents();
+        counted();
     }
     BENCH_REQUIRE(w.grid.cell(tree.back().x(), tree.back().y()) == QStringLiteral("0"));
-    BENCH_REQUIRE(!counts || counts->statistics.counts().graphEdges() == 0);
+    BENCH_REQUIRE(!counts || counts->statistics().counts().graphEdges() == 0);
     BENCH_REQUIRE(w.grid.undoStack().count() == 1);
     state.counters["history_MB"] = double(w.grid.history().bytesHeld()) / 1e6;
+    if (counts)
+        state.counters["longest_slice_ms"] = double(counts->longestSliceNanoseconds()) / 1e6;
 }
 BENCHMARK(BM_DeleteMarkedTree)->ArgName("counts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
