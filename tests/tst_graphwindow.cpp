@@ -57,6 +57,7 @@ private slots:
     void overviewShowsTheWorkingCopy_data();
     void overviewShowsTheWorkingCopy();
     void overviewCatchesUpAfterTheOtherView();
+    void overviewFollowsAChangeOfEverythingBetweenEvents();
     void drawingTakesTheGridToNodesAndWeights();
     void symmetricMatrixIsDrawnByItsPairs();
     void largeGraphsAreDrawnWhole_data();
@@ -495,6 +496,29 @@ void TestGraphWindow::overviewCatchesUpAfterTheOtherView() {
     QCOMPARE(overview()->viewport()->grab().toImage().pixel(at), QRgb(0xFF0000FF));
     QCOMPARE(graph->statusText(),
              QStringLiteral("12 Knoten · 1 Kante · 0 Schleifen · nicht symmetrisch · Gewicht −1"));
+}
+
+void TestGraphWindow::overviewFollowsAChangeOfEverythingBetweenEvents() {
+    // 1100 nodes: more cells than the overview's blocks are computed of before a
+    // change returns.
+    QVERIFY(newMatrix(1100));
+    QVERIFY(openGraph());
+    const auto colourAt = [this](int col, int row) {
+        const QPoint at = overview()->viewportRectOf(QRect(col + 2, row + 2, 1, 1)).center();
+        return QColor(overview()->viewport()->grab().toImage().pixel(at));
+    };
+    QCOMPARE(colourAt(10, 10), QColor(Qt::white));
+    IntegerCells& cells = grid()->integerCells();
+    cells.fill(cells.valueArea(), u"5");
+    cells.notifyValuesChanged();
+    // A weight written meanwhile; until the blocks are computed, the old colours
+    // show.
+    grid()->setCell(1000 + 2, 900 + 2, QStringLiteral("-9"));
+    QCOMPARE(colourAt(10, 10), QColor(Qt::white));
+    // Then the change and the weight written after it.
+    QTRY_VERIFY(colourAt(10, 10).red() > colourAt(10, 10).blue());
+    const QColor typed = colourAt(1000, 900);
+    QVERIFY2(typed.blue() > typed.red(), qPrintable(typed.name()));
 }
 
 void TestGraphWindow::drawingTakesTheGridToNodesAndWeights() {

@@ -15,6 +15,7 @@ private slots:
     void updatesAgreeWithCountingAfresh();
     void countedInSlices_data();
     void countedInSlices();
+    void smallChangesCountedAtOnce();
     void countsText_data();
     void countsText();
 };
@@ -138,25 +139,33 @@ void TestMatrixStatistics::updatesAgreeWithCountingAfresh() {
 }
 
 void TestMatrixStatistics::countedInSlices_data() {
+    QTest::addColumn<int>("nodes");
     QTest::addColumn<int>("slicesBefore");
     QTest::addColumn<Edits>("edits");
     // 150 nodes: three tile rows, one a slice; the first is counted at once.
-    QTest::newRow("no edit") << 0 << Edits{};
-    QTest::newRow("a cell of a tile row counted") << 0 << Edits{{{3, 10, 1, 1}, "5"}};
-    QTest::newRow("a cell of a tile row not counted yet") << 0 << Edits{{{3, 140, 1, 1}, "5"}};
+    QTest::newRow("no edit") << 150 << 0 << Edits{};
+    QTest::newRow("a cell of a tile row counted") << 150 << 0 << Edits{{{3, 10, 1, 1}, "5"}};
+    QTest::newRow("a cell of a tile row not counted yet")
+        << 150 << 0 << Edits{{{3, 140, 1, 1}, "5"}};
     // Its pair belongs to the tile of the first tile row across the diagonal.
-    QTest::newRow("a cell whose pair's tile was counted") << 1 << Edits{{{3, 100, 1, 1}, "5"}};
+    QTest::newRow("a cell whose pair's tile was counted")
+        << 150 << 1 << Edits{{{3, 100, 1, 1}, "5"}};
     QTest::newRow("a block across the diagonal, then everything")
-        << 1 << Edits{{{50, 40, 40, 60}, "7"}, {{0, 0, 150, 150}, "-1"}};
+        << 150 << 1 << Edits{{{50, 40, 40, 60}, "7"}, {{0, 0, 150, 150}, "-1"}};
+    // 1100 nodes: 18 tiles a row, in two parts a slice each; its pair's tile lies in
+    // the second part of the first row.
+    QTest::newRow("a cell whose pair's tile was counted, in another part of its row")
+        << 1100 << 2 << Edits{{{3, 1050, 1, 1}, "5"}};
 }
 
 void TestMatrixStatistics::countedInSlices() {
     // Whatever is edited between the slices, the counts are those of the grid as it
     // is when the counting ends, and counted() tells of them.
+    QFETCH(int, nodes);
     QFETCH(int, slicesBefore);
     QFETCH(Edits, edits);
     IntegerCells cells(2, 2);
-    layOut(cells, 150);
+    layOut(cells, nodes);
     int told = 0;
     SlicedCounts counts(cells, [&] { ++told; }, {0, 0});
     QVERIFY(counts.reading());
@@ -174,16 +183,22 @@ void TestMatrixStatistics::countedInSlices() {
     QCOMPARE(summary(counts.statistics()), summary(fresh));
     QCOMPARE(counts.statistics().counts().asymmetricPairs, fresh.counts().asymmetricPairs);
     QCOMPARE(counts.statistics().largestMagnitude(), fresh.largestMagnitude());
-    // With the slices of the window, a small grid is counted at once, and so is an
-    // edit of a cell.
-    int toldAtOnce = 0;
-    SlicedCounts atOnce(cells, [&] { ++toldAtOnce; });
-    QVERIFY(!atOnce.reading());
+}
+
+void TestMatrixStatistics::smallChangesCountedAtOnce() {
+    // With the slices of the window, a small grid is counted before the counting
+    // returns, and so is an edit of a cell: the status line has it at once.
+    IntegerCells cells(2, 2);
+    layOut(cells, 150);
+    int told = 0;
+    SlicedCounts counts(cells, [&] { ++told; });
+    QVERIFY(!counts.reading());
     cells.setText(10, 20, QStringLiteral("9"));
-    QVERIFY(!atOnce.reading());
-    QCOMPARE(toldAtOnce, 2);
+    QVERIFY(!counts.reading());
+    QCOMPARE(told, 2);
+    MatrixStatistics fresh;
     fresh.rebuild(cells);
-    QCOMPARE(summary(atOnce.statistics()), summary(fresh));
+    QCOMPARE(summary(counts.statistics()), summary(fresh));
 }
 
 void TestMatrixStatistics::countsText_data() {

@@ -34,10 +34,13 @@ void MatrixOverview::rebuild(const IntegerCells& cells, const QRect& region, int
     computeLargest();
 }
 
+bool MatrixOverview::fits(const IntegerCells& cells) const {
+    return cells.valueCols() == valueCols_ && cells.valueRows() == valueRows_ &&
+           cells.fixedCols() == fixedCols_ && cells.fixedRows() == fixedRows_ && !blocks_.empty();
+}
+
 void MatrixOverview::update(const IntegerCells& cells, const QRect& area) {
-    if (cells.valueCols() != valueCols_ || cells.valueRows() != valueRows_ ||
-        cells.fixedCols() != fixedCols_ || cells.fixedRows() != fixedRows_ || blocks_.empty())
-        return;
+    if (!fits(cells)) return;
     const QRect values = (area & region_).translated(-region_.topLeft());
     if (values.isEmpty()) return;
     const int firstRow = values.top() / cellsPerBlock_,

@@ -27,6 +27,14 @@ public:
     void rebuild(const IntegerCells& cells, const QRect& region, int cellsPerBlock);
     // Computes again only the blocks that cells of area (grid coordinates) fall in.
     void update(const IntegerCells& cells, const QRect& area);
+    // The same in steps, for a read in slices: the block rows first to end (rows
+    // side by side), then the largest magnitude among all blocks. fits() tells
+    // whether the blocks are still laid out for cells.
+    void computeBlockRows(const IntegerCells& cells, int firstRow, int endRow) {
+        computeRows(cells, firstRow, endRow, 0, cols_);
+    }
+    void computeLargest();
+    bool fits(const IntegerCells& cells) const;
 
     // The cells the blocks cover, in grid coordinates.
     QRect region() const { return region_; }
@@ -59,7 +67,6 @@ public:
 
 private:
     void computeRows(const IntegerCells& cells, int firstRow, int endRow, int firstCol, int endCol);
-    void computeLargest();
 
     QRect region_;  // grid coordinates
     int fixedCols_ = 0;

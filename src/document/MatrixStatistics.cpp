@@ -53,8 +53,8 @@ void MatrixStatistics::markArea(const QRect& area) {
         }
 }
 
-void MatrixStatistics::countTileRow(const int32_t* values, int tileRow) {
-    for (int tc = 0; tc < tiles_; ++tc) {
+void MatrixStatistics::countMarked(const int32_t* values, int tileRow, int first, int end) {
+    for (int tc = first; tc < end; ++tc) {
         uint8_t& marked = marked_[std::size_t(tileRow) * std::size_t(tiles_) + std::size_t(tc)];
         if (!marked) continue;
         countTile(values, tileRow, tc);
@@ -62,15 +62,20 @@ void MatrixStatistics::countTileRow(const int32_t* values, int tileRow) {
     }
 }
 
-bool MatrixStatistics::tileRowMarked(int tileRow) const {
+std::size_t MatrixStatistics::markedTiles() const {
+    return std::size_t(std::count(marked_.begin(), marked_.end(), 1));
+}
+
+bool MatrixStatistics::anyMarked(int tileRow, int first, int end) const {
     const auto row = marked_.begin() + std::ptrdiff_t(tileRow) * tiles_;
-    return std::find(row, row + tiles_, 1) != row + tiles_;
+    return std::find(row + first, row + end, 1) != row + end;
 }
 
 void MatrixStatistics::countMarked(const int32_t* values, int firstRow, int endRow) {
     // Tile rows taken in turn, since the rows near the top own more pairs.
     const auto band = [this, values, firstRow, endRow](int first, int stride) {
-        for (int tr = firstRow + first; tr < endRow; tr += stride) countTileRow(values, tr);
+        for (int tr = firstRow + first; tr < endRow; tr += stride)
+            countMarked(values, tr, 0, tiles_);
     };
     const int rows = endRow - firstRow;
     const auto from = marked_.begin() + std::ptrdiff_t(firstRow) * tiles_;

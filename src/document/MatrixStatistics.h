@@ -46,12 +46,14 @@ public:
 
     // The same in steps, as SlicedCounts takes them: every tile of n x n cells, or
     // those that value cells of area fall in, to be counted (again); counting the
-    // marked tiles of a tile row from the values (tile rows side by side); and the
-    // counts from the tiles once none is marked.
+    // marked tiles of tile row tileRow, tile columns first to end, from the values
+    // (parts of different rows, or of none, side by side); and the counts from the
+    // tiles once none is marked.
     void markAll(int n);
     void markArea(const QRect& area);
-    void countTileRow(const int32_t* values, int tileRow);
-    bool tileRowMarked(int tileRow) const;
+    void countMarked(const int32_t* values, int tileRow, int first, int end);
+    bool anyMarked(int tileRow, int first, int end) const;
+    std::size_t markedTiles() const;
     void sumTiles();
     int nodes() const { return n_; }
     int tileRows() const { return tiles_; }

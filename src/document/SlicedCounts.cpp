@@ -1,5 +1,6 @@
 #include "document/SlicedCounts.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document/IntegerCells.h"
@@ -14,20 +15,33 @@ SlicedCounts::SlicedCounts(IntegerCells& cells, std::function<void()> counted, L
 void SlicedCounts::start() {
     if (reading()) return;
     startRead();
-    runSlice();
+    // A few tiles are counted before the change returns; many, between events only,
+    // beside the other work a large change brings.
+    if (statistics_.markedTiles() <= kTilesAtOnce) runSlice();
+}
+
+int SlicedCounts::parts() const {
+    return (statistics_.tileRows() + kBandTiles - 1) / kBandTiles;
+}
+
+SlicedCounts::Part SlicedCounts::partOf(std::size_t band) const {
+    const int tileRow = int(band) / parts(), first = int(band) % parts() * kBandTiles;
+    return {tileRow, first, std::min(statistics_.tileRows(), first + kBandTiles)};
 }
 
 std::size_t SlicedCounts::beginRead(int nodes) {
     if (nodes != statistics_.nodes()) statistics_.markAll(nodes);
-    return std::size_t(statistics_.tileRows());
+    return std::size_t(statistics_.tileRows()) * std::size_t(parts());
 }
 
 bool SlicedCounts::startsWith(std::size_t band) const {
-    return statistics_.tileRowMarked(int(band));
+    const Part part = partOf(band);
+    return statistics_.anyMarked(part.tileRow, part.first, part.end);
 }
 
 void SlicedCounts::readBand(const int32_t* values, std::size_t band) {
-    statistics_.countTileRow(values, int(band));
+    const Part part = partOf(band);
+    statistics_.countMarked(values, part.tileRow, part.first, part.end);
 }
 
 void SlicedCounts::changed(const CellsChange& change) {
@@ -46,13 +60,17 @@ void SlicedCounts::changed(const CellsChange& change) {
 }
 
 void SlicedCounts::areaChanged(const QRect& area) {
-    // The tile rows of the area, and those of the pairs across the diagonal.
-    for (int tr = area.top() / MatrixStatistics::kTile;
-         tr <= area.bottom() / MatrixStatistics::kTile; ++tr)
-        markBand(std::size_t(tr));
-    for (int tr = area.left() / MatrixStatistics::kTile;
-         tr <= area.right() / MatrixStatistics::kTile; ++tr)
-        markBand(std::size_t(tr));
+    // The parts with tiles of the area, or with those of the pairs across the
+    // diagonal, which changed() has marked.
+    const auto mark = [this](int firstTileRow, int lastTileRow) {
+        for (int tr = firstTileRow; tr <= lastTileRow; ++tr)
+            for (int part = 0; part < parts(); ++part) {
+                const std::size_t band = std::size_t(tr) * std::size_t(parts()) + std::size_t(part);
+                if (startsWith(band)) markBand(band);
+            }
+    };
+    mark(area.top() / MatrixStatistics::kTile, area.bottom() / MatrixStatistics::kTile);
+    mark(area.left() / MatrixStatistics::kTile, area.right() / MatrixStatistics::kTile);
 }
 
 void SlicedCounts::endRead() {

@@ -26,6 +26,14 @@ void SlicedRead::startRead() {
     timer_.start();
 }
 
+void SlicedRead::stopRead() {
+    reading_ = false;
+    nodes_ = -1;
+    marked_.clear();
+    markedCount_ = 0;
+    timer_.stop();
+}
+
 void SlicedRead::markBand(std::size_t band) {
     if (marked_[band]) return;
     marked_[band] = 1;

@@ -29,6 +29,8 @@ public:
     ~SlicedRead() override;
 
     bool reading() const { return reading_; }
+    // Ends the read under way with nothing more read; endRead() is not called.
+    void stopRead();
     // Reads what is left now, holding up the GUI thread until the read ends.
     void finishNow() {
         while (reading_) slice();

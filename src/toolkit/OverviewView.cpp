@@ -12,6 +12,7 @@
 
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
+#include "document/SlicedRead.h"
 #include "toolkit/CellText.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/StringGrid.h"
@@ -80,6 +81,52 @@ int labelStep(double least) {
 }
 
 }  // namespace
+
+// The blocks of the overview computed again in slices (see SlicedRead), a band of
+// block rows at a time, after a change of all the cells they cover: at 9999 nodes
+// computing them in one go held the GUI thread up for about 25 ms. done is called
+// once they are all computed, the layout of the blocks unchanged.
+class OverviewBlocksRead : public SlicedRead {
+public:
+    OverviewBlocksRead(IntegerCells& cells, MatrixOverview& overview, std::function<void()> done)
+        : SlicedRead(cells, {}, nullptr), overview_(overview), done_(std::move(done)) {}
+
+    // Computes every block: those of up to a million cells at once, more between
+    // events only, beside the other work a change of them all brings.
+    void computeAll() {
+        if (reading()) return;
+        startRead();
+        const QRect region = overview_.region();
+        if (qint64(region.width()) * region.height() <= qint64(1) << 20) runSlice();
+    }
+
+private:
+    std::size_t beginRead(int nodes) override {
+        (void)nodes;
+        return overview_.fits(cells_) ? std::size_t(overview_.rows()) : 0;
+    }
+    void readBand(const int32_t* values, std::size_t band) override {
+        (void)values;
+        overview_.computeBlockRows(cells_, int(band), int(band) + 1);
+    }
+    void areaChanged(const QRect& area) override {
+        const QRect region =
+            overview_.region().translated(-cells_.fixedCols(), -cells_.fixedRows());
+        const QRect inRegion = (area & region).translated(-region.topLeft());
+        if (inRegion.isEmpty()) return;
+        const int k = overview_.cellsPerBlock();
+        for (int by = inRegion.top() / k; by <= inRegion.bottom() / k; ++by)
+            markBand(std::size_t(by));
+    }
+    void endRead() override {
+        if (!overview_.fits(cells_)) return;
+        overview_.computeLargest();
+        done_();
+    }
+
+    MatrixOverview& overview_;
+    std::function<void()> done_;
+};
 
 OverviewView::OverviewView(StringGrid& grid, QWidget* parent)
     : QAbstractScrollArea(parent), grid_(grid) {
@@ -257,6 +304,12 @@ void OverviewView::cellsChanged(const CellsChange& change) {
             break;
     }
     if (!blocksValid_ || change.area.isEmpty()) return;
+    // All the cells shown changed (an order, an import): the blocks follow between
+    // events, and the image when they are all computed.
+    if (change.area.contains(overview_.region())) {
+        blocksRead_->computeAll();
+        return;
+    }
     if (changed_.size() >= kMaxChangedAreas) {
         QRect all = change.area;
         for (const QRect& area : changed_) all |= area;
@@ -274,6 +327,8 @@ void OverviewView::refresh() {
                  overview_.cellsPerBlock() != scale_.cellsPerBlock;
     for (const QRect& area : changed_) whole = whole || area.contains(region);
     if (whole) {
+        // In one go: the blocks are laid out anew.
+        if (blocksRead_) blocksRead_->stopRead();
         overview_.rebuild(cells(), region, scale_.cellsPerBlock);
         blocksValid_ = true;
         changed_.clear();
@@ -447,6 +502,12 @@ void OverviewView::resizeEvent(QResizeEvent* event) {
 void OverviewView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     if (!watching_) {
+        // The read is told of a change before the view, which starts it: it marks
+        // the change only when it reads already.
+        blocksRead_ = std::make_unique<OverviewBlocksRead>(grid_.integerCells(), overview_, [this] {
+            paintImage(QRect(0, 0, overview_.cols(), overview_.rows()));
+            viewport()->update();
+        });
         grid_.cells().addObserver(this);
         watching_ = true;
     }
@@ -458,6 +519,7 @@ void OverviewView::hideEvent(QHideEvent* event) {
     QAbstractScrollArea::hideEvent(event);
     if (watching_) grid_.cells().removeObserver(this);
     watching_ = false;
+    blocksRead_.reset();
     blocksValid_ = false;
     changed_.clear();
 }

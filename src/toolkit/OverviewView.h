@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/GridCells.h"
@@ -20,7 +21,10 @@ class StringGrid;
 // middle; a tooltip names the cell or block.
 //
 // While shown, the view watches the grid's cells and computes again only the
-// blocks of the area that changed, when it next paints.
+// blocks of the area that changed, when it next paints; after a change of all the
+// cells it shows, all its blocks between events (OverviewBlocksRead).
+class OverviewBlocksRead;
+
 class OverviewView : public QAbstractScrollArea, private GridCellsObserver {
     Q_OBJECT
 public:
@@ -113,6 +117,7 @@ private:
     bool fitted_ = true;  // the first scale, kept when the view or the matrix changes size
     bool watching_ = false;
     MatrixOverview overview_;
+    std::unique_ptr<OverviewBlocksRead> blocksRead_;  // while watching
     bool blocksValid_ = false;
     std::vector<QRect> changed_;     // grid coordinates, not yet in the blocks
     std::vector<uint32_t> colours_;  // each block's own colour, row after row
