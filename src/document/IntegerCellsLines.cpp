@@ -133,10 +133,10 @@ void PermuteInPlace(int32_t* cells, const std::vector<int>& order) {
     constexpr std::size_t kLongest = 64;  // rows of a piece
     struct Piece {
         std::size_t begin, end;  // in rows
-        // Where the row after the piece's last is kept: the piece's own first row in
-        // spares (a whole cycle), or the next piece's first row in saved.
+        // A whole cycle keeps its first row in spares; a piece of a longer one keeps
+        // its first row in saved at own, and takes its last from the next piece's.
         bool wholeCycle;
-        std::size_t next;
+        std::size_t own, next;
     };
     std::vector<std::size_t> rows;  // the cycles' rows, one cycle after the other
     rows.reserve(n);
@@ -152,27 +152,22 @@ void PermuteInPlace(int32_t* cells, const std::vector<int>& order) {
         }
         const std::size_t end = rows.size();
         if (end - begin <= kLongest) {
-            pieces.push_back({begin, end, true, 0});
+            pieces.push_back({begin, end, true, 0, 0});
             continue;
         }
-        const std::size_t first = pieces.size();
-        for (std::size_t at = begin; at < end; at += kLongest)
-            pieces.push_back({at, std::min(end, at + kLongest), false, 0});
-        for (std::size_t k = first; k < pieces.size(); ++k)
-            pieces[k].next = savedRows + (k + 1 < pieces.size() ? k + 1 - first : 0);
-        savedRows += pieces.size() - first;
+        const std::size_t first = savedRows;
+        for (std::size_t at = begin; at < end; at += kLongest, ++savedRows)
+            pieces.push_back({at, std::min(end, at + kLongest), false, savedRows, savedRows + 1});
+        pieces.back().next = first;
     }
     // Everything is had before a cell moves, so nothing can fail halfway.
     std::vector<int32_t> saved(savedRows * n);
-    std::vector<std::size_t> savedOf(pieces.size(), 0);
-    for (std::size_t k = 0, s = 0; k < pieces.size(); ++k)
-        if (!pieces[k].wholeCycle) savedOf[k] = s++;
     const std::size_t parts = std::min<std::size_t>(pieces.size(), 4 * WorkerPool::WorkerCount());
     std::vector<int32_t> spares(parts * n);
     const auto row = [&](std::size_t r) { return cells + r * n; };
     WorkerPool::ForEach(pieces.size(), [&](std::size_t k) {
         if (!pieces[k].wholeCycle)
-            std::copy_n(row(rows[pieces[k].begin]), n, saved.data() + savedOf[k] * n);
+            std::copy_n(row(rows[pieces[k].begin]), n, saved.data() + pieces[k].own * n);
     });
     WorkerPool::ForEach(parts, [&](std::size_t part) {
         int32_t* spare = spares.data() + part * n;

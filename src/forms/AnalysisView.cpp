@@ -417,11 +417,10 @@ void AnalysisView::selectCells(const std::vector<std::pair<int, int>>& cells) {
     std::vector<QPoint> marked;
     marked.reserve(cells.size());
     for (const auto& [row, col] : cells)
-        if (row < store.valueRows() && col < store.valueCols())
-            marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
-    if (marked.empty()) return;
-    grid_.markCells(marked);
-    emit cellsMarked(marked);
+        marked.push_back({col + store.fixedCols(), row + store.fixedRows()});
+    // The grid leaves out what lies outside its cells.
+    const std::vector<QPoint> shown = grid_.markCells(marked);
+    if (!shown.empty()) emit cellsMarked(shown);
 }
 
 void AnalysisView::goToNodeOfRow(const QModelIndex& index) {

@@ -250,7 +250,7 @@ void StringGrid::selectArea(const QRect& area) {
     scrollTo(first);
 }
 
-void StringGrid::markCells(const std::vector<QPoint>& cells) {
+std::vector<QPoint> StringGrid::markCells(const std::vector<QPoint>& cells) {
     endMark();
     markStep_ = nullptr;
     const QRect values = cells_->valueArea();
@@ -258,7 +258,7 @@ void StringGrid::markCells(const std::vector<QPoint>& cells) {
     inside.reserve(cells.size());
     std::copy_if(cells.begin(), cells.end(), std::back_inserter(inside),
                  [&](const QPoint& cell) { return values.contains(cell); });
-    if (inside.empty()) return;
+    if (inside.empty()) return inside;
     selectArea(QRect(inside.front(), QSize(1, 1)));
     // In the middle, with what lies around it, rather than at an edge, where
     // another window may well cover it.
@@ -272,6 +272,7 @@ void StringGrid::markCells(const std::vector<QPoint>& cells) {
     const qsizetype count = qsizetype(marks_.size());
     Announce(window(), count == 1 ? QStringLiteral("1 Zelle markiert")
                                   : QStringLiteral("%1 Zellen markiert").arg(count));
+    return inside;
 }
 
 void StringGrid::endMark() {

@@ -74,8 +74,9 @@ public:
     // when the selection or the current cell changes, when the grid takes a new
     // size, and with any change of the cells but the mark's own Delete and its undo
     // and redo. While more than one cell is marked, Delete clears exactly the marked
-    // ones; copying, cutting and pasting, which need a rectangle, refuse.
-    void markCells(const std::vector<QPoint>& cells);
+    // ones; copying, cutting and pasting, which need a rectangle, refuse. Returns the
+    // cells marked, in the order given.
+    std::vector<QPoint> markCells(const std::vector<QPoint>& cells);
     const MarkedCells& markedCells() const { return marks_; }
 
     // A command of the window that holds the grid: offered after the editing
