@@ -8,10 +8,7 @@
 #include "document/WorkerPool.h"
 
 SlicedRead::SlicedRead(IntegerCells& cells, Limits limits, QObject* parent)
-    : QObject(parent), cells_(cells), limits_(limits) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &SlicedRead::slice);
+    : QObject(parent), cells_(cells), limits_(limits), turn_([this] { slice(true); }) {
     cells_.addObserver(this);
 }
 
@@ -23,7 +20,7 @@ void SlicedRead::startRead() {
     if (reading_) return;
     reading_ = true;
     nodes_ = -1;
-    timer_.start();
+    turn_.request();
 }
 
 void SlicedRead::stopRead() {
@@ -31,7 +28,7 @@ void SlicedRead::stopRead() {
     nodes_ = -1;
     marked_.clear();
     markedCount_ = 0;
-    timer_.stop();
+    turn_.cancel();
 }
 
 void SlicedRead::markBand(std::size_t band) {
@@ -53,7 +50,7 @@ void SlicedRead::cellsChanged(const CellsChange& change) {
     if (!area.isEmpty()) areaChanged(area);
 }
 
-void SlicedRead::slice() {
+void SlicedRead::slice(bool onTurn) {
     if (!reading_) return;
     QElapsedTimer clock;
     clock.start();
@@ -81,12 +78,14 @@ void SlicedRead::slice() {
             marked_[todo[k]] = 0;
             --markedCount_;
         }
-    if (markedCount_ == 0) {
+    // Between events, what ending does (taking a copy, telling the views) gets a
+    // turn of its own after a slice that used up its time.
+    if (markedCount_ == 0 && (!onTurn || todo.empty() || clock.nsecsElapsed() < budget / 2)) {
         reading_ = false;
         nodes_ = -1;
         marked_.clear();
         endRead();
     }
     longestSlice_ = std::max(longestSlice_, clock.nsecsElapsed());
-    if (reading_) timer_.start();
+    if (reading_) turn_.request();
 }

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <vector>
 
 #include "document/GridCells.h"
+#include "document/SliceTurn.h"
 
 class IntegerCells;
 
 // Reads the values of the matrix grid on the GUI thread a few milliseconds at a
 // time between events, so that going through a 9999-node grid (400 MB of cells)
-// never holds up typing. A read goes through the grid in bands; each slice reads
-// bands on the worker pool until its time is up, the first whatever the time, so
-// that every slice gets on. An edit meanwhile marks the bands it touched to be read
-// again, and the read ends once no band is marked: with the grid as it was at that
-// moment, every edit before included. A resize starts the read anew.
+// never holds up typing. A read goes through the grid in bands; each slice (a
+// SliceTurn) reads bands on the worker pool until its time is up, the first
+// whatever the time, so that every slice gets on. An edit meanwhile marks the
+// bands it touched to be read again, and the read ends once no band is marked:
+// with the grid as it was at that moment, every edit before included. It ends on
+// a turn of its own when the slice that read the last bands used up its time. A
+// resize starts the read anew.
 //
 // A subclass says what a band is and what reading it does.
 class SlicedRead : public QObject, private GridCellsObserver {
@@ -33,10 +35,10 @@ public:
     void stopRead();
     // Reads what is left now, holding up the GUI thread until the read ends.
     void finishNow() {
-        while (reading_) slice();
+        while (reading_) slice(false);
     }
     // One slice now, as the event loop would run it next; for tests.
-    void runSlice() { slice(); }
+    void runSlice() { slice(false); }
     // The longest the GUI thread spent in one slice.
     qint64 longestSliceNanoseconds() const { return longestSlice_; }
 
@@ -73,10 +75,11 @@ protected:
 
 private:
     void cellsChanged(const CellsChange& change) override;
-    void slice();
+    // On a turn of the event loop, or called at once.
+    void slice(bool onTurn);
 
     const Limits limits_;
-    QTimer timer_;
+    SliceTurn turn_;
     bool reading_ = false;
     int nodes_ = -1;               // of the bands; -1 before the first slice of a read
     std::vector<uint8_t> marked_;  // per band, to be read (again)

@@ -42,7 +42,7 @@ RecoveryJournal::RecoveryJournal(IntegerCells& cells, std::string path, JournalO
     log_.active = true;
     log_.markAll(std::size_t(tilesAlong_) * std::size_t(tilesAlong_));
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &RecoveryJournal::tick);
+    connect(&timer_, &QTimer::timeout, this, [this] { turn_.request(); });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] {
         failing_ = false;
@@ -50,7 +50,7 @@ RecoveryJournal::RecoveryJournal(IntegerCells& cells, std::string path, JournalO
         log_.markAllBut(knownZero_);
         log_.uncommitted = true;
         checkpoint_.active = false;
-        timer_.start(0);
+        turn_.request();
     });
     cells_.addObserver(this);
 }
@@ -76,7 +76,7 @@ void RecoveryJournal::journalAll(const std::string& replacedJournal) {
     checkpoint_.active = false;
     // The journal it came from goes once the first commit holds the same.
     replacedJournal_ = replacedJournal;
-    timer_.start(0);
+    turn_.request();
 }
 
 void RecoveryJournal::cellsChanged(const CellsChange& change) {
@@ -125,7 +125,7 @@ void RecoveryJournal::changed() {
     }
     log_.uncommitted = true;
     if (checkpoint_.active) checkpoint_.uncommitted = true;
-    if (failing_) return;
+    if (failing_ || turn_.requested()) return;
     if (!timer_.isActive() || timer_.remainingTime() > limits_.delayMilliseconds)
         timer_.start(limits_.delayMilliseconds);
 }
@@ -185,7 +185,10 @@ void RecoveryJournal::tick() {
     if (!logDone || !checkpointDone) {
         // Between events, so that typing goes on meanwhile; a little later when the
         // writer has enough to do.
-        timer_.start(backedUp ? 5 : 0);
+        if (backedUp)
+            timer_.start(5);
+        else
+            turn_.request();
         return;
     }
     if (!writer_->checkpointRunning() && writer_->commits() > 0 &&
@@ -194,7 +197,7 @@ void RecoveryJournal::tick() {
         checkpoint_.active = true;
         checkpoint_.uncommitted = true;
         checkpoint_.markAllBut(knownZero_);
-        timer_.start(0);
+        turn_.request();
         return;
     }
     // A look at the writer once the commit should be durable, for its failures.
@@ -276,6 +279,7 @@ void RecoveryJournal::checkFailure() {
     commitsAtFailure_ = writer_->commits();
     failing_ = true;
     timer_.stop();
+    turn_.cancel();
     retry_.start(limits_.retryMilliseconds);
     // Last: the message's box runs the event loop.
     if (say) {

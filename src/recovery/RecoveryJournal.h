@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/GridCells.h"
+#include "document/SliceTurn.h"
 #include "recovery/JournalWriter.h"
 
 class IntegerCells;
@@ -18,7 +19,7 @@ class IntegerCells;
 // store: a notice marks the 64 x 64 tiles of the area that changed, and the fixed
 // texts, the node count and the undirected mode as needed. Shortly after (at most
 // a tenth of a second), the GUI thread copies what is marked, a few milliseconds
-// of tiles at a time between events, and hands the copies to the writer's thread;
+// of tiles at a time between events (a SliceTurn), and hands the copies to the writer's thread;
 // a batch is committed once nothing is marked any more, so a commit is the grid as
 // it was at that moment. A cell written after its tile was copied marks the tile
 // again. Copies in flight are bounded, so a 9999-node grid never needs a second
@@ -108,7 +109,8 @@ private:
     const std::string path_;
     const Limits limits_;
     std::unique_ptr<JournalWriter> writer_;
-    QTimer timer_;
+    QTimer timer_;  // until the next slice is asked for
+    SliceTurn turn_{[this] { tick(); }};
     QTimer retry_;
     Stream log_{JournalWriter::Stream::Log};
     Stream checkpoint_{JournalWriter::Stream::Checkpoint};
