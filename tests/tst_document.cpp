@@ -1,6 +1,8 @@
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -58,6 +60,7 @@ private slots:
     void removedObserverIsToldNothing();
     void orderedCopyFollowsEdits_data();
     void orderedCopyFollowsEdits();
+    void slicesTakeTurns();
     void linesPermutedInPlace_data();
     void linesPermutedInPlace();
     void findNode_data();
@@ -499,6 +502,42 @@ void TestDocument::orderedCopyFollowsEdits() {
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) permuted << cells.text(c + 2, r + 2);
     QCOMPARE(permuted, expected);
+}
+
+void TestDocument::slicesTakeTurns() {
+    // Reads under way at once take turns: one slice each turn of the event loop, the
+    // one that waited longest, so input waits for one slice at most.
+    constexpr int n = 6;
+    const std::vector<int> order = {5, 4, 3, 2, 1, 0};
+    IntegerCells cells(2, 2);
+    cells.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) cells.setText(c + 2, r + 2, QString::number(r * 10 + c));
+    std::vector<ZeroedBuffer> ordered(3);
+    std::vector<std::unique_ptr<OrderedCopy>> copies;
+    for (ZeroedBuffer& into : ordered)
+        copies.push_back(std::make_unique<OrderedCopy>(
+            cells, order, [&into](ZeroedBuffer values) { into = std::move(values); },
+            OrderedCopy::Limits{0, 1}));
+    const auto started = [&] {
+        return std::count_if(copies.begin(), copies.end(),
+                             [](const auto& copy) { return copy->longestSliceNanoseconds() > 0; });
+    };
+    for (int turn = 1; turn <= 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCOMPARE(started(), turn);
+    }
+    for (int turn = 0; turn < 100 && std::any_of(copies.begin(), copies.end(),
+                                                 [](const auto& copy) { return copy->reading(); });
+         ++turn)
+        QCoreApplication::processEvents();
+    for (const ZeroedBuffer& values : ordered) {
+        QCOMPARE(values.size(), std::size_t(n) * n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                QCOMPARE(values.data()[std::size_t(r) * n + c],
+                         cells.values()[std::size_t(order[r]) * n + order[c]]);
+    }
 }
 
 void TestDocument::linesPermutedInPlace_data() {
