@@ -26,6 +26,7 @@
 #include "forms/AnalysisView.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
+#include "toolkit/GridHistory.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/SpinField.h"
 #include "toolkit/StringGrid.h"
@@ -301,7 +302,7 @@ BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // in view (0) or the tab "Analyse" (1), and its undo: the longest the GUI thread
 // went without serving its events and the most of that it worked, from the click
 // until the order is applied and counted and the view drawn anew; and the same
-// for Ctrl+Z.
+// for Ctrl+Z, whose cells are copied between events in the same way.
 void BM_OrderInWindow(benchmark::State& state) {
     BigWindow& w = bigWindow();
     w.showGraph(true);
@@ -328,6 +329,7 @@ void BM_OrderInWindow(benchmark::State& state) {
         state.counters["order_gui_busy_ms"] = gaps->longestBusyMs();
         gaps.emplace();
         w.grid().undo();
+        while (w.grid().history().pending()) QApplication::processEvents(QEventLoop::AllEvents, 5);
         tabs->currentWidget()->repaint();
         QApplication::processEvents();
         state.counters["undo_gui_gap_ms"] = gaps->longestGapMs();

@@ -19,6 +19,7 @@
 #include "HelperChecks.h"
 #include "RunningProgram.h"
 #include "document/IntegerCells.h"
+#include "document/changes/PermutationChange.h"
 #include "forms/AnalysisView.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
@@ -26,6 +27,7 @@
 #include "forms/USchutzForm.h"
 #include "toolkit/DrawingView.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/GridHistory.h"
 #include "toolkit/OverviewView.h"
 #include "toolkit/PasswordField.h"
 #include "toolkit/StringGrid.h"
@@ -49,6 +51,8 @@ private slots:
     void lockHidesTheTab();
     void orderingTheNodesIsOneUndoStep_data();
     void orderingTheNodesIsOneUndoStep();
+    void undoOfALargeOrderComesBeforeTheNextInput_data();
+    void undoOfALargeOrderComesBeforeTheNextInput();
     void overviewColoursByDensity();
 
 private:
@@ -425,6 +429,79 @@ void TestAnalysisView::orderingTheNodesIsOneUndoStep() {
     QCOMPARE(allTexts(grid()), before);
     QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(allTexts(grid()), after);
+}
+
+namespace {
+
+// The grid's weights and names, to compare whole.
+struct GridState {
+    std::vector<int32_t> values;
+    QStringList names;
+    bool operator==(const GridState&) const = default;
+};
+
+GridState stateOf(StringGrid* grid) {
+    const IntegerCells& cells = grid->integerCells();
+    GridState state{{cells.values(), cells.values() + cells.valueCount()}, {}};
+    for (int k = 0; k < cells.valueRows(); ++k) state.names << cells.text(0, k + 2);
+    return state;
+}
+
+}  // namespace
+
+void TestAnalysisView::undoOfALargeOrderComesBeforeTheNextInput_data() {
+    QTest::addColumn<QString>("input");  // right after Ctrl+Z: typed, or a command's key
+
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("a weight typed") << QStringLiteral("-3\r");
+    QTest::newRow("Ctrl+C") << QStringLiteral("copy");
+    QTest::newRow("Ctrl+Y") << QStringLiteral("redo");
+}
+
+void TestAnalysisView::undoOfALargeOrderComesBeforeTheNextInput() {
+    // In a grid this large, undoing an order copies the cells between events first.
+    // For the user it is done at once: the next input meets the grid as it leaves it.
+    QFETCH(QString, input);
+    constexpr int n = 2048;
+    static_assert(std::size_t(n) * n >= PermutationChange::kPreparedCells);
+    FillGraphCells(grid()->integerCells(), NumberedNames(n), RandomWeights(n, 20000, 7));
+    const GridState before = stateOf(grid());
+    grid()->setFocus();
+    QVERIFY(
+        ChooseFromGridMenu(grid(), QStringLiteral("Grad"), QStringLiteral("Knoten ordnen nach")));
+    QTRY_VERIFY(!w->orderingNodes());
+    const GridState ordered = stateOf(grid());
+    // The input's cell holds another weight before the order than after it.
+    std::size_t k = 0;
+    while (k < before.values.size() && before.values[k] == ordered.values[k]) ++k;
+    QVERIFY(k < before.values.size());
+    const int col = int(k % n) + 2, row = int(k / n) + 2;
+    // The window is active again after the menu.
+    w->activateWindow();
+    QVERIFY(FocusCell(grid(), col, row));
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(grid()->history().pending());
+    QVERIFY(stateOf(grid()) == ordered);
+    if (input.isEmpty()) {
+        QTRY_VERIFY(!grid()->history().pending());
+        QVERIFY(stateOf(grid()) == before);
+    } else if (input == u"copy") {
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::number(before.values[k]) + u'\n');
+        QVERIFY(stateOf(grid()) == before);
+    } else if (input == u"redo") {
+        QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
+        QTRY_VERIFY(!grid()->history().pending());
+        QVERIFY(stateOf(grid()) == ordered);
+    } else {
+        TypeKeys(input);
+        QTest::qWait(0);  // the editor commits after the key
+        GridState typed = before;
+        typed.values[k] = -3;
+        QVERIFY(stateOf(grid()) == typed);
+        QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(stateOf(grid()) == before);
+    }
 }
 
 void TestAnalysisView::overviewColoursByDensity() {

@@ -26,6 +26,7 @@
 #include "forms/UPWFrame.h"
 #include "toolkit/Command.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/GridHistory.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/StringGrid.h"
@@ -232,6 +233,12 @@ void TKantrel::orderNodes(int order, const QString& caption) {
                 orderedCopy_ = std::make_unique<OrderedCopy>(
                     matrixCells(), *nodes, [this, nodes, caption](ZeroedBuffer ordered) {
                         IntegerCells& cells = matrixCells();
+                        // An undo or redo that came meanwhile is made first; the copy
+                        // has not seen it, so the cells move in place instead.
+                        if (SGMatrix->history().pending()) {
+                            SGMatrix->history().finishPending();
+                            ordered = ZeroedBuffer();
+                        }
                         // Nodes inserted or deleted meanwhile leave the order nothing
                         // to apply to.
                         if (int(nodes->size()) != cells.valueCols()) return;

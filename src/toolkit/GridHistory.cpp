@@ -1,5 +1,8 @@
 #include "toolkit/GridHistory.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScopeGuard>
 #include <vector>
 
 // A step whose change is already made when it is pushed: the first redo() is the
@@ -22,6 +25,7 @@ public:
 
     // Kept, not counted afresh: the history adds up its steps at every new one.
     std::size_t bytes() const { return bytes_; }
+    CellChange& change() { return *change_; }
     std::unique_ptr<CellChange> takeChange() { return std::move(change_); }
 
 private:
@@ -58,6 +62,7 @@ std::size_t GridHistory::bytesHeld() const {
 }
 
 void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before) {
+    cancelPending();
     auto step = std::make_unique<CellStep>(*this, text, std::move(before));
     std::size_t held = step->bytes();
     if (!fits(held)) {
@@ -81,15 +86,77 @@ void GridHistory::record(const QString& text, std::unique_ptr<CellChange> before
 }
 
 void GridHistory::undo() {
+    finishPending();
+    if (stack_.canUndo())
+        prepareThen(stepAt(stack_, stack_.index() - 1).change(), [this] { undoNow(); });
+}
+
+void GridHistory::redo() {
+    finishPending();
+    if (stack_.canRedo())
+        prepareThen(stepAt(stack_, stack_.index()).change(), [this] { redoNow(); });
+}
+
+void GridHistory::undoNow() {
     stack_.undo();
     if (stack_.canRedo() && !fits(stepAt(stack_, stack_.index()).bytes()))
         keepBefore(stack_.index());
 }
 
-void GridHistory::redo() {
+void GridHistory::redoNow() {
     stack_.redo();
     // Nothing before a step that cannot be undone could be undone after it.
     if (stack_.index() > 0 && !fits(stepAt(stack_, stack_.index() - 1).bytes())) clear();
+}
+
+void GridHistory::prepareThen(CellChange& change, std::function<void()> make) {
+    preparing_ = change.prepareSwap(cells_, [this, make] {
+        // Called in the read's last slice, which ends after this.
+        preparing_.release()->deleteLater();
+        QCoreApplication::instance()->removeEventFilter(this);
+        make();
+    });
+    if (preparing_)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        make();
+}
+
+void GridHistory::finishPending() {
+    if (preparing_) preparing_->finishNow();
+}
+
+void GridHistory::cancelPending() {
+    if (!preparing_) return;
+    preparing_.reset();
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void GridHistory::clear() {
+    cancelPending();
+    stack_.clear();
+}
+
+bool GridHistory::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::FocusOut:
+        case QEvent::Close:
+            finishPending();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void GridHistory::keepBefore(int index) {
@@ -104,6 +171,8 @@ void GridHistory::keepBefore(int index) {
 }
 
 void GridHistory::apply(CellChange& change) {
+    making_ = true;
+    const auto made = qScopeGuard([this] { making_ = false; });
     change.swap(cells_);
     if (onApplied) onApplied(change);
 }

@@ -66,7 +66,9 @@ StringGrid::StringGrid(std::unique_ptr<GridCells> cells, QWidget* parent)
         RunCommand([&] { editCell(col, row, text); });
     };
     model_->onBulkChange = [this] {
-        if (changing_) return;
+        // A step undone or redone may resize the cells; that is no bulk change of its
+        // own.
+        if (changing_ || history_->making()) return;
         history_->clear();
         endMark();
     };
@@ -160,9 +162,11 @@ int StringGrid::accessibleChild(const QModelIndex& index) const {
 }
 
 StringGrid::~StringGrid() {
-    // The model refers to the cells, which go before the view's children do.
+    // The model and the history refer to the cells, which go before the view's
+    // children do.
     setModel(nullptr);
     delete model_;
+    delete history_;
 }
 
 IntegerCells& StringGrid::integerCells() {
@@ -374,15 +378,10 @@ void StringGrid::paste() {
 }
 
 void StringGrid::undo() {
-    // A step may resize the cells; that is no bulk change of its own.
-    changing_ = true;
-    const auto done = qScopeGuard([this] { changing_ = false; });
     history_->undo();
 }
 
 void StringGrid::redo() {
-    changing_ = true;
-    const auto done = qScopeGuard([this] { changing_ = false; });
     history_->redo();
 }
 
@@ -397,6 +396,7 @@ QUndoStack& StringGrid::undoStack() {
 }
 
 void StringGrid::editCell(int col, int row, const QString& text) {
+    history_->finishPending();
     if (cells_->text(col, row) == text) return;
     changeArea(QStringLiteral("Eingabe"), QRect(col, row, 1, 1),
                [&] { cells_->setTextQuietly(col, row, text); });
@@ -405,6 +405,7 @@ void StringGrid::editCell(int col, int row, const QString& text) {
 bool StringGrid::changeArea(const QString& text, const QRect& area,
                             const std::function<void()>& change, bool uniform) {
     if (area.isEmpty()) return false;
+    history_->finishPending();
     const QRect mirror = undirected_ ? MirrorArea(*cells_, area) : QRect();
     const bool mirrored = !mirror.isEmpty() && !area.contains(mirror);
     // The cells as they are, when they fit the history; finding out keeps them.
@@ -446,6 +447,7 @@ bool StringGrid::changeCellsIfFits(const QString& text, std::size_t bytes, qlong
                                    bool ask, const QRect& area,
                                    const std::function<std::unique_ptr<CellChange>()>& before,
                                    const std::function<void()>& change) {
+    history_->finishPending();
     // Other cells may be where the marked ones were.
     if (!clearingMark_) endMark();
     if (history_->fits(bytes)) {
