@@ -24,7 +24,7 @@ class SlicedRead : public QObject, private GridCellsObserver {
     Q_OBJECT
 public:
     struct Limits {
-        int sliceMicroseconds = 4000;  // GUI time a slice may take, and one band more
+        int sliceMicroseconds = 3000;  // GUI time a slice may take, and one band more
         int bandRows = 0;              // rows per band; 0 for the read's own choice
     };
 

@@ -45,6 +45,11 @@ FixedCellsHeader::FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid
                                                        : QHeaderView::Fixed);
 }
 
+QSize FixedCellsHeader::sizeHint() const {
+    return orientation() == Qt::Horizontal ? QSize(defaultSectionSize(), minimumHeight())
+                                           : QSize(minimumWidth(), defaultSectionSize());
+}
+
 QStringList FixedCellsHeader::shownTexts(int section) const {
     const GridCells& cells = grid_.cells();
     QStringList texts;

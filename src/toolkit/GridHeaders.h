@@ -18,6 +18,9 @@ public:
     // fixed cell leaves for its text.
     QStringList shownTexts(int section) const;
     static int textMargin() { return 4; }
+    // The grid fixes the header's breadth (its fixed cells' size). Qt's own hint
+    // measures the texts of 200 sections, which took 5 ms each time the names changed.
+    QSize sizeHint() const override;
 
 protected:
     bool viewportEvent(QEvent* event) override;

@@ -13,6 +13,7 @@
 #include "document/IntegerCells.h"
 #include "document/IntegerText.h"
 #include "document/SlicedRead.h"
+#include "document/WorkerPool.h"
 #include "toolkit/CellText.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/StringGrid.h"
@@ -33,6 +34,17 @@ constexpr std::size_t kMaxChangedAreas = 32;
 const QColor kOutline(0, 150, 0);
 constexpr uint32_t kEmpty = 0xFFFFFFFF;  // a block without weights
 
+// Rows of blocks in parts on the worker pool: the 300,000 blocks of a 9999-node
+// overview took the GUI thread 10 ms on one core.
+constexpr std::size_t kRowsAtOnce = 16;
+
+void forBlockRows(int top, int bottom, const std::function<void(int by)>& row) {
+    WorkerPool::ForRanges(std::size_t(std::max(0, bottom - top + 1)), kRowsAtOnce,
+                          [&](std::size_t begin, std::size_t end) {
+                              for (std::size_t k = begin; k < end; ++k) row(top + int(k));
+                          });
+}
+
 // Copies the colours of the blocks of blockArea into image, a pixel for each. A
 // block of one pixel is hard to see alone: with a spread of 1, each coloured block
 // also colours the empty blocks around it, the darkest one winning.
@@ -46,8 +58,10 @@ void paintBlocks(QImage& image, const std::vector<uint32_t>& colours, int cols, 
     const auto darkness = [](uint32_t colour) {
         return 255 - std::min({(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u});
     };
-    for (int by = shown.top(); by <= shown.bottom(); ++by) {
-        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(by));
+    uchar* const bits = image.bits();  // detached here, not on the helpers
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    forBlockRows(shown.top(), shown.bottom(), [&](int by) {
+        auto* line = reinterpret_cast<uint32_t*>(bits + by * bytesPerLine);
         for (int bx = shown.left(); bx <= shown.right(); ++bx) {
             uint32_t colour = colourAt(bx, by);
             if (colour == kEmpty && spread > 0) {
@@ -57,7 +71,7 @@ void paintBlocks(QImage& image, const std::vector<uint32_t>& colours, int cols, 
             }
             line[bx] = colour;
         }
-    }
+    });
 }
 const QColor kCellLine(224, 224, 224);
 
@@ -368,10 +382,11 @@ void OverviewView::paintImage(const QRect& blockArea) {
     const int cols = overview_.cols();
     const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
     if (colours_.size() != count) colours_.assign(count, kEmpty);
-    for (int by = blockArea.top(); by <= blockArea.bottom(); ++by)
+    forBlockRows(blockArea.top(), blockArea.bottom(), [&](int by) {
         for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
             colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
                 blockColour(overview_, bx, by, colorBy_, largest);
+    });
     const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
     paintBlocks(image_, colours_, cols, overview_.rows(), blockArea, spread);
 }
@@ -385,10 +400,11 @@ QImage OverviewView::image(const IntegerCells& cells, QSize most, uint32_t large
     QImage picture(cols, rows, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     std::vector<uint32_t> colours(std::size_t(cols) * std::size_t(rows));
-    for (int by = 0; by < rows; ++by)
+    forBlockRows(0, rows - 1, [&](int by) {
         for (int bx = 0; bx < cols; ++bx)
             colours[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
                 blockColour(overview, bx, by, colorBy, largest);
+    });
     paintBlocks(picture, colours, cols, rows, QRect(0, 0, cols, rows),
                 overview.cellsPerBlock() > 1 ? 1 : 0);
     return picture;
