@@ -299,19 +299,23 @@ void BM_AnalysisInWindow(benchmark::State& state) {
 BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "Knoten ordnen nach" → "Grad" at 10^6 edges with the window open, the overview
-// in view (0) or the tab "Analyse" (1), and its undo: the longest the GUI thread
-// went without serving its events and the most of that it worked, from the click
-// until the order is applied and counted and the view drawn anew; and the same
-// for Ctrl+Z, whose cells are copied between events in the same way.
+// in view (0) or the tab "Analyse" (1), or with the window closed (2), and its
+// undo: the longest the GUI thread went without serving its events and the most
+// of that it worked, from the click until the order is applied and counted and the
+// view drawn anew; and the same for Ctrl+Z, whose cells are copied between events
+// in the same way.
 void BM_OrderInWindow(benchmark::State& state) {
     BigWindow& w = bigWindow();
-    w.showGraph(true);
-    auto* tabs = w.graph().findChild<QTabWidget*>();
-    BENCH_REQUIRE(tabs);
-    if (state.range(0) == 0)
-        tabs->setCurrentWidget(w.graph().overview());
-    else
-        tabs->setCurrentWidget(w.graph().analysis());
+    const bool windowOpen = state.range(0) < 2;
+    w.showGraph(windowOpen);
+    QWidget* view = &w.grid();
+    if (windowOpen) {
+        auto* tabs = w.graph().findChild<QTabWidget*>();
+        BENCH_REQUIRE(tabs);
+        view = state.range(0) == 0 ? static_cast<QWidget*>(w.graph().overview())
+                                   : static_cast<QWidget*>(w.graph().analysis());
+        tabs->setCurrentWidget(view);
+    }
     placeMillionWeights();
     QApplication::processEvents();
     QAction* byDegree = nullptr;
@@ -323,14 +327,14 @@ void BM_OrderInWindow(benchmark::State& state) {
         byDegree->trigger();
         do QApplication::processEvents(QEventLoop::AllEvents, 5);
         while (w.window().orderingNodes());
-        tabs->currentWidget()->repaint();
+        view->repaint();
         QApplication::processEvents();
         state.counters["order_gui_gap_ms"] = gaps->longestGapMs();
         state.counters["order_gui_busy_ms"] = gaps->longestBusyMs();
         gaps.emplace();
         w.grid().undo();
         while (w.grid().history().pending()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        tabs->currentWidget()->repaint();
+        view->repaint();
         QApplication::processEvents();
         state.counters["undo_gui_gap_ms"] = gaps->longestGapMs();
         state.counters["undo_gui_busy_ms"] = gaps->longestBusyMs();
@@ -340,6 +344,7 @@ BENCHMARK(BM_OrderInWindow)
     ->ArgName("view")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
