@@ -142,6 +142,8 @@ public:
     std::size_t oddTextBytesIn(const QRect& rect) const;
     // What the odd texts take in a SparseCells.
     std::size_t oddTextBytes() const;
+    // The value cells given (grid coordinates, each once) as they are.
+    SparseCells cellsAt(const std::vector<QPoint>& cells) const;
     // The present texts of the cells that saved names, and saved's texts written
     // into them. No notice.
     SparseCells swapCells(const SparseCells& saved);

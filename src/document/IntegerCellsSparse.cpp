@@ -125,6 +125,22 @@ std::optional<SparseCells> IntegerCells::nonZeroCellsIn(const QRect& rect, std::
     return saved;
 }
 
+SparseCells IntegerCells::cellsAt(const std::vector<QPoint>& cells) const {
+    SparseCells saved;
+    saved.values.reserve(cells.size());
+    for (const QPoint& cell : cells) {
+        const std::size_t index = indexOf(cell.x() - fixedCols(), cell.y() - fixedRows());
+        saved.values.push_back({uint32_t(index), values_.data()[index]});
+        if (const auto it = odd_.find(index); it != odd_.end())
+            saved.texts.emplace_back(uint32_t(index), it->second.text);
+    }
+    const auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
+    std::sort(saved.values.begin(), saved.values.end(), byIndex);
+    std::sort(saved.texts.begin(), saved.texts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return saved;
+}
+
 SparseCells IntegerCells::swapCells(const SparseCells& saved) {
     std::vector<uint32_t> indexes;
     indexes.reserve(saved.values.size() + saved.texts.size());

@@ -23,6 +23,14 @@ void MarkedCells::clear() {
     first_ = {};
 }
 
+QRect MarkedCells::bounds() const {
+    if (cells_.empty()) return {};
+    const auto [left, right] =
+        std::minmax_element(cells_.begin(), cells_.end(),
+                            [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); });
+    return QRect(QPoint(left->x(), cells_.front().y()), QPoint(right->x(), cells_.back().y()));
+}
+
 bool MarkedCells::contains(int col, int row) const {
     return std::binary_search(cells_.begin(), cells_.end(), QPoint(col, row), before);
 }

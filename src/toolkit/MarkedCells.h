@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     QPoint first() const { return first_; }
     // Row after row, each row's cells from left to right.
     const std::vector<QPoint>& cells() const { return cells_; }
+    // The smallest rectangle that holds them.
+    QRect bounds() const;
 
 private:
     std::vector<QPoint> cells_;

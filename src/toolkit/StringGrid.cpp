@@ -22,7 +22,7 @@
 #include "document/TabularText.h"
 #include "document/changes/BlockChange.h"
 #include "document/changes/BlocksChange.h"
-#include "document/changes/ScatteredChange.h"
+#include "document/changes/SparseChange.h"
 #include "toolkit/Announcement.h"
 #include "toolkit/Command.h"
 #include "toolkit/FocusExit.h"
@@ -303,27 +303,25 @@ void StringGrid::clearMarked() {
         for (const QPoint& cell : marks_.cells()) targets.push_back(cell.transposed());
     MarkedCells cleared;
     cleared.set(targets);
-    // The first marked cell first: after an undo or redo the grid shows it, which
-    // leaves the mark as it is.
-    std::vector<std::pair<QPoint, QString>> saved;
-    saved.reserve(cleared.size());
-    saved.emplace_back(marks_.first(), cells_->text(marks_.first().x(), marks_.first().y()));
-    for (const QPoint& cell : cleared.cells())
-        if (cell != marks_.first()) saved.emplace_back(cell, cells_->text(cell.x(), cell.y()));
-    auto before = std::make_unique<ScatteredChange>(std::move(saved));
-    const std::size_t bytes = before->bytes();
-    const QRect bounds = before->bounds();
-    const QString text = cells_->clearedText();
+    // Cells are marked in the matrix grid, whose values are kept sparsely: saving
+    // 20,000 of them as texts took 10 ms.
+    IntegerCells& cells = integerCells();
+    SparseCells saved = cells.cellsAt(cleared.cells());
+    SparseCells zeros;
+    zeros.values.reserve(saved.values.size());
+    for (const SparseCells::Value& value : saved.values) zeros.values.push_back({value.index, 0});
+    // After an undo or redo the grid shows the first marked cell, which leaves the
+    // mark as it is.
+    auto before = std::make_unique<SparseChange>(std::move(saved), cleared.bounds(),
+                                                 QRect(marks_.first(), QSize(1, 1)));
     changeCellsIfFits(
-        QStringLiteral("Löschen"), bytes, qlonglong(cleared.size()), true, bounds,
+        QStringLiteral("Löschen"), before->bytes(), qlonglong(cleared.size()), true,
+        before->bounds(),
         [&]() -> std::unique_ptr<CellChange> {
             markStep_ = before.get();
             return std::move(before);
         },
-        [&] {
-            for (const QPoint& cell : cleared.cells())
-                cells_->setTextQuietly(cell.x(), cell.y(), text);
-        });
+        [&] { cells.restoreCells(zeros); });
 }
 
 bool StringGrid::copyToClipboard() {
