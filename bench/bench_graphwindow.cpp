@@ -303,7 +303,8 @@ BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // undo: the longest the GUI thread went without serving its events and the most
 // of that it worked, from the click until the order is applied and counted and the
 // view drawn anew; and the same for Ctrl+Z, whose cells are copied between events
-// in the same way.
+// in the same way. The program's memory before, at its peak, and at rest a second
+// later.
 void BM_OrderInWindow(benchmark::State& state) {
     BigWindow& w = bigWindow();
     const bool windowOpen = state.range(0) < 2;
@@ -323,6 +324,8 @@ void BM_OrderInWindow(benchmark::State& state) {
         if (action->text() == u"Grad") byDegree = action;
     BENCH_REQUIRE(byDegree);
     for (auto _ : state) {
+        state.counters["before_MB"] = double(MemoryUse::now().resident) / (1 << 20);
+        MemoryUse::resetPeak();
         std::optional<GuiGaps> gaps(std::in_place);
         byDegree->trigger();
         do QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -338,6 +341,9 @@ void BM_OrderInWindow(benchmark::State& state) {
         QApplication::processEvents();
         state.counters["undo_gui_gap_ms"] = gaps->longestGapMs();
         state.counters["undo_gui_busy_ms"] = gaps->longestBusyMs();
+        state.counters["peak_MB"] = double(MemoryUse::now().peak) / (1 << 20);
+        QTest::qWait(1000);
+        state.counters["rest_MB"] = double(MemoryUse::now().resident) / (1 << 20);
     }
 }
 BENCHMARK(BM_OrderInWindow)
