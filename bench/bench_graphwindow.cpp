@@ -23,6 +23,7 @@
 #include "ScratchDirectory.h"
 #include "document/GraphDocument.h"
 #include "document/MatrixProcedures.h"
+#include "document/SliceTurn.h"
 #include "forms/AnalysisView.h"
 #include "forms/GraphWindow.h"
 #include "forms/UKantrel.h"
@@ -156,13 +157,14 @@ void BM_EditAlone(benchmark::State& state) {
 BENCHMARK(BM_EditAlone)->Unit(benchmark::kMicrosecond);
 
 // The document shown anew in the grid, as after an import: everything counted and
-// drawn again, or nothing.
+// drawn again, or nothing, until the work in slices between events has ended.
 void showDocument(benchmark::State& state, bool graphShown) {
     BigWindow& w = bigWindow();
     w.showGraph(graphShown);
     for (auto _ : state) {
         MatrixAnzeigen();
-        QApplication::processEvents();
+        do QApplication::processEvents();
+        while (SliceTurn::anyRequested());
     }
     BENCH_REQUIRE(w.graph().isVisible() == graphShown);
 }

@@ -21,6 +21,8 @@ public:
         if (!timer_.isActive()) timer_.start();
     }
 
+    bool empty() const { return waiting_.empty(); }
+
     void remove(SliceTurn* work) {
         waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), work), waiting_.end());
     }
@@ -56,4 +58,8 @@ void SliceTurn::cancel() {
     if (!requested_) return;
     requested_ = false;
     if (QCoreApplication::instance()) SliceTurns::instance()->remove(this);
+}
+
+bool SliceTurn::anyRequested() {
+    return QCoreApplication::instance() && !SliceTurns::instance()->empty();
 }

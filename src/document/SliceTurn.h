@@ -24,6 +24,8 @@ public:
     // The slice asked for does not run.
     void cancel();
     bool requested() const { return requested_; }
+    // Whether any slice waits for its turn.
+    static bool anyRequested();
 
 private:
     friend class SliceTurns;

@@ -110,9 +110,10 @@ void GridHistory::redoNow() {
 }
 
 void GridHistory::prepareThen(CellChange& change, std::function<void()> make) {
+    prepared_.reset();
     preparing_ = change.prepareSwap(cells_, [this, make] {
         // Called in the read's last slice, which ends after this.
-        preparing_.release()->deleteLater();
+        prepared_ = std::move(preparing_);
         QCoreApplication::instance()->removeEventFilter(this);
         make();
     });

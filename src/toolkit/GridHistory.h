@@ -68,5 +68,6 @@ private:
     std::size_t budget_;
     QUndoStack stack_;
     std::unique_ptr<SlicedRead> preparing_;
+    std::unique_ptr<SlicedRead> prepared_;  // kept past its last slice
     bool making_ = false;
 };
