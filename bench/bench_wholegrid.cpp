@@ -118,6 +118,24 @@ void BM_MatrixAnzeigen(benchmark::State& state) {
     perCell(state);
 }
 
+// The same into fresh storage (a new grid of that size) that a reader went through
+// first, as the recovery journal and the window "Graph" do: the pages a reader
+// touched are the system's shared zero page until written.
+void BM_MatrixAnzeigenAfterReading(benchmark::State& state) {
+    Grid& g = gridOf(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.cells().resizeWith(g.n + 2, g.n + 2, IntegerCells::allocate(g.n, g.n));
+        const int32_t* values = std::as_const(g.cells()).values();
+        int32_t any = 0;
+        for (std::size_t i = 0; i < g.cells().valueCount(); i += 1024) any |= values[i];
+        benchmark::DoNotOptimize(any);
+        state.ResumeTiming();
+        MatrixAnzeigen();
+    }
+    perCell(state);
+}
+
 void BM_MatrixUebernehmen(benchmark::State& state) {
     gridOf(state);
     for (auto _ : state) MatrixUebernehmen();
@@ -165,6 +183,7 @@ BENCHMARK(BM_BaselineMemcpy)->Apply(sizes);
 BENCHMARK(BM_ClearAll)->Apply(sizes);
 BENCHMARK(BM_FillByValue)->Apply(sizes);
 BENCHMARK(BM_MatrixAnzeigen)->Apply(sizes);
+BENCHMARK(BM_MatrixAnzeigenAfterReading)->Apply(sizes);
 BENCHMARK(BM_MatrixUebernehmen)->Apply(sizes);
 BENCHMARK(BM_ImportMatrix)->Apply(sizes);
 BENCHMARK(BM_ImportList)->Apply(sizes);
@@ -181,6 +200,7 @@ int main(int argc, char** argv) {
         pairs.emplace_back("BM_ClearAll" + at, "BM_BaselineMemset" + at);
         pairs.emplace_back("BM_FillByValue" + at, "BM_BaselineMemset" + at);
         pairs.emplace_back("BM_MatrixAnzeigen" + at, "BM_BaselineMemcpy" + at);
+        pairs.emplace_back("BM_MatrixAnzeigenAfterReading" + at, "BM_BaselineMemcpy" + at);
         pairs.emplace_back("BM_MatrixUebernehmen" + at, "BM_BaselineMemcpy" + at);
     }
     return RunBenchmarks(argc, argv, pairs, [] { delete shared; });

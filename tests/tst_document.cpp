@@ -61,6 +61,8 @@ private slots:
     void orderedCopyFollowsEdits_data();
     void orderedCopyFollowsEdits();
     void slicesTakeTurns();
+    void freshStorageKeepsWhatIsWritten_data();
+    void freshStorageKeepsWhatIsWritten();
     void linesPermutedInPlace_data();
     void linesPermutedInPlace();
     void findNode_data();
@@ -538,6 +540,59 @@ void TestDocument::slicesTakeTurns() {
                 QCOMPARE(values.data()[std::size_t(r) * n + c],
                          cells.values()[std::size_t(order[r]) * n + order[c]]);
     }
+}
+
+enum class FirstWrite { Cell, Block, NodeInserted, AllAtOnce };
+Q_DECLARE_METATYPE(FirstWrite)
+
+void TestDocument::freshStorageKeepsWhatIsWritten_data() {
+    QTest::addColumn<FirstWrite>("first");
+    QTest::newRow("a cell") << FirstWrite::Cell;
+    QTest::newRow("a block") << FirstWrite::Block;
+    QTest::newRow("a node inserted, then a cell") << FirstWrite::NodeInserted;
+    QTest::newRow("every value at once") << FirstWrite::AllAtOnce;
+}
+
+void TestDocument::freshStorageKeepsWhatIsWritten() {
+    // Fresh storage of this size gives back the zero pages a reader mapped before
+    // it is first written; whatever is written then, and later, stays.
+    QFETCH(FirstWrite, first);
+    constexpr int n = 2900;  // 33.6 MB, from the system
+    IntegerCells cells(2, 2);
+    cells.resizeWith(n + 2, n + 2, IntegerCells::allocate(n, n));
+    const auto readAll = [&] {
+        int64_t sum = 0;
+        const int32_t* values = std::as_const(cells).values();
+        for (std::size_t i = 0; i < cells.valueCount(); i += 1024) sum += values[i];
+        return sum;
+    };
+    QCOMPARE(readAll(), 0);
+    std::size_t written = 1;
+    switch (first) {
+        case FirstWrite::Cell:
+            cells.setText(1500, 2, QStringLiteral("7"));
+            break;
+        case FirstWrite::Block:
+            cells.fill(QRect(1000, 1000, 300, 200), u"3");
+            written = 300 * 200;
+            break;
+        case FirstWrite::NodeInserted:
+            cells.insertLines(5, 1);
+            cells.setText(1500, 2, QStringLiteral("7"));
+            break;
+        case FirstWrite::AllAtOnce:
+            std::fill_n(cells.values(), cells.valueCount(), 1);
+            written = cells.valueCount();
+            break;
+    }
+    readAll();
+    cells.setText(2, cells.valueRows() + 1, QStringLiteral("-9"));
+    if (first != FirstWrite::AllAtOnce) ++written;
+    QCOMPARE(cells.nonZeroCount(), written);
+    QCOMPARE(cells.text(2, cells.valueRows() + 1), QStringLiteral("-9"));
+    if (first == FirstWrite::Block) QCOMPARE(cells.text(1299, 1199), QStringLiteral("3"));
+    if (first == FirstWrite::Cell || first == FirstWrite::NodeInserted)
+        QCOMPARE(cells.text(1500, 2), QStringLiteral("7"));
 }
 
 void TestDocument::linesPermutedInPlace_data() {

@@ -27,7 +27,7 @@ ZeroedBuffer IntegerCells::allocate(int valueCols, int valueRows) {
 void IntegerCells::resizeWith(int cols, int rows, ZeroedBuffer values) {
     if (!values.empty()) {
         freeInBackground(std::exchange(values_, std::move(values)));
-        knownZero_ = true;
+        knownZero_ = freshPages_ = true;
     }
     odd_.clear();
     resizeFixed(cols, rows);
@@ -38,9 +38,18 @@ void IntegerCells::resizeValues(int valueCols, int valueRows) {
     // New storage starts with all cells at 0; every caller fills it afterwards.
     if (!fits(valueCols, valueRows)) {
         freeInBackground(std::exchange(values_, allocate(valueCols, valueRows)));
-        knownZero_ = true;
+        knownZero_ = freshPages_ = true;
     }
     odd_.clear();
+}
+
+void IntegerCells::giveBackZeroPages() {
+    freshPages_ = false;
+    // Smaller blocks may come from the heap, their pages present and written with
+    // zeros; from 32 MB on, the largest threshold glibc's calloc has, they come
+    // fresh from the system.
+    constexpr std::size_t kSystemCells = (std::size_t(32) << 20) / sizeof(int32_t);
+    if (values_.size() >= kSystemCells) values_.giveBackPages();
 }
 
 void IntegerCells::zeroValues() {

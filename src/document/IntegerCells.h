@@ -63,6 +63,7 @@ public:
     // Raw access for the procedures between document and grid. After writing the
     // values, call clearOddTexts() if needed and notifyValuesChanged().
     int32_t* values() {
+        if (freshPages_) giveBackZeroPages();
         knownZero_ = false;
         return values_.data();
     }
@@ -168,6 +169,12 @@ private:
     // step at a time: giving 400 MB back to the system at once takes longer than
     // copying them.
     static void freeInBackground(ZeroedBuffer values);
+    // Before the first write into fresh storage. Where a reader went through it,
+    // its pages are the system's shared zero page, and writing each one copies it
+    // and flushes the TLB of every core the process runs on: filling 400 MB took
+    // 400 ms instead of 16. Given back, the pages come anew as they are written;
+    // giving them back takes 7 ms for 400 MB read, nothing for storage unread.
+    void giveBackZeroPages();
     std::size_t indexOf(int valueCol, int valueRow) const {
         return std::size_t(valueRow) * std::size_t(valueCols()) + std::size_t(valueCol);
     }
@@ -190,6 +197,9 @@ private:
     };
     ZeroedBuffer values_;
     bool knownZero_ = true;  // no value written since the storage came fresh
+    // No value written since the storage came from allocate(); only while knownZero_
+    // holds, so giving its pages back loses nothing.
+    bool freshPages_ = false;
     std::unordered_map<std::size_t, OddText> odd_;
 };
 
