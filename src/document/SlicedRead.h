@@ -37,7 +37,8 @@ public:
     void finishNow() {
         while (reading_) slice(false);
     }
-    // One slice now, as the event loop would run it next; for tests.
+    // One slice now, as the event loop would run it next, but ending the read at
+    // once when it leaves nothing to read: for a small change, and for tests.
     void runSlice() { slice(false); }
     // The longest the GUI thread spent in one slice.
     qint64 longestSliceNanoseconds() const { return longestSlice_; }
