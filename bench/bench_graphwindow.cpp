@@ -7,10 +7,13 @@
 #include <time.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -299,6 +302,30 @@ void BM_AnalysisInWindow(benchmark::State& state) {
     BENCH_REQUIRE(view.table() && view.table()->hasMeasures);
 }
 BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ctrl+A and Ctrl+C in the node table of 9999 nodes: the GUI thread's time until
+// the clipboard holds its lines.
+void BM_CopyNodeTable(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    w.showGraph(true);
+    auto* tabs = w.graph().findChild<QTabWidget*>();
+    BENCH_REQUIRE(tabs);
+    AnalysisView& view = *w.graph().analysis();
+    tabs->setCurrentWidget(&view);
+    placeMillionWeights();
+    do QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (view.isBusy());
+    auto* table = view.findChild<QTableView*>();
+    BENCH_REQUIRE(table && table->model()->rowCount() == kN);
+    table->selectAll();
+    QAction* copy = nullptr;
+    for (QAction* action : table->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Copy)) copy = action;
+    BENCH_REQUIRE(copy);
+    for (auto _ : state) copy->trigger();
+    BENCH_REQUIRE(QGuiApplication::clipboard()->text().count(u'\n') == kN + 1);
+}
+BENCHMARK(BM_CopyNodeTable)->Unit(benchmark::kMillisecond);
 
 // "Knoten ordnen nach" → "Grad" at 10^6 edges with the window open, the overview
 // in view (0) or the tab "Analyse" (1), or with the window closed (2), and its

@@ -1,5 +1,6 @@
 #include "analysis/NodeTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/Centrality.h"
@@ -226,12 +227,20 @@ QStringList rowCells(const NodeTable& table, int row) {
 }  // namespace
 
 QString NodeTableTsv(const NodeTable& table, const std::vector<int>& rows) {
+    const std::size_t count = rows.empty() ? std::size_t(table.rows()) : rows.size();
+    // The lines in parts on the worker pool: 9999 rows of twelve fields took the GUI
+    // thread 18 ms on one core.
+    constexpr std::size_t kRowsAtOnce = 500;
+    const std::size_t parts =
+        std::clamp<std::size_t>(count / kRowsAtOnce, 1, std::size_t(WorkerPool::WorkerCount()));
+    std::vector<QString> pieces(parts);
+    WorkerPool::ForEach(parts, [&](std::size_t p) {
+        for (std::size_t k = count * p / parts; k < count * (p + 1) / parts; ++k)
+            pieces[p] +=
+                lineOf(rowCells(table, rows.empty() ? int(k) : rows[k]), tsvField, u'\t') + u'\n';
+    });
     QString text = lineOf(NodeTableHeader(), tsvField, u'\t') + u'\n';
-    auto add = [&](int row) { text += lineOf(rowCells(table, row), tsvField, u'\t') + u'\n'; };
-    if (rows.empty())
-        for (int r = 0; r < table.rows(); ++r) add(r);
-    else
-        for (int r : rows) add(r);
+    for (const QString& piece : pieces) text += piece;
     return text;
 }
 

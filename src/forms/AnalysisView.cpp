@@ -21,7 +21,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <set>
 
 #include "analysis/AnalysisGraphTaker.h"
 #include "analysis/AnalysisRunner.h"
@@ -432,12 +431,16 @@ void AnalysisView::goToNodeOfRow(const QModelIndex& index) {
 
 void AnalysisView::copyTableSelection() {
     if (!table_) return;
-    std::set<int> viewRows;
-    for (const QModelIndex& index : tableView_->selectionModel()->selectedIndexes())
-        viewRows.insert(index.row());
-    if (viewRows.empty()) return;
+    // By the selection's ranges: every selected index of a whole table is 120,000
+    // of them, which took 20 ms to list.
+    std::vector<uint8_t> selected(std::size_t(sorted_->rowCount()), 0);
+    for (const QItemSelectionRange& range : tableView_->selectionModel()->selection())
+        std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, 1);
     std::vector<int> rows;
-    for (int row : viewRows) rows.push_back(sorted_->mapToSource(sorted_->index(row, 0)).row());
+    for (int row = 0; row < int(selected.size()); ++row)
+        if (selected[std::size_t(row)])
+            rows.push_back(sorted_->mapToSource(sorted_->index(row, 0)).row());
+    if (rows.empty()) return;
     QApplication::clipboard()->setText(NodeTableTsv(*table_, rows));
 }
 
