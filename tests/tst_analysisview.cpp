@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,7 @@ private slots:
     void orderingTheNodesIsOneUndoStep();
     void undoOfALargeOrderComesBeforeTheNextInput_data();
     void undoOfALargeOrderComesBeforeTheNextInput();
+    void undoWhileAnOrderIsAppliedKeepsTheWeightsWithTheirNodes();
     void overviewColoursByDensity();
 
 private:
@@ -502,6 +504,48 @@ void TestAnalysisView::undoOfALargeOrderComesBeforeTheNextInput() {
         QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(stateOf(grid()) == before);
     }
+}
+
+void TestAnalysisView::undoWhileAnOrderIsAppliedKeepsTheWeightsWithTheirNodes() {
+    // Ctrl+Z of one order while the next is copied, which is done first and finds
+    // the undo still getting ready: every weight stays between the nodes it was
+    // typed for.
+    constexpr int n = 2048;
+    FillGraphCells(grid()->integerCells(), NumberedNames(n), RandomWeights(n, 20000, 11));
+    const GridState before = stateOf(grid());
+    const auto weightsByName = [this] {
+        const GridState state = stateOf(grid());
+        std::map<std::pair<QString, QString>, int32_t> weights;
+        for (std::size_t k = 0; k < state.values.size(); ++k)
+            if (state.values[k] != 0)
+                weights[{state.names[qsizetype(k / n)], state.names[qsizetype(k % n)]}] =
+                    state.values[k];
+        return weights;
+    };
+    const auto weights = weightsByName();
+    grid()->setFocus();
+    QVERIFY(
+        ChooseFromGridMenu(grid(), QStringLiteral("Grad"), QStringLiteral("Knoten ordnen nach")));
+    QTRY_VERIFY(!w->orderingNodes());
+    QVERIFY(ChooseFromGridMenu(grid(), QStringLiteral("Bandbreite"),
+                               QStringLiteral("Knoten ordnen nach")));
+    // Caught between two turns of the event loop: the copy is made in a few.
+    QElapsedTimer waited;
+    waited.start();
+    while (!w->copyingOrderedCells() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    QVERIFY(w->copyingOrderedCells());
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(grid()->history().pending());
+    QTRY_VERIFY(!w->orderingNodes() && !grid()->history().pending());
+    QCOMPARE(weightsByName(), weights);
+    // Both steps undone, the grid is as it was.
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(!grid()->history().pending());
+    if (grid()->undoStack().canUndo()) {
+        QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!grid()->history().pending());
+    }
+    QVERIFY(stateOf(grid()) == before);
 }
 
 void TestAnalysisView::overviewColoursByDensity() {

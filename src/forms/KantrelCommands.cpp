@@ -208,9 +208,12 @@ void TKantrel::importDropped(const QList<QUrl>& files) {
     importFile(path, QString(), true);
 }
 
+bool TKantrel::copyingOrderedCells() const {
+    return orderedCopy_ && orderedCopy_->reading();
+}
+
 bool TKantrel::orderingNodes() const {
-    return ordering_ && (orderingGraph_->busy() || ordering_->busy() ||
-                         (orderedCopy_ && orderedCopy_->reading()));
+    return ordering_ && (orderingGraph_->busy() || ordering_->busy() || copyingOrderedCells());
 }
 
 void TKantrel::orderNodes(int order, const QString& caption) {

@@ -35,8 +35,10 @@ class TKantrel : public QWidget {
 public:
     TKantrel();
     ~TKantrel() override;
-    // Whether "Knoten ordnen nach" is still finding the order.
+    // Whether "Knoten ordnen nach" is still finding the order or applying it, and
+    // whether it is copying the cells into the order found.
     bool orderingNodes() const;
+    bool copyingOrderedCells() const;
 
     // The protection mode's activation dialog, created after the window; the window
     // locks when the dialog activates the protection mode.
