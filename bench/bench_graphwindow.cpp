@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "RatioReporter.h"
 #include "RunningProgram.h"
 #include "ScratchDirectory.h"
+#include "analysis/NodeTable.h"
 #include "document/GraphDocument.h"
 #include "document/MatrixProcedures.h"
 #include "document/SliceTurn.h"
@@ -326,6 +329,24 @@ void BM_CopyNodeTable(benchmark::State& state) {
     BENCH_REQUIRE(QGuiApplication::clipboard()->text().count(u'\n') == kN + 1);
 }
 BENCHMARK(BM_CopyNodeTable)->Unit(benchmark::kMillisecond);
+
+// "Exportieren…" of the node table of 9999 nodes, once its file is chosen: the
+// CSV file written and made durable, on the GUI thread.
+void BM_ExportNodeTable(benchmark::State& state) {
+    BigWindow& w = bigWindow();
+    w.showGraph(true);
+    AnalysisView& view = *w.graph().analysis();
+    w.graph().findChild<QTabWidget*>()->setCurrentWidget(&view);
+    placeMillionWeights();
+    do QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (view.isBusy());
+    BENCH_REQUIRE(view.table());
+    QTemporaryDir dir;
+    const std::string path =
+        QFile::encodeName(dir.filePath(QStringLiteral("nodes.csv"))).toStdString();
+    for (auto _ : state) WriteNodeTableCsv(path, *view.table());
+}
+BENCHMARK(BM_ExportNodeTable)->Unit(benchmark::kMillisecond);
 
 // "Knoten ordnen nach" → "Grad" at 10^6 edges with the window open, the overview
 // in view (0) or the tab "Analyse" (1), or with the window closed (2), and its

@@ -224,30 +224,37 @@ QStringList rowCells(const NodeTable& table, int row) {
     return cells;
 }
 
-}  // namespace
-
-QString NodeTableTsv(const NodeTable& table, const std::vector<int>& rows) {
+// The lines of rows (every row when none is given), each ended by end, in parts on
+// the worker pool: 9999 rows of twelve fields took the GUI thread 18 ms on one core.
+template <typename Field>
+QString rowLines(const NodeTable& table, const std::vector<int>& rows, Field field, QChar separator,
+                 QStringView end) {
     const std::size_t count = rows.empty() ? std::size_t(table.rows()) : rows.size();
-    // The lines in parts on the worker pool: 9999 rows of twelve fields took the GUI
-    // thread 18 ms on one core.
     constexpr std::size_t kRowsAtOnce = 500;
     const std::size_t parts =
         std::clamp<std::size_t>(count / kRowsAtOnce, 1, std::size_t(WorkerPool::WorkerCount()));
     std::vector<QString> pieces(parts);
     WorkerPool::ForEach(parts, [&](std::size_t p) {
-        for (std::size_t k = count * p / parts; k < count * (p + 1) / parts; ++k)
-            pieces[p] +=
-                lineOf(rowCells(table, rows.empty() ? int(k) : rows[k]), tsvField, u'\t') + u'\n';
+        for (std::size_t k = count * p / parts; k < count * (p + 1) / parts; ++k) {
+            pieces[p] += lineOf(rowCells(table, rows.empty() ? int(k) : rows[k]), field, separator);
+            pieces[p] += end;
+        }
     });
-    QString text = lineOf(NodeTableHeader(), tsvField, u'\t') + u'\n';
+    QString text;
     for (const QString& piece : pieces) text += piece;
     return text;
+}
+
+}  // namespace
+
+QString NodeTableTsv(const NodeTable& table, const std::vector<int>& rows) {
+    return lineOf(NodeTableHeader(), tsvField, u'\t') + u'\n' +
+           rowLines(table, rows, tsvField, u'\t', u"\n");
 }
 
 void WriteNodeTableCsv(const std::string& path, const NodeTable& table) {
     SafeFileWriter writer(path);
     writer.writeLine(lineOf(NodeTableHeader(), csvField, u';').toUtf8().toStdString());
-    for (int r = 0; r < table.rows(); ++r)
-        writer.writeLine(lineOf(rowCells(table, r), csvField, u';').toUtf8().toStdString());
+    writer.write(rowLines(table, {}, csvField, u';', u"\r\n").toUtf8().toStdString());
     writer.commit();
 }
