@@ -66,6 +66,13 @@ struct BigWindow {
         QApplication::processEvents();
         BENCH_REQUIRE(graph().isVisible() == shown);
     }
+    // The window open with tab in front.
+    void showTab(QWidget* tab) {
+        showGraph(true);
+        auto* tabs = graph().findChild<QTabWidget*>();
+        BENCH_REQUIRE(tabs);
+        tabs->setCurrentWidget(tab);
+    }
 };
 
 BigWindow* big = nullptr;
@@ -259,6 +266,22 @@ void placeMillionWeights() {
     MatrixAnzeigen();
 }
 
+// Until the tab "Analyse" has computed what it was asked for.
+void settleAnalysis(AnalysisView& view) {
+    do QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (view.isBusy());
+}
+
+// The tab "Analyse" in front at 10^6 edges, everything it computes by itself done.
+AnalysisView& analysisDone() {
+    BigWindow& w = bigWindow();
+    AnalysisView& view = *w.graph().analysis();
+    w.showTab(&view);
+    placeMillionWeights();
+    settleAnalysis(view);
+    return view;
+}
+
 // Everything the tab "Analyse" computes, at 10^6 edges, with a path asked for and
 // an edit after it: the longest the GUI thread went without serving its events
 // meanwhile (the gaps of a 1 ms timer), and the most of such a gap it spent
@@ -267,17 +290,8 @@ void placeMillionWeights() {
 // rest after.
 void BM_AnalysisInWindow(benchmark::State& state) {
     BigWindow& w = bigWindow();
-    w.showGraph(true);
-    auto* tabs = w.graph().findChild<QTabWidget*>();
-    BENCH_REQUIRE(tabs);
-    AnalysisView& view = *w.graph().analysis();
-    tabs->setCurrentWidget(&view);
-    placeMillionWeights();
-    const auto settle = [&] {
-        do QApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (view.isBusy());
-    };
-    settle();
+    AnalysisView& view = analysisDone();
+    const auto settle = [&] { settleAnalysis(view); };
     for (auto _ : state) {
         const double restBefore = double(MemoryUse::now().resident);
         MemoryUse::resetPeak();
@@ -309,15 +323,7 @@ BENCHMARK(BM_AnalysisInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // Ctrl+A and Ctrl+C in the node table of 9999 nodes: the GUI thread's time until
 // the clipboard holds its lines.
 void BM_CopyNodeTable(benchmark::State& state) {
-    BigWindow& w = bigWindow();
-    w.showGraph(true);
-    auto* tabs = w.graph().findChild<QTabWidget*>();
-    BENCH_REQUIRE(tabs);
-    AnalysisView& view = *w.graph().analysis();
-    tabs->setCurrentWidget(&view);
-    placeMillionWeights();
-    do QApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (view.isBusy());
+    AnalysisView& view = analysisDone();
     auto* table = view.findChild<QTableView*>();
     BENCH_REQUIRE(table && table->model()->rowCount() == kN);
     table->selectAll();
@@ -333,13 +339,7 @@ BENCHMARK(BM_CopyNodeTable)->Unit(benchmark::kMillisecond);
 // "Exportieren…" of the node table of 9999 nodes, once its file is chosen: the
 // CSV file written and made durable, on the GUI thread.
 void BM_ExportNodeTable(benchmark::State& state) {
-    BigWindow& w = bigWindow();
-    w.showGraph(true);
-    AnalysisView& view = *w.graph().analysis();
-    w.graph().findChild<QTabWidget*>()->setCurrentWidget(&view);
-    placeMillionWeights();
-    do QApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (view.isBusy());
+    const AnalysisView& view = analysisDone();
     BENCH_REQUIRE(view.table());
     QTemporaryDir dir;
     const std::string path =
@@ -361,11 +361,9 @@ void BM_OrderInWindow(benchmark::State& state) {
     w.showGraph(windowOpen);
     QWidget* view = &w.grid();
     if (windowOpen) {
-        auto* tabs = w.graph().findChild<QTabWidget*>();
-        BENCH_REQUIRE(tabs);
         view = state.range(0) == 0 ? static_cast<QWidget*>(w.graph().overview())
                                    : static_cast<QWidget*>(w.graph().analysis());
-        tabs->setCurrentWidget(view);
+        w.showTab(view);
     }
     placeMillionWeights();
     QApplication::processEvents();

@@ -85,6 +85,18 @@ uint32_t blockColour(const MatrixOverview& overview, int bx, int by, OverviewVie
     return MatrixOverview::color(overview.block(bx, by), largest);
 }
 
+// The colours of the blocks of blockArea of overview into colours, row after row
+// of overview's blocks.
+void colourBlocks(const MatrixOverview& overview, OverviewView::ColorBy colorBy, uint32_t largest,
+                  const QRect& blockArea, std::vector<uint32_t>& colours) {
+    const std::size_t cols = std::size_t(overview.cols());
+    forBlockRows(blockArea.top(), blockArea.bottom(), [&](int by) {
+        for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
+            colours[std::size_t(by) * cols + std::size_t(bx)] =
+                blockColour(overview, bx, by, colorBy, largest);
+    });
+}
+
 // The step between labelled node numbers: 1, 2 or 5 times a power of 10, at least least.
 int labelStep(double least) {
     for (int step = 1;; step *= 10) {
@@ -382,11 +394,7 @@ void OverviewView::paintImage(const QRect& blockArea) {
     const int cols = overview_.cols();
     const std::size_t count = std::size_t(cols) * std::size_t(overview_.rows());
     if (colours_.size() != count) colours_.assign(count, kEmpty);
-    forBlockRows(blockArea.top(), blockArea.bottom(), [&](int by) {
-        for (int bx = blockArea.left(); bx <= blockArea.right(); ++bx)
-            colours_[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
-                blockColour(overview_, bx, by, colorBy_, largest);
-    });
+    colourBlocks(overview_, colorBy_, largest, blockArea, colours_);
     const int spread = overview_.cellsPerBlock() > 1 ? 1 : 0;
     paintBlocks(image_, colours_, cols, overview_.rows(), blockArea, spread);
 }
@@ -400,11 +408,7 @@ QImage OverviewView::image(const IntegerCells& cells, QSize most, uint32_t large
     QImage picture(cols, rows, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     std::vector<uint32_t> colours(std::size_t(cols) * std::size_t(rows));
-    forBlockRows(0, rows - 1, [&](int by) {
-        for (int bx = 0; bx < cols; ++bx)
-            colours[std::size_t(by) * std::size_t(cols) + std::size_t(bx)] =
-                blockColour(overview, bx, by, colorBy, largest);
-    });
+    colourBlocks(overview, colorBy, largest, QRect(0, 0, cols, rows), colours);
     paintBlocks(picture, colours, cols, rows, QRect(0, 0, cols, rows),
                 overview.cellsPerBlock() > 1 ? 1 : 0);
     return picture;
